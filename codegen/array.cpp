@@ -1,0 +1,56 @@
+#include "codegen/array.h"
+
+#include "frontend/operands.h"
+
+namespace zem {
+
+void access_array_element(CompileContext& ctx, std::string_view token, std::string_view reg) {
+  Output& out = ctx.out;
+  std::string first = array_index_operand(ctx, token, 0);
+  std::string second = array_index_operand(ctx, token, 1);
+  std::string element;
+  if (!second.empty() && !is_constant_zero(first)) {
+    // hl = first * row size + the array's address
+    emit_line(out, "\tpush\ta");
+    emit_load(out, "l", first);
+    emit_load_immediate(out, "a", row_size_text(ctx, token));
+    emit_line(out, "\tmlt");
+    emit_line(out, "\tpop\ta");
+    emit_line(out, "\tadd\thl," + format_operand(ctx, token));
+    if (is_constant_zero(second)) {
+      element = "[hl]";
+    } else {
+      emit_load(out, "iy", "hl");
+      emit_load(out, "l", second);
+      element = "[iy+l]";
+    }
+  } else {
+    const std::string& index = second.empty() ? first : second;
+    emit_load_immediate(out, "iy", variable_label(token));
+    if (is_constant_zero(index)) {
+      element = "[iy]";
+    } else {
+      emit_load(out, "l", index);
+      element = "[iy+l]";
+    }
+  }
+  if (reg.empty()) {
+    emit_load(out, element, "a");
+  } else {
+    emit_load(out, reg, element);
+  }
+}
+
+void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg) {
+  Output& out = ctx.out;
+  emit_load_immediate(out, reg, variable_label(token));
+  if (token.find('[') == std::string_view::npos) return;
+  std::string row = array_index_operand(ctx, token, 0);
+  if (is_constant_zero(row)) return;
+  emit_load(out, "l", row);
+  emit_load_immediate(out, "a", row_size_text(ctx, token));
+  emit_line(out, "\tmlt");
+  emit_line(out, "\tadd\t" + std::string(reg) + ",hl");
+}
+
+}  // namespace zem

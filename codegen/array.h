@@ -1,0 +1,18 @@
+// Reaching into byte arrays and string rows.
+#pragma once
+
+#include <string_view>
+
+#include "driver/context.h"
+
+namespace zem {
+
+// Loads reg from the element of a byte array (T[I] or T[I,J]); with an
+// empty reg, stores register a into it.  Changes iy and hl; a and b survive.
+void access_array_element(CompileContext& ctx, std::string_view token, std::string_view reg);
+
+// Loads reg with the address of the variable, or of its row for a first
+// subscript that is not the constant zero.  Changes a and hl.
+void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg);
+
+}  // namespace zem

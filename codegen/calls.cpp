@@ -1,0 +1,11 @@
+#include "codegen/calls.h"
+
+namespace zem {
+
+void call_runtime(CompileContext& ctx, std::string_view routine) {
+  ctx.symbols.add_external(routine);
+  ctx.out.write("\tcar\t");
+  emit_line(ctx.out, routine);
+}
+
+}  // namespace zem

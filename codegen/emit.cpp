@@ -1,0 +1,54 @@
+#include "codegen/emit.h"
+
+#include <cstdarg>
+
+namespace zem {
+
+void Output::flush() {
+  if (!file_ || buffer_.empty()) return;
+  if (fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+  buffer_.clear();
+}
+
+void emit_line(Output& out, std::string_view text) {
+  out.write(text);
+  out.write("\n");
+}
+
+void emit_api_call(Output& out, std::string_view service) {
+  out.write("\tAPI\t");
+  emit_line(out, service);
+}
+
+void emit_load_immediate(Output& out, std::string_view reg, std::string_view value) {
+  out.write("\tld\t");
+  out.write(reg);
+  out.write(",#");
+  emit_line(out, value);
+}
+
+void emit_load(Output& out, std::string_view destination, std::string_view source) {
+  out.write("\tld\t");
+  out.write(destination);
+  out.write(",");
+  emit_line(out, source);
+}
+
+std::string strf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int size = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0) vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  return text;
+}
+
+std::string label_definition(int number) { return std::to_string(number) + "$:"; }
+
+std::string label_reference(int number) { return std::to_string(number) + "$"; }
+
+}  // namespace zem

@@ -1,0 +1,209 @@
+#include "codegen/expression.h"
+
+#include <string>
+
+#include "codegen/array.h"
+#include "codegen/calls.h"
+#include "frontend/operands.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+namespace {
+
+// Loads a lone operand into its result register.
+int load_single(CompileContext& ctx, const std::string& token) {
+  Output& out = ctx.out;
+  switch (classify_operand(token)) {
+    case ByteConstant:
+    case ByteVariable:
+      emit_load(out, "a", format_operand(ctx, token));
+      return ValueByte;
+    case WordConstant:
+    case WordVariable:
+      emit_load(out, "ba", format_operand(ctx, token));
+      return ValueWord;
+    case StringLiteral:
+      emit_load(out, "iy", format_operand(ctx, token));
+      return ValueString;
+    case StringVariable:
+      load_operand_address(ctx, token, "iy");
+      return ValueString;
+    case ArrayElement:
+      access_array_element(ctx, token, "a");
+      return ValueByte;
+  }
+  return ValueByte;
+}
+
+// Loads the first of two operands; strings go to ix.
+int load_first(CompileContext& ctx, const std::string& token) {
+  switch (classify_operand(token)) {
+    case StringLiteral:
+      emit_load(ctx.out, "ix", format_operand(ctx, token));
+      return ValueString;
+    case StringVariable:
+      load_operand_address(ctx, token, "ix");
+      return ValueString;
+    default:
+      return load_single(ctx, token);
+  }
+}
+
+// Loads the second operand beside the first, widening bytes next to words.
+// The width state after it, or -8.
+int load_second(CompileContext& ctx, const std::string& token, int state) {
+  Output& out = ctx.out;
+  OperandKind kind = classify_operand(token);
+  bool is_string = kind == StringLiteral || kind == StringVariable;
+  if (is_string != (state == ValueString)) return TypeMismatch;
+  switch (kind) {
+    case ByteConstant:
+    case ByteVariable:
+      if (state == ValueByte) {
+        emit_load(out, "b", format_operand(ctx, token));
+      } else {
+        emit_load(out, "l", format_operand(ctx, token));
+        emit_load_immediate(out, "h", "0");
+      }
+      return state;
+    case WordConstant:
+    case WordVariable:
+      if (state == ValueByte) emit_load_immediate(out, "b", "0");
+      emit_load(out, "hl", format_operand(ctx, token));
+      return ValueWord;
+    case ArrayElement:
+      if (state == ValueByte) {
+        access_array_element(ctx, token, "b");
+      } else {
+        access_array_element(ctx, token, "l");
+        emit_load_immediate(out, "h", "0");
+      }
+      return state;
+    case StringLiteral:
+      emit_load(out, "iy", format_operand(ctx, token));
+      return state;
+    case StringVariable:
+      load_operand_address(ctx, token, "iy");
+      return state;
+  }
+  return state;
+}
+
+// A bitwise operator on the two words in ba and hl, a byte at a time.
+void emit_word_bitwise(Output& out, const char* op_line) {
+  emit_line(out, "\tpush\tb");
+  emit_load(out, "b", "l");
+  emit_line(out, op_line);
+  emit_load(out, "l", "a");
+  emit_line(out, "\tpop\ta");
+  emit_load(out, "b", "h");
+  emit_line(out, op_line);
+  emit_load(out, "b", "a");
+  emit_load(out, "a", "l");
+}
+
+// Quotient (l) or remainder (h) of hl divided by a, as a byte in ba.
+void emit_divide(Output& out, bool words, const char* result_reg) {
+  if (words) {
+    emit_line(out, "\tex\tba,hl");
+  } else {
+    emit_load(out, "l", "a");
+    emit_load_immediate(out, "h", "0");
+    emit_load(out, "a", "b");
+  }
+  emit_line(out, "\tdiv");
+  emit_load(out, "a", result_reg);
+  emit_load_immediate(out, "b", "0");
+}
+
+// Writes the concatenation of the strings at ix and iy into the target.
+int emit_concatenation(CompileContext& ctx, const std::string& first, const std::string& second) {
+  Output& out = ctx.out;
+  std::string target = format_operand(ctx, ctx.statement_word);
+  std::string right = format_operand(ctx, second);
+  if (target == right) {
+    // The target is the right operand: build the result in the work buffer.
+    emit_load(out, "hl", "iy");
+    emit_load(out, "iy", "ix");
+    int entry = ctx.symbols.add_variable(false, ArrayElement, "_STRTMP", 128, 0);
+    if (entry < 0) return entry;
+    emit_load_immediate(out, "ix", "_STRTMP");
+    call_runtime(ctx, "__strcpy");
+    emit_load(out, "iy", "hl");
+    call_runtime(ctx, "__strcat");
+    emit_load(out, "ix", "hl");
+    emit_load_immediate(out, "iy", "_STRTMP");
+    call_runtime(ctx, "__strcpy");
+    return ValueStored;
+  }
+  if (target != format_operand(ctx, first)) {
+    // Copy the left operand into the target, then append.
+    emit_load(out, "hl", "iy");
+    emit_load(out, "iy", "ix");
+    emit_load(out, "ix", target);
+    call_runtime(ctx, "__strcpy");
+    emit_load(out, "iy", "hl");
+  }
+  call_runtime(ctx, "__strcat");
+  return ValueStored;
+}
+
+int emit_operator(CompileContext& ctx, char op, int state, const std::string& first,
+                  const std::string& second) {
+  Output& out = ctx.out;
+  if (state == ValueString) {
+    if (op == '+') return emit_concatenation(ctx, first, second);
+    if (std::string_view("-*/%&^|").find(op) != std::string_view::npos) return TypeMismatch;
+    return state;
+  }
+  bool words = state == ValueWord;
+  switch (op) {
+    case '+':
+      emit_line(out, words ? "\tadd\tba,hl" : "\tadd\ta,b");
+      return state;
+    case '-':
+      emit_line(out, words ? "\tsub\tba,hl" : "\tsub\ta,b");
+      return state;
+    case '*':
+      if (!words) emit_load(out, "l", "b");
+      emit_line(out, "\tmlt");
+      emit_load(out, "ba", "hl");
+      return ValueWord;  // a byte product is a full word
+    case '/':
+      emit_divide(out, words, "l");
+      return state;
+    case '%':
+      emit_divide(out, words, "h");
+      return state;
+    case '&':
+    case '^':
+    case '|': {
+      const char* line = op == '&' ? "\tand\ta,b" : op == '^' ? "\txor\ta,b" : "\tor\ta,b";
+      if (words) {
+        emit_word_bitwise(out, line);
+      } else {
+        emit_line(out, line);
+      }
+      return state;
+    }
+    default:
+      return state;  // no operator code: the first operand is the value
+  }
+}
+
+}  // namespace
+
+int compile_expression(CompileContext& ctx, const char* text) {
+  Cursor cursor = text;
+  std::string first = next_operand(cursor);
+  std::string op = next_operand(cursor);
+  std::string second = next_operand(cursor);
+  if (op.empty()) return load_single(ctx, first);
+  int state = load_first(ctx, first);
+  state = load_second(ctx, second, state);
+  if (state < 0) return state;
+  return emit_operator(ctx, op[0], state, first, second);
+}
+
+}  // namespace zem

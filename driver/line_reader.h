@@ -1,0 +1,30 @@
+// Reads source lines the way the compiler takes them: at most 255 bytes a
+// read, the line end kept when it fits, so an over-long line comes in pieces.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace zem {
+
+class LineReader {
+ public:
+  static constexpr size_t kMaxRead = 255;
+
+  explicit LineReader(FILE* file) : file_(file) {}
+  explicit LineReader(std::string_view bytes) : memory_(bytes) {}
+
+  // The next piece, with its line end if it has one; false at the end.
+  bool read(std::string& piece);
+
+ private:
+  bool fill();
+
+  FILE* file_ = nullptr;
+  std::string_view memory_;
+  std::string buffer_;
+  size_t position_ = 0;
+};
+
+}  // namespace zem

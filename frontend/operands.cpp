@@ -1,0 +1,163 @@
+#include "frontend/operands.h"
+
+#include <cstring>
+
+#include "driver/context.h"
+#include "frontend/numbers.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+namespace {
+
+std::string rest_after_first(std::string_view token) {
+  return std::string(token.substr(token.empty() ? 0 : 1));
+}
+
+// The text of a literal token between its quotes, escapes as written.
+std::string_view literal_text(std::string_view token) {
+  size_t i = 1;
+  while (i < token.size() && token[i] != '"') {
+    if (token[i] == '\\') ++i;
+    ++i;
+  }
+  return token.substr(1, std::min(i, token.size()) - 1);
+}
+
+std::string format_constant(std::string_view token) {
+  char buffer[32];
+  switch (token[0]) {
+    case '#':
+      return std::string(token);
+    case '%':
+      return "#" + rest_after_first(token);
+    case '$':
+      snprintf(buffer, sizeof buffer, "#0%xh", constant_value(token));
+      return buffer;
+    case '`': {
+      std::string text = "#'";
+      if (token.size() > 1 && token[1] != '\0') text += token[1];
+      return text + "'";
+    }
+    default:
+      snprintf(buffer, sizeof buffer, "#%u", constant_value(token));
+      return buffer;
+  }
+}
+
+std::string format_literal(CompileContext& ctx, std::string_view token) {
+  std::string_view text = literal_text(token);
+  int index = ctx.symbols.add_string(text, ctx.options.merge_strings);
+  if (index < 0) {
+    // The string table is full: the statement fails with this code.
+    ctx.defer_error(index);
+    index = static_cast<int>(kMaxStrings);
+  }
+  char label[32];
+  snprintf(label, sizeof label, "#_STR%03d", index);
+  std::string result = label;
+  result += "\t;\"";
+  result += text;
+  result += '"';
+  return result;
+}
+
+}  // namespace
+
+bool is_constant_token(std::string_view token) {
+  if (token.empty()) return false;
+  unsigned char c = static_cast<unsigned char>(token[0]);
+  return c == '#' || c == '%' || c == '$' || c == '`' || is_digit(c);
+}
+
+uint16_t constant_value(std::string_view token) {
+  if (token.empty()) return 65535;
+  switch (token[0]) {
+    case '#':
+      return 255;
+    case '%':
+      return 65535;
+    case '$':
+      return static_cast<uint16_t>(parse_long32(rest_after_first(token).c_str(), 16));
+    case '`':
+      return token.size() > 1 ? static_cast<unsigned char>(token[1]) : 0;
+    default:
+      return static_cast<uint16_t>(parse_long32(std::string(token).c_str(), 10));
+  }
+}
+
+OperandKind classify_operand(std::string_view token) {
+  if (is_constant_token(token)) {
+    return constant_value(token) >= 256 ? WordConstant : ByteConstant;
+  }
+  if (!token.empty() && token[0] == '"') return StringLiteral;
+  size_t i = 0;
+  while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
+  if (i == token.size()) return ByteVariable;
+  switch (token[i]) {
+    case '$':
+      return StringVariable;
+    case '%':
+      return WordVariable;
+    case '[':
+      return ArrayElement;
+    default:
+      return ByteVariable;
+  }
+}
+
+std::string variable_label(std::string_view token) {
+  size_t i = 0;
+  while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
+  std::string_view name = token.substr(0, i);
+  if (!name.empty() && name[0] == '_') return std::string(name);
+  return "_" + std::string(name);
+}
+
+std::string format_operand(CompileContext& ctx, std::string_view token) {
+  switch (classify_operand(token)) {
+    case ByteConstant:
+    case WordConstant:
+      return format_constant(token);
+    case ByteVariable:
+    case WordVariable:
+      return "[" + variable_label(token) + "]";
+    case StringLiteral:
+      return format_literal(ctx, token);
+    case StringVariable:
+    case ArrayElement:
+      return "#" + variable_label(token);
+  }
+  return std::string();
+}
+
+std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {
+  size_t bracket = token.find('[');
+  if (bracket == std::string_view::npos) return std::string();
+  std::string list(token.substr(bracket + 1));
+  Cursor cursor = list.c_str();
+  std::string subscript;
+  for (int i = 0; i <= n; ++i) {
+    subscript = next_operand(cursor);
+    if (subscript.empty()) return std::string();
+  }
+  return format_operand(ctx, subscript);
+}
+
+std::string row_size_text(CompileContext& ctx, std::string_view token) {
+  int16_t saved = ctx.symbols.last_variable_index;
+  int index = ctx.symbols.add_variable(true, classify_operand(token), variable_label(token), 0, 0);
+  ctx.symbols.last_variable_index = saved;
+  if (index < 0) {
+    // The variable table is full: no row size exists to be named.
+    ctx.defer_error(index);
+    return "0";
+  }
+  return std::to_string(ctx.symbols.variables()[static_cast<size_t>(index)].row_size);
+}
+
+bool is_constant_zero(std::string_view operand_text) {
+  return operand_text == "#0" || operand_text == "#00h";
+}
+
+}  // namespace zem

@@ -1,0 +1,35 @@
+// Operand classes and their assembler texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frontend/symbols.h"
+
+namespace zem {
+
+struct CompileContext;
+
+// True when the first byte is #, %, $, a backquote or a digit.
+bool is_constant_token(std::string_view token);
+// The constant's 16-bit value; an empty token counts as 65535.
+uint16_t constant_value(std::string_view token);
+OperandKind classify_operand(std::string_view token);
+// An underscore and the token's leading name characters (suffix and
+// subscript dropped); a token that begins with an underscore keeps it alone.
+std::string variable_label(std::string_view token);
+
+// The token as an assembler operand: an immediate, [label] or #label.  A
+// string literal is entered in the string table each time it is formatted.
+std::string format_operand(CompileContext& ctx, std::string_view token);
+// The operand text of subscript n (0 or 1), or empty when there is none.
+std::string array_index_operand(CompileContext& ctx, std::string_view token, int n);
+// The decimal row size of the array or string variable, registering it with
+// its default size when it is new.
+std::string row_size_text(CompileContext& ctx, std::string_view token);
+
+// True for the subscript texts of a constant zero: "#0" and "#00h".
+bool is_constant_zero(std::string_view operand_text);
+
+}  // namespace zem

@@ -1,0 +1,116 @@
+#include "frontend/scanner.h"
+
+#include <cstring>
+
+namespace zem {
+
+namespace {
+
+enum class QuoteState { Outside, InLiteral, InBackquotes };
+
+void upper_case_outside_quotes(char* p) {
+  QuoteState state = QuoteState::Outside;
+  for (; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\\' || is_lead_byte(c)) {
+      // The byte after an escape or a lead byte is never examined.
+      if (p[1] == '\0') return;
+      ++p;
+    } else if ((state == QuoteState::InLiteral && c == '"') ||
+               (state == QuoteState::InBackquotes && c == '`')) {
+      state = QuoteState::Outside;
+    } else if (state == QuoteState::Outside && c == '"') {
+      state = QuoteState::InLiteral;
+    } else if (state == QuoteState::Outside && c == '`') {
+      state = QuoteState::InBackquotes;
+    } else if (state == QuoteState::Outside && c >= 'a' && c <= 'z') {
+      *p = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+}
+
+// Where the comment starts (an apostrophe outside a literal), or the end.
+const char* comment_start(const char* p) {
+  while (*p) {
+    if (*p == '"') {
+      p = skip_string_literal(p);
+    } else if (*p == '\'') {
+      break;
+    } else {
+      ++p;
+    }
+  }
+  return p;
+}
+
+std::string scan_token(Cursor& cursor) {
+  Cursor p = skip_blanks(cursor);
+  Cursor start = p;
+  if (*p == '"') {
+    p = skip_string_literal(p);
+  } else if (*p == '`') {
+    // A character constant is three bytes, whatever they are.
+    for (int i = 0; i < 3 && *p; ++i) ++p;
+  } else {
+    bool in_brackets = false;
+    while (*p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (!in_brackets && is_token_separator(c)) break;
+      if (c == '[') in_brackets = true;
+      else if (c == ']') in_brackets = false;
+      ++p;
+    }
+  }
+  cursor = p;
+  return std::string(start, p);
+}
+
+}  // namespace
+
+void prepare_line(std::string& line) {
+  line.resize(strlen(line.c_str()));
+  upper_case_outside_quotes(line.data());
+  size_t first = 0;
+  while (first < line.size() && is_blank(static_cast<unsigned char>(line[first]))) ++first;
+  line.erase(0, first);
+  if (line.empty()) return;
+  size_t end = static_cast<size_t>(comment_start(line.c_str()) - line.c_str());
+  while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) --end;
+  line.resize(end);
+}
+
+Cursor skip_blanks(Cursor p) {
+  while (*p && is_blank(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+Cursor skip_blanks_commas(Cursor p) {
+  while (*p && (is_blank(static_cast<unsigned char>(*p)) || *p == ',')) ++p;
+  return p;
+}
+
+Cursor skip_string_literal(Cursor p) {
+  ++p;
+  while (*p && *p != '"') {
+    if (*p == '\\') {
+      ++p;
+      if (!*p) return p;
+    }
+    ++p;
+  }
+  return *p == '"' ? p + 1 : p;
+}
+
+std::string next_word(Cursor& cursor) {
+  std::string token = scan_token(cursor);
+  cursor = skip_blanks(cursor);
+  return token;
+}
+
+std::string next_operand(Cursor& cursor) {
+  std::string token = scan_token(cursor);
+  cursor = skip_blanks_commas(cursor);
+  return token;
+}
+
+}  // namespace zem

@@ -1,0 +1,38 @@
+// Source line preparation and the token scanner.  A cursor is a position in
+// a NUL-terminated line; every scanner routine stops at the NUL.
+#pragma once
+
+#include <string>
+
+namespace zem {
+
+using Cursor = const char*;
+
+inline bool is_blank(unsigned char c) { return (c >= 0x09 && c <= 0x0d) || c == 0x20; }
+inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool is_name_char(unsigned char c) {
+  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+// The first byte of a two-byte Shift-JIS character.
+inline bool is_lead_byte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+}
+inline bool is_token_separator(unsigned char c) {
+  return c <= 0x20 || c == ',' || c == '(' || c == ')';
+}
+
+// Upper-cases outside quotes and backquotes, removes the comment and the
+// blanks at both ends.  The line is cut at its first NUL byte.
+void prepare_line(std::string& line);
+
+Cursor skip_blanks(Cursor p);
+Cursor skip_blanks_commas(Cursor p);
+// From an opening double quote to just after the closing one, or to the NUL.
+Cursor skip_string_literal(Cursor p);
+
+// The next token; the cursor moves past it and the blanks after it.
+std::string next_word(Cursor& cursor);
+// The same, but the cursor also moves over the commas after the token.
+std::string next_operand(Cursor& cursor);
+
+}  // namespace zem

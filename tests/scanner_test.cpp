@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "frontend/scanner.h"
+
+namespace zem {
+namespace {
+
+struct PrepareCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+TEST(ScannerPrepareLine, Cases) {
+  const PrepareCase cases[] = {
+      {"blanks, case and comment", "  print \"Hello, World\" ' greet", "PRINT \"Hello, World\""},
+      {"apostrophe inside literal stays", "print \"it's\" + x", "PRINT \"it's\" + X"},
+      {"apostrophe between backquotes is a comment", "a = `'` + b", "A = `"},
+      {"backquoted letter keeps its case", "a = `x`", "A = `x`"},
+      {"comment alone", "   ' only a comment", ""},
+      {"empty", "", ""},
+      {"trailing control bytes go", "goto x\r\n", "GOTO X"},
+      {"high bytes at the end stay", "a = \x81", "A = \x81"},
+      {"second byte of a double-byte char is not changed", "\x82\x61x", "\x82\x61X"},
+      {"backslash protects the next byte outside quotes", "\\abc", "\\aBC"},
+      {"katakana left alone", "\xb1\x62", "\xb1\x42"},
+      {"escaped quote keeps literal open", "print \"a\\\"b'c\" 'x", "PRINT \"a\\\"b'c\""},
+      {"lead byte last ends the pass", "abc\x81", "ABC\x81"},
+      {"cut at a NUL byte", std::string("ab\0cd", 5), "AB"},
+  };
+  for (const PrepareCase& c : cases) {
+    std::string line = c.input;
+    prepare_line(line);
+    EXPECT_EQ(line, c.expected) << c.name;
+  }
+}
+
+std::vector<std::string> operands(const char* text) {
+  std::vector<std::string> tokens;
+  Cursor cursor = text;
+  while (*cursor) {
+    Cursor before = cursor;
+    tokens.push_back(next_operand(cursor));
+    if (cursor == before) break;  // a separator that is never skipped
+  }
+  return tokens;
+}
+
+TEST(ScannerTokens, NextOperandSplitsAtBlanksAndCommas) {
+  EXPECT_EQ(operands("A, B ,C"), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(operands("TBL[I, J] + 1"), (std::vector<std::string>{"TBL[I, J]", "+", "1"}));
+  EXPECT_EQ(operands("\"a, (b)\" X"), (std::vector<std::string>{"\"a, (b)\"", "X"}));
+  EXPECT_EQ(operands("`a` B"), (std::vector<std::string>{"`a`", "B"}));
+  EXPECT_EQ(operands("T[1"), (std::vector<std::string>{"T[1"}));
+  EXPECT_EQ(operands("\"open"), (std::vector<std::string>{"\"open"}));
+}
+
+TEST(ScannerTokens, ParenthesisIsNeverSkipped) {
+  const char* text = "LEFT$(A$,3)";
+  Cursor cursor = text;
+  EXPECT_EQ(next_operand(cursor), "LEFT$");
+  EXPECT_EQ(*cursor, '(');
+  EXPECT_EQ(next_operand(cursor), "");
+  EXPECT_EQ(*cursor, '(');
+}
+
+TEST(ScannerTokens, NextWordStopsOnComma) {
+  const char* text = "A, B ,C";
+  Cursor cursor = text;
+  EXPECT_EQ(next_word(cursor), "A");
+  EXPECT_EQ(*cursor, ',');
+  EXPECT_EQ(next_word(cursor), "");
+}
+
+TEST(ScannerTokens, EscapedQuoteInLiteral) {
+  const char* text = "\"a\\\"b\", X";
+  Cursor cursor = text;
+  EXPECT_EQ(next_operand(cursor), "\"a\\\"b\"");
+  EXPECT_STREQ(cursor, "X");
+}
+
+TEST(ScannerTokens, ControlByteEndsTokenWithoutProgress) {
+  const char* text = "A\x01" "B";
+  Cursor cursor = text;
+  EXPECT_EQ(next_operand(cursor), "A");
+  EXPECT_EQ(next_operand(cursor), "");
+  EXPECT_EQ(*cursor, '\x01');
+}
+
+TEST(ScannerTokens, BackquoteAtLineEnd) {
+  const char* text = "`a";
+  Cursor cursor = text;
+  EXPECT_EQ(next_operand(cursor), "`a");
+  EXPECT_EQ(*cursor, '\0');
+}
+
+TEST(ScannerTokens, SkipStringLiteral) {
+  const char* closed = "\"ab\"c";
+  EXPECT_STREQ(skip_string_literal(closed), "c");
+  const char* backslash_last = "\"ab\\";
+  EXPECT_EQ(*skip_string_literal(backslash_last), '\0');
+}
+
+}  // namespace
+}  // namespace zem

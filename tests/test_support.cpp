@@ -1,0 +1,55 @@
+#include "tests/test_support.h"
+
+#include <algorithm>
+
+#include "driver/compile_unit.h"
+
+namespace zem::test {
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+namespace {
+
+constexpr size_t kHeaderLines = 17;
+
+std::vector<std::string> section_after(const std::vector<std::string>& lines, std::string_view head) {
+  auto it = std::find(lines.begin(), lines.end(), head);
+  std::vector<std::string> section;
+  if (it == lines.end()) return section;
+  for (++it; it != lines.end() && !it->empty(); ++it) section.push_back(*it);
+  return section;
+}
+
+}  // namespace
+
+Compiled compile_text(std::string_view source, const BuildOptions& options) {
+  Compiled compiled;
+  Output out;
+  CompileContext ctx(out, options);
+  LineReader reader(source);
+  StringSink diagnostics;
+  compiled.result = compile_unit(ctx, reader, "test.zem", diagnostics);
+  compiled.output = out.text();
+  compiled.diagnostics = diagnostics.text();
+  std::vector<std::string> lines = split_lines(compiled.output);
+  auto trailer = std::find(lines.begin(), lines.end(), ";--- table & work area ---");
+  if (trailer - lines.begin() >= static_cast<long>(kHeaderLines + 2)) {
+    compiled.code.assign(lines.begin() + kHeaderLines, trailer - 2);
+  }
+  compiled.strings = section_after(lines, "_STRINGS:");
+  compiled.variables = section_after(lines, "_VARIABLE:");
+  compiled.library = section_after(lines, ";Library");
+  return compiled;
+}
+
+}  // namespace zem::test
