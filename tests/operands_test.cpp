@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "driver/context.h"
+#include "frontend/operands.h"
+
+namespace zem {
+namespace {
+
+struct OperandsFixture : ::testing::Test {
+  Output out;
+  CompileContext ctx{out};
+};
+
+TEST(OperandsClassify, Kinds) {
+  struct Case { const char* token; OperandKind kind; } cases[] = {
+      {"255", ByteConstant}, {"256", WordConstant}, {"$FF", ByteConstant}, {"$100", WordConstant},
+      {"65536", ByteConstant}, {"#KBD_ALPHA", ByteConstant}, {"#1000", ByteConstant},
+      {"%1", WordConstant}, {"`A`", ByteConstant}, {"-1", ByteVariable}, {"+", ByteVariable},
+      {"", ByteVariable}, {"A", ByteVariable}, {"A%", WordVariable}, {"A$", StringVariable},
+      {"\"X\"", StringLiteral}, {"T[3]", ArrayElement}, {"A$[3]", StringVariable},
+      {"T[3]$", ArrayElement}, {"N%[1]", WordVariable}, {"_TMP$", StringVariable},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classify_operand(c.token), c.kind) << c.token;
+}
+
+TEST(OperandsClassify, Labels) {
+  EXPECT_EQ(variable_label("_TMP$"), "_TMP");
+  EXPECT_EQ(variable_label("X1%"), "_X1");
+  EXPECT_EQ(variable_label("T[1,2]"), "_T");
+  EXPECT_EQ(variable_label("-"), "_");
+}
+
+TEST_F(OperandsFixture, FormatOperand) {
+  struct Case { const char* token; const char* text; } cases[] = {
+      {"10", "#10"}, {"$1F", "#01fh"}, {"`A`", "#'A'"}, {"%MAXLEN", "#MAXLEN"},
+      {"#KBD_ALPHA", "#KBD_ALPHA"}, {"COUNT", "[_COUNT]"}, {"N%", "[_N]"}, {"NAME$", "#_NAME"},
+      {"T[2]", "#_T"}, {"65536", "#0"}, {"$0", "#00h"}, {"-5", "[_]"}, {"70000", "#4464"},
+      {"\"HELLO\"", "#_STR000\t;\"HELLO\""}, {"\"a\\\"b\"", "#_STR001\t;\"a\\\"b\""},
+      {"\"open", "#_STR002\t;\"open\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_operand(ctx, c.token), c.text) << c.token;
+  EXPECT_EQ(ctx.symbols.strings(), (std::vector<std::string>{"HELLO", "a\\\"b", "open"}));
+}
+
+TEST_F(OperandsFixture, LongLiteralIsHeldWhole) {
+  std::string text(200, 'x');
+  EXPECT_EQ(format_operand(ctx, "\"" + text + "\""), "#_STR000\t;\"" + text + "\"");
+}
+
+TEST_F(OperandsFixture, LiteralMergingFollowsTheSwitch) {
+  EXPECT_EQ(format_operand(ctx, "\"A\""), format_operand(ctx, "\"A\""));
+  ctx.options.merge_strings = false;
+  EXPECT_NE(format_operand(ctx, "\"A\""), format_operand(ctx, "\"A\""));
+}
+
+TEST_F(OperandsFixture, FullStringTableFailsTheLine) {
+  for (int i = 0; i < 512; ++i) ctx.symbols.add_string(std::to_string(i), true);
+  format_operand(ctx, "\"new\"");
+  EXPECT_EQ(ctx.deferred_error, OutOfMemory);
+}
+
+TEST_F(OperandsFixture, ArrayIndexOperand) {
+  EXPECT_EQ(array_index_operand(ctx, "T[1,2]", 0), "#1");
+  EXPECT_EQ(array_index_operand(ctx, "T[1,2]", 1), "#2");
+  EXPECT_EQ(array_index_operand(ctx, "T[5]", 1), "");
+  EXPECT_EQ(array_index_operand(ctx, "T", 0), "");
+  EXPECT_EQ(array_index_operand(ctx, "T[I, J]", 1), "[_J]");
+  EXPECT_EQ(array_index_operand(ctx, "T[#5]", 0), "#5]");  // a raw immediate keeps the bracket
+}
+
+TEST_F(OperandsFixture, RowSizeRegistersWithoutDisturbingTheIndex) {
+  ctx.symbols.add_variable(true, ByteVariable, "_X", 0, 0);
+  EXPECT_EQ(row_size_text(ctx, "S$[1]"), "33");
+  EXPECT_EQ(row_size_text(ctx, "T[1,2]"), "11");
+  EXPECT_EQ(ctx.symbols.last_variable_index, 0);
+  EXPECT_EQ(ctx.symbols.variables().size(), 3u);
+}
+
+TEST_F(OperandsFixture, RowSizeWithFullTableFailsTheLine) {
+  for (int i = 0; i < 64; ++i) ctx.symbols.add_variable(false, ByteVariable, "_V" + std::to_string(i), 0, 0);
+  row_size_text(ctx, "T[1,1]");
+  EXPECT_EQ(ctx.deferred_error, OutOfMemory);
+}
+
+}  // namespace
+}  // namespace zem
