@@ -1,7 +1,5 @@
 #include "codegen/emit.h"
 
-#include <cstdarg>
-
 namespace zem {
 
 void Output::flush() {
@@ -32,19 +30,6 @@ void emit_load(Output& out, std::string_view destination, std::string_view sourc
   out.write(destination);
   out.write(",");
   emit_line(out, source);
-}
-
-std::string strf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int size = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  if (size > 0) vsnprintf(text.data(), text.size() + 1, format, args);
-  va_end(args);
-  return text;
 }
 
 std::string label_definition(int number) { return std::to_string(number) + "$:"; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/text_format.h"
+
 namespace zem {
 
 // The assembler output: buffered writes to a file, or kept in memory when
@@ -42,8 +44,6 @@ void emit_load_immediate(Output& out, std::string_view reg, std::string_view val
 // "\tld\t%s,%s": destination first.
 void emit_load(Output& out, std::string_view destination, std::string_view source);
 
-// printf-style formatting into a string.
-std::string strf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The three counters of generated "%d$" labels, kept in separate ranges so
 // that labels of different constructs never meet.
