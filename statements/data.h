@@ -1,0 +1,14 @@
+// Declarations and constant tables: DIM, DATA, DATA%, READ, RESTORE.
+#pragma once
+
+#include "driver/context.h"
+
+namespace zem {
+
+int compile_dim(CompileContext& ctx, const char* rest);
+int compile_data(CompileContext& ctx, const char* rest);
+int compile_data_word(CompileContext& ctx, const char* rest);
+int compile_read(CompileContext& ctx, const char* rest);
+int compile_restore(CompileContext& ctx, const char* rest);
+
+}  // namespace zem

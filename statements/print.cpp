@@ -1,0 +1,109 @@
+#include "statements/print.h"
+
+#include <cstring>
+#include <string>
+
+#include "codegen/array.h"
+#include "frontend/operands.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+namespace {
+
+// The byte in a as a number, as the leading group.
+void emit_put_byte(Output& out) {
+  emit_load_immediate(out, "b", "80h");
+  emit_api_call(out, "PutNum22");
+}
+
+// A word is printed as value / 100 and value % 100.  A zero high group
+// becomes two blanks and the low group then leads (flag 80h); otherwise
+// the low group follows with flag 00h.  PutNum22 and PutChar2 keep h,
+// which holds the remainder.
+void emit_put_word(CompileContext& ctx, const std::string& operand) {
+  Output& out = ctx.out;
+  int16_t blanks = ctx.labels.local;
+  int low_group = blanks + 1;
+  emit_load(out, "hl", operand);
+  emit_load_immediate(out, "a", "100");
+  emit_line(out, "\tdiv");
+  emit_line(out, "\tcp\tl,#0");
+  emit_line(out, "\tjr\tz," + label_reference(blanks));
+  emit_load_immediate(out, "b", "80h");
+  emit_load(out, "a", "l");
+  emit_api_call(out, "PutNum22");
+  emit_load_immediate(out, "b", "00h");
+  emit_line(out, "\tjr\t" + label_reference(low_group));
+  emit_line(out, label_definition(ctx.labels.local++));
+  emit_load_immediate(out, "a", "20h");
+  emit_api_call(out, "PutChar2");
+  emit_api_call(out, "PutChar2");
+  emit_load_immediate(out, "b", "80h");
+  emit_line(out, label_definition(ctx.labels.local++));
+  emit_load(out, "a", "h");
+  emit_api_call(out, "PutNum22");
+}
+
+void emit_print_item(CompileContext& ctx, const char* item) {
+  Output& out = ctx.out;
+  switch (classify_operand(item)) {
+    case ByteConstant:
+    case ByteVariable:
+      emit_load(out, "a", format_operand(ctx, item));
+      emit_put_byte(out);
+      break;
+    case ArrayElement:
+      access_array_element(ctx, item, "a");
+      emit_put_byte(out);
+      break;
+    case StringLiteral:
+      emit_load(out, "ix", format_operand(ctx, item));
+      emit_api_call(out, "PutStr2");
+      break;
+    case StringVariable:
+      load_operand_address(ctx, item, "ix");
+      emit_api_call(out, "PutStr2");
+      break;
+    case WordConstant:
+    case WordVariable:
+      emit_put_word(ctx, format_operand(ctx, item));
+      break;
+  }
+}
+
+}  // namespace
+
+void emit_cursor_newline(CompileContext& ctx) {
+  Output& out = ctx.out;
+  int16_t same_row = ctx.labels.local++;
+  emit_api_call(out, "GetPos");
+  emit_line(out, "\tcp\th,#2");
+  emit_line(out, "\tjr\tz," + label_reference(same_row));
+  emit_line(out, "\tinc\th");
+  emit_line(out, label_definition(same_row) + "\tld\tl,#0");
+  emit_api_call(out, "Locate");
+}
+
+// PRINT [item] [;]  (one item: the whole rest of the line)
+int compile_print(CompileContext& ctx, const char* rest) {
+  size_t length = std::strlen(rest);
+  // The semicolon stays in the item; it ends no operand's class or text.
+  bool newline = length == 0 || rest[length - 1] != ';';
+  if (length != 0) emit_print_item(ctx, rest);
+  if (newline) emit_cursor_newline(ctx);
+  return 0;
+}
+
+// LOCATE column, row
+int compile_locate(CompileContext& ctx, const char* rest) {
+  Cursor cursor = rest;
+  std::string column = next_operand(cursor);
+  if (column.empty() || *cursor == '\0') return IllegalFunctionCall;
+  emit_load(ctx.out, "l", format_operand(ctx, column));
+  emit_load(ctx.out, "h", format_operand(ctx, cursor));
+  emit_api_call(ctx.out, "Locate");
+  return 0;
+}
+
+}  // namespace zem

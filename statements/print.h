@@ -1,0 +1,15 @@
+// Text output on the character screen: PRINT and LOCATE.
+#pragma once
+
+#include "driver/context.h"
+
+namespace zem {
+
+int compile_print(CompileContext& ctx, const char* rest);
+int compile_locate(CompileContext& ctx, const char* rest);
+
+// Moves the cursor to column 0 of the next row (on the last row, 2, to
+// column 0 of that row).  Draws one local label.
+void emit_cursor_newline(CompileContext& ctx);
+
+}  // namespace zem

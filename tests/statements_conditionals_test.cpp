@@ -1,0 +1,311 @@
+// IF, ELSEIF, ELSE and ENDIF: golden lines for every operator and width,
+// the block labels, and what each failure leaves written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/symbols.h"
+#include "tests/test_support.h"
+
+namespace zem {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Golden {
+  const char* name;
+  const char* source;
+  Lines code;
+  int result = 0;
+};
+
+void expect_golden(const Golden& g) {
+  test::Compiled c = test::compile_text(g.source);
+  EXPECT_EQ(c.code, g.code) << g.name;
+  EXPECT_EQ(c.result, g.result) << g.name << "\n" << c.diagnostics;
+}
+
+// One row of the operator table: the jump of the GOTO form, the jump of the
+// THEN form, and whether the right operand is incremented first.
+struct OperatorRow {
+  const char* op;
+  bool increments;
+  const char* jump_if_true;
+  const char* jump_if_false;
+};
+
+const OperatorRow kOperators[] = {
+    {"=", false, "z", "nz"},  {"<>", false, "nz", "z"}, {"<", false, "c", "nc"},
+    {"<=", true, "c", "nc"},  {"=<", true, "c", "nc"},  {">=", false, "nc", "c"},
+    {"=>", false, "nc", "c"}, {">", true, "nc", "c"},
+};
+
+TEST(StatementsIf, EveryOperatorInByteWidth) {
+  for (const OperatorRow& row : kOperators) {
+    std::string op = row.op;
+    Lines compare = {"\tld\ta,[_A]", "\tld\tb,#1"};
+    if (row.increments) compare.push_back("\tinc\tb");
+    compare.push_back("\tcp\ta,b");
+
+    Lines jump = compare;
+    jump.push_back(std::string("\tjr\t") + row.jump_if_true + ",_L");
+    expect_golden({op.c_str(), ("IF A " + op + " 1 GOTO L").c_str(), jump});
+
+    Lines call = compare;
+    call.push_back(std::string("\tcar\t") + row.jump_if_true + ",100");
+    expect_golden({op.c_str(), ("IF A " + op + " 1 GOSUB 100").c_str(), call});
+
+    Lines block = compare;
+    block.push_back(std::string("\tjr\t") + row.jump_if_false + ",15000$");
+    expect_golden({op.c_str(), ("IF A " + op + " 1 THEN").c_str(), block});
+  }
+}
+
+TEST(StatementsIf, EveryOperatorInWordWidth) {
+  for (const OperatorRow& row : kOperators) {
+    std::string op = row.op;
+    Lines block = {"\tld\tba,[_N]", "\tld\thl,#1000"};
+    if (row.increments) block.push_back("\tinc\thl");
+    block.push_back("\tcp\tba,hl");
+    block.push_back(std::string("\tjr\t") + row.jump_if_false + ",15000$");
+    expect_golden({op.c_str(), ("IF N% " + op + " 1000 THEN").c_str(), block});
+  }
+  expect_golden({"word GOTO", "IF N% >= 1000 GOTO DONE",
+                 {"\tld\tba,[_N]", "\tld\thl,#1000", "\tcp\tba,hl", "\tjr\tnc,_DONE"}});
+}
+
+TEST(StatementsIf, OperandKindsAndWidening) {
+  const Golden cases[] = {
+      {"byte left widened by a word right", "IF A < N% GOTO X",
+       {"\tld\ta,[_A]", "\tld\tb,#0", "\tld\thl,[_N]", "\tcp\tba,hl", "\tjr\tc,_X"}},
+      {"word constant right widens a byte constant", "IF 5 = 300 GOTO X",
+       {"\tld\ta,#5", "\tld\tb,#0", "\tld\thl,#300", "\tcp\tba,hl", "\tjr\tz,_X"}},
+      {"byte right widened into hl, then incremented", "IF N% > A GOTO X",
+       {"\tld\tba,[_N]", "\tld\tl,[_A]", "\tld\th,#0", "\tinc\thl", "\tcp\tba,hl", "\tjr\tnc,_X"}},
+      {"array element left", "IF T[2] = 5 GOTO X",
+       {"\tld\tiy,#_T", "\tld\tl,#2", "\tld\ta,[iy+l]", "\tld\tb,#5", "\tcp\ta,b", "\tjr\tz,_X"}},
+      {"array element right in byte width", "IF A = T[I] GOTO X",
+       {"\tld\ta,[_A]", "\tld\tiy,#_T", "\tld\tl,[_I]", "\tld\tb,[iy+l]", "\tcp\ta,b", "\tjr\tz,_X"}},
+      {"array element right in word width", "IF N% = T[0] GOTO X",
+       {"\tld\tba,[_N]", "\tld\tiy,#_T", "\tld\tl,[iy]", "\tld\th,#0", "\tcp\tba,hl", "\tjr\tz,_X"}},
+      {"hex and character constants", "IF `A` <> $41 GOTO X",
+       {"\tld\ta,#'A'", "\tld\tb,#041h", "\tcp\ta,b", "\tjr\tnz,_X"}},
+      {"increment wraps a byte bound of 255", "IF A <= 255 GOTO X",
+       {"\tld\ta,[_A]", "\tld\tb,#255", "\tinc\tb", "\tcp\ta,b", "\tjr\tc,_X"}},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsIf, StringComparisons) {
+  test::Compiled c = test::compile_text("IF S$ = \"YES\" GOTO OK\nIF \"NO\" <> S$[2] THEN\n");
+  EXPECT_EQ(c.code, (Lines{
+                        "\tld\tix,#_S",
+                        "\tld\tiy,#_STR000\t;\"YES\"",
+                        "\tcar\t__strcmp",
+                        "\tjr\tz,_OK",
+                        "\tld\tix,#_STR001\t;\"NO\"",
+                        "\tld\tiy,#_S",
+                        "\tld\tl,#2",
+                        "\tld\ta,#33",
+                        "\tmlt",
+                        "\tadd\tiy,hl",
+                        "\tcar\t__strcmp",
+                        "\tjr\tz,15000$",
+                    }));
+  EXPECT_EQ(c.library, (Lines{"external\t__strcmp"}));
+  EXPECT_EQ(c.result, 0);
+}
+
+TEST(StatementsIf, FormWords) {
+  const Lines compare = {"\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b"};
+  auto with = [&](const char* jump) {
+    Lines lines = compare;
+    lines.push_back(jump);
+    return lines;
+  };
+  const Golden cases[] = {
+      {"GOSU and anything after it is GOSUB", "IF A = 1 GOSUX SUB", with("\tcar\tz,_SUB")},
+      {"THENX is THEN", "IF A = 1 THENX", with("\tjr\tnz,15000$")},
+      {"text after THEN is ignored", "IF A = 1 THEN 100", with("\tjr\tnz,15000$")},
+      {"a GOTO without label jumps to the empty label", "IF A = 1 GOTO", with("\tjr\tz,_")},
+      {"a comma may separate the label", "IF A = 1 GOTO, L", with("\tjr\tz,_L")},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsIf, SyntaxErrorsWriteNothing) {
+  const char* cases[] = {
+      "IF A = 1 PRINT",    // no form word
+      "IF A = 1",          // nothing after the condition
+      "IF A=1 THEN",       // the operator must stand apart
+      "IF A == 1 THEN",    // second character not in the table
+      "IF A =! 1 GOTO X",  // the same
+      "IF A ! 1 GOTO X",   // first character not in the table
+      "IF A >< 1 THEN",
+      "IF",
+  };
+  for (const char* source : cases) {
+    test::Compiled c = test::compile_text(std::string(source) + "\nIF B = 2 THEN\n");
+    EXPECT_EQ(c.diagnostics, "test.zem(1): Syntax error\n") << source;
+    // No label was drawn: the next IF gets the first one.
+    EXPECT_EQ(c.code, (Lines{"\tld\ta,[_B]", "\tld\tb,#2", "\tcp\ta,b", "\tjr\tnz,15000$"})) << source;
+  }
+  // Only the first two characters of the operator are looked at.
+  expect_golden({"<=X is <=", "IF A <=X 1 GOTO L",
+                 {"\tld\ta,[_A]", "\tld\tb,#1", "\tinc\tb", "\tcp\ta,b", "\tjr\tc,_L"}});
+}
+
+TEST(StatementsIf, TypeMismatchKeepsWhatWasWritten) {
+  const Golden cases[] = {
+      {"string against number", "IF S$ = 1 GOTO X", {"\tld\tix,#_S"}, TypeMismatch},
+      {"number against string variable", "IF A = S$ GOTO X", {"\tld\ta,[_A]"}, TypeMismatch},
+      {"word against literal", "IF N% <> \"X\" THEN", {"\tld\tba,[_N]"}, TypeMismatch},
+      {"literal against array element", "IF \"X\" = T[1] THEN", {"\tld\tix,#_STR000\t;\"X\""},
+       TypeMismatch},
+      {"ordering between strings", "IF S$ < \"B\" GOTO X",
+       {"\tld\tix,#_S", "\tld\tiy,#_STR000\t;\"B\"", "\tcar\t__strcmp"}, TypeMismatch},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsIf, FailedStringOrderingUsesItsLabelButOpensNoLevel) {
+  test::Compiled c = test::compile_text("IF S$ >= T$ THEN\nIF A = 1 THEN\nENDIF\nENDIF\n");
+  EXPECT_EQ(c.code, (Lines{
+                        "\tld\tix,#_S",
+                        "\tld\tiy,#_T",
+                        "\tcar\t__strcmp",
+                        "\tld\ta,[_A]",
+                        "\tld\tb,#1",
+                        "\tcp\ta,b",
+                        "\tjr\tnz,15001$",
+                        "15001$:",
+                    }));
+  EXPECT_EQ(c.diagnostics, "test.zem(1): Type mismatch error\ntest.zem(4): Endif without if error\n");
+}
+
+TEST(StatementsIfBlocks, WorkedExample) {
+  test::Compiled c = test::compile_text(
+      "IF A = 1 THEN\nB = 1\nELSEIF A = 2 THEN\nB = 2\nELSE\nB = 3\nENDIF\n");
+  EXPECT_EQ(c.code, (Lines{
+                        "\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$",
+                        "\tld\ta,#1", "\tld\t[_B],a",
+                        "\tjr\t15001$", "15000$:",
+                        "\tld\ta,[_A]", "\tld\tb,#2", "\tcp\ta,b", "\tjr\tnz,15002$",
+                        "\tld\ta,#2", "\tld\t[_B],a",
+                        "15001$:", "\tjr\t15003$", "15002$:",
+                        "\tld\ta,#3", "\tld\t[_B],a",
+                        "15003$:",
+                    }));
+  EXPECT_EQ(c.result, 0);
+}
+
+// The label lines of a chain, with each condition's lines left out.
+Lines label_lines(const Lines& code) {
+  Lines labels;
+  for (const std::string& line : code) {
+    if (line.find('$') != std::string::npos) labels.push_back(line);
+  }
+  return labels;
+}
+
+TEST(StatementsIfBlocks, ChainsAndNesting) {
+  struct Case {
+    const char* name;
+    const char* source;
+    Lines labels;
+    int result = 0;
+  } cases[] = {
+      {"IF ENDIF", "IF A = 1 THEN\nENDIF\n", {"\tjr\tnz,15000$", "15000$:"}},
+      {"IF ELSE ENDIF", "IF A = 1 THEN\nELSE\nENDIF\n",
+       {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "15001$:"}},
+      {"ENDIF after ELSEIF defines two labels", "IF A = 1 THEN\nELSEIF A = 2 THEN\nENDIF\n",
+       {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "\tjr\tnz,15002$", "15002$:", "15001$:"}},
+      {"two ELSEIFs", "IF A = 1 THEN\nELSEIF A = 2 THEN\nELSEIF A = 3 THEN\nENDIF\n",
+       {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "\tjr\tnz,15002$", "15001$:", "\tjr\t15003$",
+        "15002$:", "\tjr\tnz,15004$", "15004$:", "15003$:"}},
+      {"a second ELSE follows the same rule", "IF A = 1 THEN\nELSE\nELSE\nENDIF\n",
+       {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "\tjr\t15002$", "15001$:", "15002$:"}},
+      {"nested block closes first", "IF A = 1 THEN\nIF A = 2 THEN\nELSE\nENDIF\nENDIF\n",
+       {"\tjr\tnz,15000$", "\tjr\tnz,15001$", "\tjr\t15002$", "15001$:", "15002$:", "15000$:"}},
+      {"a GOTO form inside a block opens nothing", "IF A = 1 THEN\nIF A = 2 GOTO X\nENDIF\nENDIF\n",
+       {"\tjr\tnz,15000$", "15000$:"}, EndifWithoutIf},
+  };
+  for (const Case& c : cases) {
+    test::Compiled compiled = test::compile_text(c.source);
+    EXPECT_EQ(label_lines(compiled.code), c.labels) << c.name;
+    EXPECT_EQ(compiled.result, c.result) << c.name;
+  }
+}
+
+TEST(StatementsIfBlocks, ClosingWithoutIfWritesNothing) {
+  const Golden cases[] = {
+      {"ELSE", "ELSE", {}, ElseWithoutIf},
+      {"ELSEIF", "ELSEIF A = 1 THEN", {}, ElseWithoutIf},
+      {"ENDIF", "ENDIF", {}, EndifWithoutIf},
+      {"ENDIF after the chain is closed", "IF A = 1 THEN\nENDIF\nENDIF",
+       {"\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$", "15000$:"}, EndifWithoutIf},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsIfBlocks, SixteenLevelsAndNoMore) {
+  std::string source;
+  for (int i = 0; i < 17; ++i) source += "IF A = 1 THEN\n";
+  for (int i = 0; i < 17; ++i) source += "ENDIF\n";
+  test::Compiled c = test::compile_text(source);
+  // The 17th IF is refused before it writes anything; its ENDIF is the
+  // one too many.
+  EXPECT_EQ(c.diagnostics, "test.zem(17): Out of memory\ntest.zem(34): Endif without if error\n");
+  Lines tail(c.code.end() - 17, c.code.end());
+  EXPECT_EQ(tail.front(), "\tjr\tnz,15015$");
+  Lines closing(tail.begin() + 1, tail.end());
+  Lines expected;
+  for (int label = 15015; label >= 15000; --label) expected.push_back(std::to_string(label) + "$:");
+  EXPECT_EQ(closing, expected);
+}
+
+TEST(StatementsIfBlocks, ElseifInTheGotoFormOpensNoLevel) {
+  // The lines after it belong to the chain like those after ELSE.
+  test::Compiled c = test::compile_text(
+      "IF A = 1 THEN\nB = 1\nELSEIF A = 2 GOTO L\nB = 2\nENDIF\nENDIF\n");
+  EXPECT_EQ(c.code, (Lines{
+                        "\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$",
+                        "\tld\ta,#1", "\tld\t[_B],a",
+                        "\tjr\t15001$", "15000$:",
+                        "\tld\ta,[_A]", "\tld\tb,#2", "\tcp\ta,b", "\tjr\tz,_L",
+                        "\tld\ta,#2", "\tld\t[_B],a",
+                        "15001$:",
+                    }));
+  EXPECT_EQ(c.diagnostics, "test.zem(6): Endif without if error\n");
+}
+
+TEST(StatementsIfBlocks, ElseifWithAFailedConditionOpensNoLevel) {
+  test::Compiled c = test::compile_text(
+      "IF A = 1 THEN\nELSEIF S$ = 1 THEN\nELSE\nENDIF\nENDIF\n");
+  EXPECT_EQ(c.code, (Lines{
+                        "\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$",
+                        "\tjr\t15001$", "15000$:",
+                        "\tld\tix,#_S",
+                        "\tjr\t15002$", "15001$:",
+                        "15002$:",
+                    }));
+  EXPECT_EQ(c.diagnostics, "test.zem(2): Type mismatch error\ntest.zem(5): Endif without if error\n");
+}
+
+TEST(StatementsIfBlocks, ElseifOnAFullStack) {
+  std::string source;
+  for (int i = 0; i < 16; ++i) source += "IF A = 1 THEN\n";
+  source += "ELSEIF A = 2 THEN\n";
+  for (int i = 0; i < 17; ++i) source += "ENDIF\n";
+  test::Compiled c = test::compile_text(source);
+  EXPECT_EQ(c.diagnostics, "test.zem(17): Out of memory\ntest.zem(34): Endif without if error\n");
+  // The branch was closed before the condition was refused; the innermost
+  // level now ends at the new label.
+  Lines tail(c.code.end() - 18, c.code.end());
+  Lines expected = {"\tjr\t15016$", "15015$:", "15016$:"};
+  for (int label = 15014; label >= 15000; --label) expected.push_back(std::to_string(label) + "$:");
+  EXPECT_EQ(tail, expected);
+}
+
+}  // namespace
+}  // namespace zem

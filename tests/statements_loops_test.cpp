@@ -1,0 +1,121 @@
+// FOR ... TO and NEXT: byte and word loops, nesting, and the failures with
+// what they leave written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/symbols.h"
+#include "tests/test_support.h"
+
+namespace zem {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Golden {
+  const char* name;
+  const char* source;
+  Lines code;
+  int result = 0;
+};
+
+void expect_golden(const Golden& g) {
+  test::Compiled c = test::compile_text(g.source);
+  EXPECT_EQ(c.code, g.code) << g.name;
+  EXPECT_EQ(c.result, g.result) << g.name << "\n" << c.diagnostics;
+}
+
+TEST(StatementsFor, WorkedExample) {
+  test::Compiled c = test::compile_text("FOR I = 1 TO 10\nNEXT\n");
+  EXPECT_EQ(c.code, (Lines{
+                        "\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:",
+                        "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a", "\tld\tb,#10", "\tinc\tb",
+                        "\tcp\ta,b", "\tjr\tnc,20001$",
+                        "\tjr\t20000$", "20001$:",
+                    }));
+  EXPECT_EQ(c.variables, (Lines{"_I:", "\tdb\t[1]"}));
+  EXPECT_EQ(c.result, 0);
+}
+
+TEST(StatementsFor, Widths) {
+  const Golden cases[] = {
+      {"word loop", "FOR N% = 1 TO LAST%",
+       {"\tld\tba,#1", "\tdec\tba", "\tld\t[_N],ba", "20000$:", "\tld\tba,[_N]", "\tinc\tba",
+        "\tld\t[_N],ba", "\tld\thl,[_LAST]", "\tinc\thl", "\tcp\tba,hl", "\tjr\tnc,20001$"}},
+      // The width comes from the table entry, not from the token.
+      {"a byte variable stays a byte loop", "I = 0\nFOR I% = 300 TO 2",
+       {"\tld\ta,#0", "\tld\t[_I],a", "\tld\ta,#300", "\tdec\ta", "\tld\t[_I],a", "20000$:",
+        "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a", "\tld\tb,#2", "\tinc\tb", "\tcp\ta,b",
+        "\tjr\tnc,20001$"}},
+      {"bounds are written in the loop's width", "FOR N% = A TO $FF",
+       {"\tld\tba,[_A]", "\tdec\tba", "\tld\t[_N],ba", "20000$:", "\tld\tba,[_N]", "\tinc\tba",
+        "\tld\t[_N],ba", "\tld\thl,#0ffh", "\tinc\thl", "\tcp\tba,hl", "\tjr\tnc,20001$"}},
+      {"the step clause is not read", "FOR I = 1 TO 10 STEP 2",
+       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:", "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a",
+        "\tld\tb,#10", "\tinc\tb", "\tcp\ta,b", "\tjr\tnc,20001$"}},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsFor, StringVariableCountsInItsFirstByte) {
+  test::Compiled c = test::compile_text("FOR S$ = 1 TO 3\n");
+  EXPECT_EQ(c.code[2], "\tld\t[_S],a");
+  EXPECT_EQ(c.variables, (Lines{"_S:", "\tdb\t[33]"}));
+}
+
+TEST(StatementsFor, NestedLoopsCloseInnermostFirst) {
+  test::Compiled c = test::compile_text("FOR I = 1 TO 2\nFOR J = 1 TO 3\nNEXT J\nNEXT I\nFOR K = 0 TO 1\nNEXT\n");
+  Lines labels;
+  for (const std::string& line : c.code) {
+    if (line.find('$') != std::string::npos) labels.push_back(line);
+  }
+  EXPECT_EQ(labels, (Lines{"20000$:", "\tjr\tnc,20001$", "20002$:", "\tjr\tnc,20003$", "\tjr\t20002$",
+                           "20003$:", "\tjr\t20000$", "20001$:", "20004$:", "\tjr\tnc,20005$",
+                           "\tjr\t20004$", "20005$:"}));
+}
+
+TEST(StatementsFor, FifteenLevelsAndNoMore) {
+  std::string source;
+  for (int i = 0; i < 16; ++i) source += "FOR I = 1 TO 2\n";
+  for (int i = 0; i < 16; ++i) source += "NEXT\n";
+  test::Compiled c = test::compile_text(source);
+  EXPECT_EQ(c.diagnostics, "test.zem(16): Next without for error\ntest.zem(32): Next without for error\n");
+  EXPECT_EQ(c.code.size(), 15u * 11 + 15 * 2);
+  // The 16th FOR drew no labels: the innermost loop is the 15th.
+  Lines first_next(c.code.begin() + 15 * 11, c.code.begin() + 15 * 11 + 2);
+  EXPECT_EQ(first_next, (Lines{"\tjr\t20028$", "20029$:"}));
+  EXPECT_EQ(c.code.back(), "20001$:");
+}
+
+TEST(StatementsFor, Failures) {
+  const Golden cases[] = {
+      {"NEXT without FOR", "NEXT", {}, NextWithoutFor},
+      {"no blanks around =", "FOR I=1 TO 10", {}, SyntaxError},
+      {"missing =", "FOR I 1 TO 10", {}, SyntaxError},
+      {"TO missing: the entry lines and the head label stay", "FOR I = 1 UNTIL 10",
+       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:"}, SyntaxError},
+      // The failed loop is not open, but its two labels are used up.
+      {"after a failed FOR", "FOR I = 1 10\nFOR J = 1 TO 2\nNEXT\nNEXT",
+       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:", "\tld\ta,#1", "\tdec\ta", "\tld\t[_J],a", "20002$:", "\tld\ta,[_J]", "\tinc\ta", "\tld\t[_J],a",
+        "\tld\tb,#2", "\tinc\tb", "\tcp\ta,b", "\tjr\tnc,20003$", "\tjr\t20002$", "20003$:"},
+       NextWithoutFor},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsFor, FullVariableTable) {
+  std::string source;
+  for (int i = 0; i < 64; ++i) source += "V" + std::to_string(i) + " = 1\n";
+  source += "FOR I = 1 TO 2\nFOR V1 = 1 TO 2\n";
+  test::Compiled c = test::compile_text(source);
+  EXPECT_EQ(c.diagnostics, "test.zem(65): Out of memory\n");
+  // Nothing of the failed loop is written; the next one, on a known
+  // variable, has the labels after the ones the failed loop used.
+  Lines tail(c.code.end() - 11, c.code.end());
+  EXPECT_EQ(tail.front(), "\tld\ta,#1");
+  EXPECT_EQ(tail[3], "20002$:");
+  EXPECT_EQ(c.code.size(), 64u * 2 + 11);
+}
+
+}  // namespace
+}  // namespace zem

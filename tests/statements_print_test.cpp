@@ -1,0 +1,134 @@
+// PRINT and LOCATE, and a program that nests blocks in a loop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/symbols.h"
+#include "tests/test_support.h"
+
+namespace zem {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Golden {
+  const char* name;
+  const char* source;
+  Lines code;
+  int result = 0;
+};
+
+void expect_golden(const Golden& g) {
+  test::Compiled c = test::compile_text(g.source);
+  EXPECT_EQ(c.code, g.code) << g.name;
+  EXPECT_EQ(c.result, g.result) << g.name << "\n" << c.diagnostics;
+}
+
+Lines newline(int label) {
+  std::string n = std::to_string(label);
+  return {"\tAPI\tGetPos", "\tcp\th,#2", "\tjr\tz," + n + "$", "\tinc\th", n + "$:\tld\tl,#0", "\tAPI\tLocate"};
+}
+
+Lines join(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Lines kPutByte = {"\tld\tb,#80h", "\tAPI\tPutNum22"};
+
+TEST(StatementsPrint, ItemKinds) {
+  const Golden cases[] = {
+      {"alone", "PRINT", newline(10000)},
+      {"byte constant", "PRINT 5", join(join({"\tld\ta,#5"}, kPutByte), newline(10000))},
+      {"byte variable", "PRINT A", join(join({"\tld\ta,[_A]"}, kPutByte), newline(10000))},
+      {"array element", "PRINT T[I]",
+       join(join({"\tld\tiy,#_T", "\tld\tl,[_I]", "\tld\ta,[iy+l]"}, kPutByte), newline(10000))},
+      {"string literal", "PRINT \"HELLO, WORLD\"",
+       join({"\tld\tix,#_STR000\t;\"HELLO, WORLD\"", "\tAPI\tPutStr2"}, newline(10000))},
+      {"string variable", "PRINT S$", join({"\tld\tix,#_S", "\tAPI\tPutStr2"}, newline(10000))},
+      {"string row", "PRINT S$[1]",
+       join({"\tld\tix,#_S", "\tld\tl,#1", "\tld\ta,#33", "\tmlt", "\tadd\tix,hl", "\tAPI\tPutStr2"},
+            newline(10000))},
+      {"only the first of a list", "PRINT A, B", join(join({"\tld\ta,[_A]"}, kPutByte), newline(10000))},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsPrint, TrailingSemicolon) {
+  const Golden cases[] = {
+      {"literal", "PRINT \"HI\";", {"\tld\tix,#_STR000\t;\"HI\"", "\tAPI\tPutStr2"}},
+      {"after a blank", "PRINT \"HI\" ;", {"\tld\tix,#_STR000\t;\"HI\"", "\tAPI\tPutStr2"}},
+      {"byte variable", "PRINT A;", join({"\tld\ta,[_A]"}, kPutByte)},
+      {"inside the literal it does not count", "PRINT \"A;\"",
+       join({"\tld\tix,#_STR000\t;\"A;\"", "\tAPI\tPutStr2"}, newline(10000))},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+Lines word_form(const std::string& operand, int first_label) {
+  std::string n = std::to_string(first_label);
+  std::string n1 = std::to_string(first_label + 1);
+  return {"\tld\thl," + operand, "\tld\ta,#100", "\tdiv", "\tcp\tl,#0", "\tjr\tz," + n + "$",
+          "\tld\tb,#80h", "\tld\ta,l", "\tAPI\tPutNum22", "\tld\tb,#00h", "\tjr\t" + n1 + "$",
+          n + "$:", "\tld\ta,#20h", "\tAPI\tPutChar2", "\tAPI\tPutChar2", "\tld\tb,#80h",
+          n1 + "$:", "\tld\ta,h", "\tAPI\tPutNum22"};
+}
+
+TEST(StatementsPrint, WordForm) {
+  test::Compiled c = test::compile_text("PRINT N%\n");
+  EXPECT_EQ(c.code, join(word_form("[_N]", 10000), newline(10002)));
+  // The kind of a constant follows its value.
+  expect_golden({"word constant", "PRINT 300;", word_form("#300", 10000)});
+}
+
+TEST(StatementsPrint, LocalLabelsAdvanceAcrossStatements) {
+  test::Compiled c = test::compile_text("PRINT\nPRINT N%;\nPRINT\n");
+  EXPECT_EQ(c.code, join(join(newline(10000), word_form("[_N]", 10001)), newline(10003)));
+}
+
+TEST(StatementsPrint, ItemsAreNotEntered) {
+  test::Compiled c = test::compile_text("PRINT A\nPRINT N%\nPRINT S$\n");
+  EXPECT_TRUE(c.variables.empty());
+}
+
+TEST(StatementsLocate, ColumnAndRow) {
+  const Golden cases[] = {
+      {"constants", "LOCATE 5, 1", {"\tld\tl,#5", "\tld\th,#1", "\tAPI\tLocate"}},
+      {"variables", "LOCATE X Y", {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tAPI\tLocate"}},
+      {"no row", "LOCATE 5", {}, IllegalFunctionCall},
+      {"no row after the comma", "LOCATE 5,", {}, IllegalFunctionCall},
+      {"no column", "LOCATE", {}, IllegalFunctionCall},
+      {"empty column", "LOCATE ,1", {}, IllegalFunctionCall},
+  };
+  for (const Golden& g : cases) expect_golden(g);
+}
+
+TEST(StatementsPrograms, BlocksNestedInALoop) {
+  test::Compiled c = test::compile_text(
+      "FOR I = 0 TO 9\n"
+      "  IF I < 5 THEN\n"
+      "    PRINT \"LOW\";\n"
+      "  ELSE\n"
+      "    IF I = 9 GOTO DONE\n"
+      "    PRINT I\n"
+      "  ENDIF\n"
+      "NEXT\n"
+      "DONE:\n");
+  EXPECT_EQ(c.code, join(join(Lines{
+                                  "\tld\ta,#0", "\tdec\ta", "\tld\t[_I],a", "20000$:",
+                                  "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a", "\tld\tb,#9", "\tinc\tb",
+                                  "\tcp\ta,b", "\tjr\tnc,20001$",
+                                  "\tld\ta,[_I]", "\tld\tb,#5", "\tcp\ta,b", "\tjr\tnc,15000$",
+                                  "\tld\tix,#_STR000\t;\"LOW\"", "\tAPI\tPutStr2",
+                                  "\tjr\t15001$", "15000$:",
+                                  "\tld\ta,[_I]", "\tld\tb,#9", "\tcp\ta,b", "\tjr\tz,_DONE",
+                                  "\tld\ta,[_I]", "\tld\tb,#80h", "\tAPI\tPutNum22",
+                              },
+                              newline(10000)),
+                         Lines{"15001$:", "\tjr\t20000$", "20001$:", "_DONE:"}));
+  EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\tLOW", "\tdb\t0"}));
+  EXPECT_EQ(c.result, 0);
+}
+
+}  // namespace
+}  // namespace zem
