@@ -1,0 +1,6 @@
+// Every built-in function handler, for the keyword table.
+#pragma once
+
+#include "functions/input.h"
+#include "functions/keys.h"
+#include "functions/strings.h"

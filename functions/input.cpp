@@ -1,0 +1,112 @@
+#include "functions/input.h"
+
+#include <string>
+
+#include "codegen/array.h"
+#include "codegen/calls.h"
+#include "frontend/operands.h"
+#include "functions/arguments.h"
+
+namespace zem {
+
+namespace {
+
+// The work buffer that receives a typed number before its conversion.
+constexpr const char* kNumberBuffer = "_STRTMP";
+constexpr int16_t kNumberBufferSize = 128;
+// The key that ended the last input.
+constexpr const char* kExitKey = "_EXITKEY";
+
+// A length written as a number must lie within the buffer: the clearing
+// loop counts b down from n and so clears 256 bytes for 0.  A variable or a
+// raw immediate is known only when the program runs.
+bool length_fits(const std::string& n, int buffer_size) {
+  unsigned char first = static_cast<unsigned char>(n[0]);
+  if (!is_digit(first) && first != '$' && first != '`') return true;
+  uint16_t length = constant_value(n);
+  return length >= 1 && length <= buffer_size;
+}
+
+// a = n, b = n (the loop counter); ba equals n afterwards.
+void load_length(CompileContext& ctx, const std::string& n) {
+  emit_load(ctx.out, "a", format_operand(ctx, n));
+  emit_load(ctx.out, "b", "a");
+}
+
+// Clears the n bytes at ix, brings ix back to their start and lets the
+// device read the line there, from the cursor position on.
+void clear_buffer_and_read(CompileContext& ctx) {
+  Output& out = ctx.out;
+  int16_t label = ctx.labels.local;
+  emit_line(out, label_definition(label));
+  emit_load_immediate(out, "[ix]", "0");
+  emit_line(out, "\tinc\tix");
+  emit_line(out, "\tdjr\tnz," + label_reference(label));
+  ++ctx.labels.local;
+  emit_line(out, "\tsub\tix,ba");
+  emit_api_call(out, "GetPos");
+  emit_api_call(out, "Input");
+}
+
+// [_EXITKEY] = a.  Entered without moving last_variable_index, which still
+// names the assignment target.
+int keep_exit_key(CompileContext& ctx) {
+  int entry = ctx.symbols.add_variable(false, ByteVariable, kExitKey, 0, 0);
+  if (entry < 0) return entry;
+  emit_load(ctx.out, std::string("[") + kExitKey + "]", "a");
+  return 0;
+}
+
+// The typed text goes to _STRTMP and becomes a number in ba, which the
+// assignment stores.
+int input_number(CompileContext& ctx, const std::string& n) {
+  if (!length_fits(n, kNumberBufferSize)) return SubscriptOutOfRange;
+  int entry = ctx.symbols.add_variable(false, ArrayElement, kNumberBuffer, kNumberBufferSize, 0);
+  if (entry < 0) return entry;
+  load_length(ctx, n);
+  emit_load_immediate(ctx.out, "ix", kNumberBuffer);
+  clear_buffer_and_read(ctx);
+  int status = keep_exit_key(ctx);
+  if (status < 0) return status;
+  call_runtime(ctx, "__strval");
+  return ValueWord;
+}
+
+// The typed text goes straight into the target string (or its row).
+int input_string(CompileContext& ctx, const std::string& n, int16_t string_size) {
+  if (!length_fits(n, string_size)) return SubscriptOutOfRange;
+  load_operand_address(ctx, ctx.statement_word, "ix");
+  load_length(ctx, n);
+  clear_buffer_and_read(ctx);
+  int status = keep_exit_key(ctx);
+  if (status < 0) return status;
+  return ValueStored;
+}
+
+}  // namespace
+
+// N = INPUT(n) or A$ = INPUT(n): n characters of room.  The form follows
+// the target's entry, which the assignment has just made current.
+int function_input(CompileContext& ctx, const char* rest) {
+  Cursor cursor = rest;
+  if (!open_argument_list(cursor)) return SyntaxError;
+  std::string n = next_operand(cursor);
+  if (n.empty()) return SyntaxError;
+  int index = ctx.symbols.last_variable_index;
+  const auto& variables = ctx.symbols.variables();
+  if (index < 0 || static_cast<size_t>(index) >= variables.size()) return SyntaxError;
+  // Copied: entering the work variables may move the table.
+  VariableEntry target = variables[static_cast<size_t>(index)];
+  switch (target.kind) {
+    case ByteVariable:
+    case WordVariable:
+    case ArrayElement:
+      return input_number(ctx, n);
+    case StringVariable:
+      return input_string(ctx, n, target.row_size);
+    default:
+      return SyntaxError;
+  }
+}
+
+}  // namespace zem

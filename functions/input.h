@@ -1,0 +1,10 @@
+// Line input: the user types a number or a text on the device.
+#pragma once
+
+#include "driver/context.h"
+
+namespace zem {
+
+int function_input(CompileContext& ctx, const char* rest);
+
+}  // namespace zem

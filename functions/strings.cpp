@@ -1,0 +1,137 @@
+#include "functions/strings.h"
+
+#include <string>
+
+#include "codegen/array.h"
+#include "codegen/calls.h"
+#include "frontend/operands.h"
+#include "functions/arguments.h"
+
+namespace zem {
+
+namespace {
+
+// Only a string can receive a string: anything else would make ix point
+// wherever the target's bytes happen to say.
+bool target_is_string(const CompileContext& ctx) {
+  return classify_operand(ctx.statement_word) == StringVariable;
+}
+
+// ix = the target's address.  The target is formatted like any operand, so
+// a row of a string array names the array's start.
+void load_target_address(CompileContext& ctx) {
+  emit_load(ctx.out, "ix", format_operand(ctx, ctx.statement_word));
+}
+
+// LEFT$(s, n) and RIGHT$(s, n): iy = s, b = n, ix = target.  The count is
+// read from the whole rest of the text; a call without it is refused,
+// since b would be loaded from the closing parenthesis.
+int copy_string_end(CompileContext& ctx, const char* rest, const char* routine) {
+  if (!target_is_string(ctx)) return TypeMismatch;
+  Cursor cursor = rest;
+  if (!open_argument_list(cursor)) return SyntaxError;
+  std::string source = next_operand(cursor);
+  if (source.empty() || !argument_follows(cursor)) return SyntaxError;
+  emit_load(ctx.out, "iy", format_operand(ctx, source));
+  emit_load(ctx.out, "b", format_operand(ctx, cursor));
+  load_target_address(ctx);
+  call_runtime(ctx, routine);
+  return ValueStored;
+}
+
+// ix = the address of s.  A string variable or a row of a string array is
+// addressed with its row offset; a literal by its entry in the string
+// section.
+void load_string_address(CompileContext& ctx, const std::string& s) {
+  if (classify_operand(s) == StringLiteral) {
+    emit_load(ctx.out, "ix", format_operand(ctx, s));
+  } else {
+    load_operand_address(ctx, s, "ix");
+  }
+}
+
+// VAL(s) and TEXTWIDTH(s): ix = s, then the routine that leaves the number.
+int measure_string(CompileContext& ctx, const char* rest, const char* routine, int result) {
+  Cursor cursor = rest;
+  if (!open_argument_list(cursor)) return SyntaxError;
+  std::string s = next_operand(cursor);
+  if (s.empty()) return SyntaxError;
+  load_string_address(ctx, s);
+  call_runtime(ctx, routine);
+  return result;
+}
+
+}  // namespace
+
+// A$ = LEFT$(s, n)
+int function_left(CompileContext& ctx, const char* rest) { return copy_string_end(ctx, rest, "__strleft"); }
+
+// A$ = RIGHT$(s, n)
+int function_right(CompileContext& ctx, const char* rest) { return copy_string_end(ctx, rest, "__strright"); }
+
+// A$ = MID$(s, start, n): iy = s, a = start, b = n, ix = target.
+int function_mid(CompileContext& ctx, const char* rest) {
+  if (!target_is_string(ctx)) return TypeMismatch;
+  Cursor cursor = rest;
+  if (!open_argument_list(cursor)) return SyntaxError;
+  std::string source = next_operand(cursor);
+  if (source.empty()) return SyntaxError;
+  std::string start = next_operand(cursor);
+  if (start.empty() || !argument_follows(cursor)) return SyntaxError;
+  emit_load(ctx.out, "iy", format_operand(ctx, source));
+  emit_load(ctx.out, "a", format_operand(ctx, start));
+  emit_load(ctx.out, "b", format_operand(ctx, cursor));
+  load_target_address(ctx);
+  call_runtime(ctx, "__strmid");
+  return ValueStored;
+}
+
+// A$ = STR$(n): the number's decimal text.  ba = n (a byte widened).
+int function_str(CompileContext& ctx, const char* rest) {
+  if (!target_is_string(ctx)) return TypeMismatch;
+  Cursor cursor = rest;
+  if (!open_argument_list(cursor)) return SyntaxError;
+  std::string n = next_operand(cursor);
+  if (n.empty()) return SyntaxError;
+  switch (classify_operand(n)) {
+    case ByteConstant:
+    case WordConstant:
+    case WordVariable:
+      emit_load(ctx.out, "ba", format_operand(ctx, n));
+      break;
+    case ByteVariable:
+      emit_load(ctx.out, "a", format_operand(ctx, n));
+      emit_load_immediate(ctx.out, "b", "0");
+      break;
+    case StringLiteral:
+    case StringVariable:
+    case ArrayElement:
+      return SyntaxError;
+  }
+  load_target_address(ctx);
+  call_runtime(ctx, "__valstr");
+  return ValueStored;
+}
+
+// N = LEN(s)
+int function_len(CompileContext& ctx, const char* rest) {
+  Cursor cursor = rest;
+  if (!open_argument_list(cursor)) return SyntaxError;
+  std::string s = next_operand(cursor);
+  if (s.empty()) return SyntaxError;
+  emit_load(ctx.out, "ix", format_operand(ctx, s));
+  call_runtime(ctx, "__strlen");
+  return ValueByte;
+}
+
+// N% = VAL(s)
+int function_val(CompileContext& ctx, const char* rest) {
+  return measure_string(ctx, rest, "__strval", ValueWord);
+}
+
+// N = TEXTWIDTH(s)
+int function_textwidth(CompileContext& ctx, const char* rest) {
+  return measure_string(ctx, rest, "__textwidth", ValueByte);
+}
+
+}  // namespace zem
