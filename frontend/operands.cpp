@@ -139,7 +139,9 @@ std::string array_index_operand(CompileContext& ctx, std::string_view token, int
   std::string subscript;
   for (int i = 0; i <= n; ++i) {
     subscript = next_operand(cursor);
-    if (subscript.empty()) return std::string();
+    // A closing bracket alone is the end of the list, as after a character
+    // constant, whose token stops after its second backquote.
+    if (subscript.empty() || subscript == "]") return std::string();
   }
   return format_operand(ctx, subscript);
 }

@@ -66,6 +66,8 @@ TEST_F(OperandsFixture, ArrayIndexOperand) {
   EXPECT_EQ(array_index_operand(ctx, "T", 0), "");
   EXPECT_EQ(array_index_operand(ctx, "T[I, J]", 1), "[_J]");
   EXPECT_EQ(array_index_operand(ctx, "T[#5]", 0), "#5]");  // a raw immediate keeps the bracket
+  EXPECT_EQ(array_index_operand(ctx, "T[`A`]", 0), "#'A'");
+  EXPECT_EQ(array_index_operand(ctx, "T[`A`]", 1), "");
 }
 
 TEST_F(OperandsFixture, RowSizeRegistersWithoutDisturbingTheIndex) {
