@@ -1,0 +1,83 @@
+// The relocatable object files written by asm88 and read by link88, and the
+// libraries of them.  Both are plain text, so a test or a person can read
+// them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+enum class SectionKind { Code, Data };
+
+// A run of bytes with contents; the gaps between chunks are reserved storage
+// (`db [n]`), which takes room but produces no S-records.
+struct Chunk {
+  uint32_t offset = 0;
+  std::vector<uint8_t> bytes;
+};
+
+struct Section {
+  SectionKind kind = SectionKind::Code;
+  uint32_t size = 0;  // bytes, reserved storage included
+  std::vector<Chunk> chunks;
+};
+
+// Where a symbol lives: a section of this object, an absolute value (equ),
+// or nowhere (imported).
+enum class SymbolPlace { Code, Data, Absolute, Undefined };
+
+struct Symbol {
+  std::string name;
+  SymbolPlace place = SymbolPlace::Undefined;
+  uint32_t value = 0;   // offset in its section, or the absolute value
+  bool global = false;  // `external name`: exported if defined here, else imported
+};
+
+// How a relocated field is computed from S = symbol address + addend (24-bit
+// physical address) once everything is placed.
+enum class RelocKind {
+  Low8,    // S & FFh, one byte
+  Low16,   // S & FFFFh (LOD), two bytes little-endian
+  Page8,   // (S >> 16) & FFh (POD), one byte
+  Bank8,   // (S >> 15) & FFh (BOC), one byte
+  Logical16,  // the logical code address (LOC), two bytes
+  Rel8,    // logical(S) - logical(P), signed byte; P = the place's pc_base
+  Rel16,   // the same, signed 16 bits
+};
+
+struct Relocation {
+  SectionKind section = SectionKind::Code;  // where the field lies
+  uint32_t offset = 0;                      // the field's offset in that section
+  RelocKind kind = RelocKind::Low16;
+  std::string symbol;  // a symbol name of this object, or "" with a section base below
+  std::optional<SectionKind> section_base;  // relative to this object's section start instead
+  int32_t addend = 0;
+  uint32_t pc_base = 0;  // Rel8/Rel16: offset in `section` that the distance counts from
+                         // (the instruction's last byte)
+  int source_line = 0;   // for diagnostics: the assembler line of the field
+};
+
+struct ObjectFile {
+  std::string source_name;  // the assembler source it came from
+  Section code{SectionKind::Code, 0, {}};
+  Section data{SectionKind::Data, 0, {}};
+  std::vector<Symbol> symbols;
+  std::vector<Relocation> relocations;
+};
+
+// A library: objects kept whole, searched member by member by the linker.
+struct Library {
+  std::vector<ObjectFile> members;
+};
+
+std::string write_object(const ObjectFile& object);
+// nullopt with a message in `error` when the text is no object file.
+std::optional<ObjectFile> read_object(const std::string& text, std::string& error);
+
+std::string write_library(const Library& library);
+std::optional<Library> read_library(const std::string& text, std::string& error);
+
+}  // namespace kit
