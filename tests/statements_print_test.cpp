@@ -11,18 +11,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Golden {
-  const char* name;
-  const char* source;
-  Lines code;
-  int result = 0;
-};
-
-void expect_golden(const Golden& g) {
-  test::Compiled c = test::compile_text(g.source);
-  EXPECT_EQ(c.code, g.code) << g.name;
-  EXPECT_EQ(c.result, g.result) << g.name << "\n" << c.diagnostics;
-}
+using test::expect_golden;
+using test::Golden;
 
 Lines newline(int label) {
   std::string n = std::to_string(label);

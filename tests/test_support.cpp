@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include "driver/compile_unit.h"
 
 namespace zem::test {
@@ -50,6 +52,12 @@ Compiled compile_text(std::string_view source, const BuildOptions& options) {
   compiled.variables = section_after(lines, "_VARIABLE:");
   compiled.library = section_after(lines, ";Library");
   return compiled;
+}
+
+void expect_golden(const Golden& golden) {
+  Compiled c = compile_text(golden.source);
+  EXPECT_EQ(c.code, golden.code) << golden.name;
+  EXPECT_EQ(c.result, golden.result) << golden.name << "\n" << c.diagnostics;
 }
 
 }  // namespace zem::test

@@ -22,6 +22,19 @@ struct Compiled {
   std::vector<std::string> library;
 };
 
+using Lines = std::vector<std::string>;
+
+// One golden case: source lines in, the exact code lines and result out.
+struct Golden {
+  const char* name;
+  const char* source;
+  Lines code;
+  int result = 0;
+};
+
+// Compiles the case's source and compares its code section and result.
+void expect_golden(const Golden& golden);
+
 // Compiles the text as the file "test.zem".
 Compiled compile_text(std::string_view source, const BuildOptions& options = {});
 
