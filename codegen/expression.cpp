@@ -36,8 +36,10 @@ int load_single(CompileContext& ctx, const std::string& token) {
   return ValueByte;
 }
 
+}  // namespace
+
 // Loads the first of two operands; strings go to ix.
-int load_first(CompileContext& ctx, const std::string& token) {
+int load_left_operand(CompileContext& ctx, const std::string& token) {
   switch (classify_operand(token)) {
     case StringLiteral:
       emit_load(ctx.out, "ix", format_operand(ctx, token));
@@ -52,7 +54,7 @@ int load_first(CompileContext& ctx, const std::string& token) {
 
 // Loads the second operand beside the first, widening bytes next to words.
 // The width state after it, or -8.
-int load_second(CompileContext& ctx, const std::string& token, int state) {
+int load_right_operand(CompileContext& ctx, const std::string& token, int state) {
   Output& out = ctx.out;
   OperandKind kind = classify_operand(token);
   bool is_string = kind == StringLiteral || kind == StringVariable;
@@ -89,6 +91,8 @@ int load_second(CompileContext& ctx, const std::string& token, int state) {
   }
   return state;
 }
+
+namespace {
 
 // A bitwise operator on the two words in ba and hl, a byte at a time.
 void emit_word_bitwise(Output& out, const char* op_line) {
@@ -200,8 +204,8 @@ int compile_expression(CompileContext& ctx, const char* text) {
   std::string op = next_operand(cursor);
   std::string second = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first);
-  int state = load_first(ctx, first);
-  state = load_second(ctx, second, state);
+  int state = load_left_operand(ctx, first);
+  state = load_right_operand(ctx, second, state);
   if (state < 0) return state;
   return emit_operator(ctx, op[0], state, first, second);
 }

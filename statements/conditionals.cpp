@@ -6,6 +6,7 @@
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
+#include "codegen/expression.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 
@@ -54,69 +55,6 @@ bool find_form(const char* text, IfForm& form) {
     return false;
   }
   return true;
-}
-
-// Loads the left operand into a, ba or ix; its kind fixes the width.
-int load_left_operand(CompileContext& ctx, const std::string& token) {
-  switch (classify_operand(token)) {
-    case ByteConstant:
-    case ByteVariable:
-      emit_load(ctx.out, "a", format_operand(ctx, token));
-      return ValueByte;
-    case ArrayElement:
-      access_array_element(ctx, token, "a");
-      return ValueByte;
-    case WordConstant:
-    case WordVariable:
-      emit_load(ctx.out, "ba", format_operand(ctx, token));
-      return ValueWord;
-    case StringLiteral:
-      emit_load(ctx.out, "ix", format_operand(ctx, token));
-      return ValueString;
-    case StringVariable:
-      load_operand_address(ctx, token, "ix");
-      return ValueString;
-  }
-  return TypeMismatch;
-}
-
-// Loads the right operand into b, hl or iy.  A byte meeting a word is
-// widened with a zero high byte; a string never meets a number.
-int load_right_operand(CompileContext& ctx, const std::string& token, int width) {
-  OperandKind kind = classify_operand(token);
-  bool is_string = kind == StringLiteral || kind == StringVariable;
-  if (is_string != (width == ValueString)) return TypeMismatch;
-  switch (kind) {
-    case ByteConstant:
-    case ByteVariable:
-      if (width == ValueByte) {
-        emit_load(ctx.out, "b", format_operand(ctx, token));
-      } else {
-        emit_load(ctx.out, "l", format_operand(ctx, token));
-        emit_load_immediate(ctx.out, "h", "0");
-      }
-      return width;
-    case ArrayElement:
-      if (width == ValueByte) {
-        access_array_element(ctx, token, "b");
-      } else {
-        access_array_element(ctx, token, "l");
-        emit_load_immediate(ctx.out, "h", "0");
-      }
-      return width;
-    case WordConstant:
-    case WordVariable:
-      if (width == ValueByte) emit_load_immediate(ctx.out, "b", "0");
-      emit_load(ctx.out, "hl", format_operand(ctx, token));
-      return ValueWord;
-    case StringLiteral:
-      emit_load(ctx.out, "iy", format_operand(ctx, token));
-      return ValueString;
-    case StringVariable:
-      load_operand_address(ctx, token, "iy");
-      return ValueString;
-  }
-  return TypeMismatch;
 }
 
 void emit_comparison(CompileContext& ctx, int width, const Relation& relation) {
