@@ -46,12 +46,12 @@ CLS
 BEEP
 PSET 10, 20
 LINE 0, 0, 95, 31
-K = INKEY
+K = INKEY(0)
 R = RND(6)
 R$ = LEFT$(S$, 3)
 Q = LEN(S$)
-POKE $F005, 1
-P = PEEK($F005)
+POKE ,$F005, 1
+P = PEEK(,$F005)
 ASM
 \tnop
 ENDASM
