@@ -1,6 +1,21 @@
 // The relocatable object files written by asm88 and read by link88, and the
 // libraries of them.  Both are plain text, so a test or a person can read
 // them.
+//
+// Object text, one record a line (numbers in hex unless noted, strings
+// quoted with \\, \" and \xHH escapes):
+//   ZEMOBJ 1
+//   source "prog.s"
+//   section code SIZE            (then data; each at most once)
+//   chunk OFFSET LENGTH          followed by `bytes HEX...` lines (32 bytes each)
+//   symbol "name" code|data|absolute|undefined VALUE global|local
+//   reloc code|data OFFSET KIND TARGET ADDEND PC_BASE LINE
+//         KIND: low8 low16 page8 bank8 logical16 rel8 rel16
+//         TARGET: symbol "name" | base code | base data | absolute
+//         ADDEND and LINE in signed decimal
+//   end
+// A library is `ZEMLIB 1`, then per member `member "name"` and the member's
+// object text.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +67,10 @@ struct Relocation {
   SectionKind section = SectionKind::Code;  // where the field lies
   uint32_t offset = 0;                      // the field's offset in that section
   RelocKind kind = RelocKind::Low16;
-  std::string symbol;  // a symbol name of this object, or "" with a section base below
+  // A symbol name of this object; or "" with a section base below; or
+  // neither, when the addend alone is the address.  A named symbol wins
+  // over a section base.
+  std::string symbol;
   std::optional<SectionKind> section_base;  // relative to this object's section start instead
   int32_t addend = 0;
   uint32_t pc_base = 0;  // Rel8/Rel16: offset in `section` that the distance counts from
@@ -66,6 +84,7 @@ struct ObjectFile {
   Section data{SectionKind::Data, 0, {}};
   std::vector<Symbol> symbols;
   std::vector<Relocation> relocations;
+  std::string member_name;  // the object's file name when kept in a library
 };
 
 // A library: objects kept whole, searched member by member by the linker.
@@ -79,5 +98,12 @@ std::optional<ObjectFile> read_object(const std::string& text, std::string& erro
 
 std::string write_library(const Library& library);
 std::optional<Library> read_library(const std::string& text, std::string& error);
+
+// Whether a file's text starts like an object file or a library.
+bool looks_like_object(const std::string& text);
+bool looks_like_library(const std::string& text);
+
+// The number of bytes a relocated field of this kind occupies.
+uint32_t field_width(RelocKind kind);
 
 }  // namespace kit

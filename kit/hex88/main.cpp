@@ -1,0 +1,99 @@
+// hex88: converts an absolute file into Motorola S-records.
+//   hex88 [-o name.psa] name.a
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/hex88/srecords.h"
+#include "kit/object/file_io.h"
+
+namespace {
+
+// The converter's input when none is named, the linker's default output.
+constexpr const char* kDefaultInput = "xeq.a";
+
+void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+std::string base_name(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string default_output(const std::string& input) {
+  size_t slash = input.find_last_of('/');
+  size_t dot = input.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return input + ".psa";
+  return input.substr(0, dot) + ".psa";
+}
+
+struct Arguments {
+  std::string input = kDefaultInput;
+  std::string output;
+};
+
+bool parse_arguments(int argc, char** argv, Arguments& arguments) {
+  bool have_input = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "-o") {
+      if (i + 1 >= argc) {
+        report("hex88: -o needs a file name");
+        return false;
+      }
+      arguments.output = argv[++i];
+    } else if (word.size() > 2 && word.rfind("-o", 0) == 0) {
+      arguments.output = word.substr(2);
+    } else if (!word.empty() && word[0] == '-') {
+      report("hex88: unknown option '" + word + "'");
+      return false;
+    } else if (have_input) {
+      report("hex88: more than one input file");
+      return false;
+    } else {
+      arguments.input = word;
+      have_input = true;
+    }
+  }
+  if (arguments.output.empty()) arguments.output = default_output(arguments.input);
+  return true;
+}
+
+int run(const Arguments& arguments) {
+  std::string text, error;
+  std::optional<kit::AbsoluteImage> image;
+  if (!kit::read_file(arguments.input, text, error)) {
+    report("hex88: " + error);
+  } else if (!(image = kit::read_absolute(text, error))) {
+    report("hex88: " + arguments.input + ": " + error);
+  }
+  if (!image) {
+    // Records from an earlier run must not pass for this one's.
+    std::remove(arguments.output.c_str());
+    return 1;
+  }
+  if (!kit::write_file_atomically(arguments.output, kit::hex::write_srecords(*image, base_name(arguments.input)),
+                                  error)) {
+    report("hex88: " + error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  if (!parse_arguments(argc, argv, arguments)) {
+    if (!arguments.output.empty()) std::remove(arguments.output.c_str());
+    return 1;
+  }
+  try {
+    return run(arguments);
+  } catch (const std::bad_alloc&) {
+    report("hex88: out of memory");
+    return 1;
+  }
+}

@@ -1,0 +1,321 @@
+#include "kit/link88/linker.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kit/object/addresses.h"
+
+namespace kit::link {
+namespace {
+
+// The symbol through which the program starts; its page is the one the
+// start-up code loads into the page registers.
+constexpr const char* kEntrySymbol = "__zemMain";
+
+std::string hex_address(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06Xh", unsigned(address));
+  return text;
+}
+
+std::string hex_byte(uint32_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", unsigned(value));
+  return text;
+}
+
+std::string section_word(SectionKind kind) { return kind == SectionKind::Code ? "code" : "data"; }
+
+std::string area_text(const PlacedArea& area) {
+  return section_word(area.kind) + " of " + area.object + " (" + hex_address(area.address) + "-" +
+         hex_address(area.address + area.size - 1) + ")";
+}
+
+struct FieldRange {
+  int64_t low;
+  int64_t high;
+};
+
+}  // namespace
+
+void Linker::set_location(SectionKind section, uint32_t address) {
+  (section == SectionKind::Code ? code_at_ : data_at_) = address;
+}
+
+uint32_t Linker::place_section(const Section& section, std::optional<uint32_t>& location, const std::string& name) {
+  if (section.size == 0) return location.value_or(0);
+  if (!location) {
+    error(name + ": no location for its " + section_word(section.kind) + " (+" + section_word(section.kind) +
+          " -p...)");
+    return 0;
+  }
+  uint32_t base = *location;
+  if (uint64_t(base) + section.size > kAddressSpace) {
+    error(name + ": its " + section_word(section.kind) + " at " + hex_address(base) +
+          " runs past the 24-bit address space");
+    location = kAddressSpace - 1;
+    return base;
+  }
+  location = base + section.size;
+  return base;
+}
+
+void Linker::add_object(ObjectFile object, const std::string& name) {
+  Placed placed;
+  placed.name = name;
+  placed.code_base = place_section(object.code, code_at_, name);
+  placed.data_base = place_section(object.data, data_at_, name);
+  for (size_t i = 0; i < object.symbols.size(); ++i) placed.symbol_index.emplace(object.symbols[i].name, i);
+  placed.object = std::move(object);
+  placed_.push_back(std::move(placed));
+  register_globals(placed_.size() - 1);
+}
+
+void Linker::add_library(Library library, const std::string& name) {
+  size_t members = library.members.size();
+  libraries_.push_back({std::move(library), name, std::vector<bool>(members, false)});
+}
+
+void Linker::register_globals(size_t placed_index) {
+  const Placed& placed = placed_[placed_index];
+  for (size_t i = 0; i < placed.object.symbols.size(); ++i) {
+    const Symbol& symbol = placed.object.symbols[i];
+    if (!symbol.global || symbol.place == SymbolPlace::Undefined) continue;
+    auto [where, inserted] = globals_.emplace(symbol.name, Definition{placed_index, i});
+    if (!inserted)
+      error("symbol '" + symbol.name + "' defined in " + placed_[where->second.first].name + " and again in " +
+            placed.name);
+  }
+}
+
+// Imported names that no placed object defines yet.
+std::set<std::string> Linker::wanted_symbols() const {
+  std::set<std::string> wanted;
+  for (const Placed& placed : placed_)
+    for (const Symbol& symbol : placed.object.symbols)
+      if (symbol.place == SymbolPlace::Undefined && !globals_.count(symbol.name)) wanted.insert(symbol.name);
+  return wanted;
+}
+
+bool Linker::defines_any(const ObjectFile& member, const std::set<std::string>& wanted) const {
+  for (const Symbol& symbol : member.symbols)
+    if (symbol.global && symbol.place != SymbolPlace::Undefined && wanted.count(symbol.name)) return true;
+  return false;
+}
+
+// A pulled member may import names that an earlier member or another
+// library defines, so the search repeats until a pass pulls nothing.
+void Linker::pull_library_members() {
+  for (bool pulled_any = true; pulled_any;) {
+    pulled_any = false;
+    for (LibraryEntry& entry : libraries_) {
+      for (size_t i = 0; i < entry.library.members.size(); ++i) {
+        if (entry.pulled[i] || !defines_any(entry.library.members[i], wanted_symbols())) continue;
+        entry.pulled[i] = true;
+        pulled_any = true;
+        const ObjectFile& member = entry.library.members[i];
+        add_object(member, entry.name + "(" + member.member_name + ")");
+      }
+    }
+  }
+}
+
+// Each object names each missing symbol once, at its first use.
+void Linker::report_undefined_symbols() {
+  for (const Placed& placed : placed_) {
+    for (const Symbol& symbol : placed.object.symbols) {
+      if (symbol.place != SymbolPlace::Undefined || globals_.count(symbol.name)) continue;
+      auto use = std::find_if(placed.object.relocations.begin(), placed.object.relocations.end(),
+                              [&](const Relocation& reloc) { return reloc.symbol == symbol.name; });
+      error_at(placed, use == placed.object.relocations.end() ? 0 : use->source_line,
+               "undefined symbol '" + symbol.name + "'");
+    }
+  }
+}
+
+uint32_t Linker::section_base(const Placed& placed, SectionKind section) const {
+  return section == SectionKind::Code ? placed.code_base : placed.data_base;
+}
+
+std::optional<uint32_t> Linker::symbol_address(const Placed& placed, const std::string& name) const {
+  auto found = placed.symbol_index.find(name);
+  if (found == placed.symbol_index.end()) return std::nullopt;
+  const Symbol& symbol = placed.object.symbols[found->second];
+  switch (symbol.place) {
+    case SymbolPlace::Code: return placed.code_base + symbol.value;
+    case SymbolPlace::Data: return placed.data_base + symbol.value;
+    case SymbolPlace::Absolute: return symbol.value;
+    case SymbolPlace::Undefined: break;
+  }
+  auto global = globals_.find(name);
+  if (global == globals_.end()) return std::nullopt;
+  return symbol_address(placed_[global->second.first], name);
+}
+
+std::optional<uint32_t> Linker::relocation_target(const Placed& placed, const Relocation& reloc) const {
+  if (!reloc.symbol.empty()) return symbol_address(placed, reloc.symbol);
+  if (reloc.section_base) return section_base(placed, *reloc.section_base);
+  return 0;
+}
+
+std::optional<uint32_t> Linker::field_value(const Placed& placed, const Relocation& reloc, uint32_t target) {
+  const uint32_t s = physical(int64_t(target) + reloc.addend);
+  switch (reloc.kind) {
+    case RelocKind::Low8: return s & 0xFF;
+    case RelocKind::Low16: return s & 0xFFFF;
+    case RelocKind::Page8: return (s >> 16) & 0xFF;
+    case RelocKind::Bank8: return (s >> 15) & 0xFF;
+    case RelocKind::Logical16: return logical_code_address(s);
+    case RelocKind::Rel8:
+    case RelocKind::Rel16: break;
+  }
+  const uint32_t p = physical(uint64_t(section_base(placed, reloc.section)) + reloc.pc_base);
+  const std::string target_name = reloc.symbol.empty() ? hex_address(s) : "'" + reloc.symbol + "'";
+  // Logical addresses are only comparable within bank 0 and one other bank.
+  if (bank_of(s) != 0 && bank_of(p) != 0 && bank_of(s) != bank_of(p)) {
+    error_at(placed, reloc.source_line,
+             "relative branch to " + target_name + " in bank " + hex_byte(bank_of(s)) + " from bank " +
+                 hex_byte(bank_of(p)));
+    return std::nullopt;
+  }
+  const int64_t distance = int64_t(logical_code_address(s)) - int64_t(logical_code_address(p));
+  const FieldRange range = reloc.kind == RelocKind::Rel8 ? FieldRange{-128, 127} : FieldRange{-32768, 32767};
+  if (distance < range.low || distance > range.high) {
+    error_at(placed, reloc.source_line,
+             "relative branch to " + target_name + " out of range (distance " + std::to_string(distance) + ")");
+    return std::nullopt;
+  }
+  return uint32_t(distance) & (reloc.kind == RelocKind::Rel8 ? 0xFF : 0xFFFF);
+}
+
+// Fields are little-endian, as the processor reads 16-bit operands.
+void Linker::patch(Section& section, uint32_t offset, uint32_t width, uint32_t value) {
+  for (Chunk& chunk : section.chunks) {
+    if (offset < chunk.offset || offset + width > chunk.offset + chunk.bytes.size()) continue;
+    for (uint32_t i = 0; i < width; ++i) chunk.bytes[offset - chunk.offset + i] = uint8_t(value >> (8 * i));
+    return;
+  }
+}
+
+void Linker::apply_relocations(Placed& placed) {
+  for (const Relocation& reloc : placed.object.relocations) {
+    std::optional<uint32_t> target = relocation_target(placed, reloc);
+    if (!target) continue;  // an undefined symbol, reported once already
+    std::optional<uint32_t> value = field_value(placed, reloc, *target);
+    if (!value) continue;
+    Section& section = reloc.section == SectionKind::Code ? placed.object.code : placed.object.data;
+    patch(section, reloc.offset, field_width(reloc.kind), *value);
+  }
+}
+
+std::vector<PlacedArea> Linker::placed_areas() const {
+  std::vector<PlacedArea> areas;
+  for (const Placed& placed : placed_) {
+    if (placed.object.code.size > 0)
+      areas.push_back({SectionKind::Code, placed.code_base, placed.object.code.size, placed.name});
+    if (placed.object.data.size > 0)
+      areas.push_back({SectionKind::Data, placed.data_base, placed.object.data.size, placed.name});
+  }
+  return areas;
+}
+
+void Linker::check_overlaps(std::vector<PlacedArea> areas) {
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const PlacedArea& a, const PlacedArea& b) { return a.address < b.address; });
+  auto end_of = [](const PlacedArea& area) { return uint64_t(area.address) + area.size; };
+  // Each area is compared with the one reaching furthest before it, so a
+  // long area is reported against every area inside it.
+  const PlacedArea* reach = areas.empty() ? nullptr : &areas[0];
+  for (size_t i = 1; i < areas.size(); ++i) {
+    if (areas[i].address < end_of(*reach)) error(area_text(areas[i]) + " overlaps " + area_text(*reach));
+    if (end_of(areas[i]) > end_of(*reach)) reach = &areas[i];
+  }
+}
+
+// The generated code reaches code and data through page registers that hold
+// one page, the page of the entry symbol.
+void Linker::check_pages(const std::vector<PlacedArea>& areas) {
+  if (areas.empty()) return;
+  uint32_t page = page_of(areas[0].address);
+  std::string page_owner = "the first area placed";
+  auto entry = globals_.find(kEntrySymbol);
+  if (entry != globals_.end()) {
+    if (std::optional<uint32_t> address = symbol_address(placed_[entry->second.first], kEntrySymbol)) {
+      page = page_of(*address);
+      page_owner = kEntrySymbol;
+    }
+  }
+  for (const PlacedArea& area : areas) {
+    uint32_t first = page_of(area.address);
+    uint32_t last = page_of(area.address + area.size - 1);
+    if (first != last)
+      error(area_text(area) + " crosses a 64 KB page boundary");
+    else if (first != page)
+      error(area_text(area) + " lies in page " + hex_byte(first) + ", not in page " + hex_byte(page) + " of " +
+            page_owner);
+  }
+}
+
+// Code runs through the 8000h-FFFFh window, so it must not run from one
+// bank into the next.  Bank 0 continues into bank 1 at logical 8000h.
+void Linker::check_banks(const std::vector<PlacedArea>& areas) {
+  for (const PlacedArea& area : areas) {
+    if (area.kind != SectionKind::Code) continue;
+    uint32_t first = bank_of(area.address);
+    uint32_t last = bank_of(area.address + area.size - 1);
+    if (last > std::max(first, 1u)) error(area_text(area) + " crosses a code bank boundary");
+  }
+}
+
+AbsoluteImage Linker::build_image() const {
+  AbsoluteImage image;
+  image.areas = placed_areas();
+  for (const Placed& placed : placed_) {
+    for (const Chunk& chunk : placed.object.code.chunks)
+      image.chunks.push_back({placed.code_base + chunk.offset, chunk.bytes});
+    for (const Chunk& chunk : placed.object.data.chunks)
+      image.chunks.push_back({placed.data_base + chunk.offset, chunk.bytes});
+    for (const Symbol& symbol : placed.object.symbols) {
+      if (symbol.place == SymbolPlace::Undefined) continue;
+      image.symbols.push_back(
+          {symbol.name, symbol.place, symbol_address(placed, symbol.name).value_or(0), symbol.global, placed.name});
+    }
+  }
+  std::stable_sort(image.chunks.begin(), image.chunks.end(),
+                   [](const PlacedChunk& a, const PlacedChunk& b) { return a.address < b.address; });
+  // Adjacent chunks become one, so that records are only broken at gaps.
+  std::vector<PlacedChunk> merged;
+  for (PlacedChunk& chunk : image.chunks) {
+    if (chunk.bytes.empty()) continue;
+    if (!merged.empty() && merged.back().address + merged.back().bytes.size() == chunk.address)
+      merged.back().bytes.insert(merged.back().bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
+    else
+      merged.push_back(std::move(chunk));
+  }
+  image.chunks = std::move(merged);
+  auto entry = globals_.find(kEntrySymbol);
+  if (entry != globals_.end()) image.entry = symbol_address(placed_[entry->second.first], kEntrySymbol);
+  return image;
+}
+
+std::optional<AbsoluteImage> Linker::link() {
+  pull_library_members();
+  report_undefined_symbols();
+  for (Placed& placed : placed_) apply_relocations(placed);
+  std::vector<PlacedArea> areas = placed_areas();
+  check_overlaps(areas);
+  check_pages(areas);
+  check_banks(areas);
+  if (!errors_.empty()) return std::nullopt;
+  return build_image();
+}
+
+void Linker::error(const std::string& message) { errors_.push_back("link88: " + message); }
+
+void Linker::error_at(const Placed& placed, int line, const std::string& message) {
+  if (line <= 0) return error(placed.name + ": " + message);
+  const std::string& file = placed.object.source_name.empty() ? placed.name : placed.object.source_name;
+  errors_.push_back(file + "(" + std::to_string(line) + "): " + message + " (in " + placed.name + ")");
+}
+
+}  // namespace kit::link

@@ -1,0 +1,112 @@
+// link88: links the objects and libraries named by the command file on
+// standard input into an absolute file.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "kit/link88/commands.h"
+#include "kit/link88/linker.h"
+#include "kit/object/file_io.h"
+
+namespace {
+
+// Without -o the image goes where the converter looks by default.
+constexpr const char* kDefaultOutput = "xeq.a";
+
+void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+// Reads one input and hands it to the linker as an object or a library,
+// told apart by its first line.
+bool add_input(kit::link::Linker& linker, const std::string& name) {
+  std::string text, error;
+  if (!kit::read_file(name, text, error)) {
+    report("link88: " + error);
+    return false;
+  }
+  if (kit::looks_like_library(text)) {
+    auto library = kit::read_library(text, error);
+    if (!library) {
+      report("link88: " + name + ": " + error);
+      return false;
+    }
+    linker.add_library(std::move(*library), name);
+    return true;
+  }
+  if (!kit::looks_like_object(text)) {
+    report("link88: " + name + ": not an object file or library");
+    return false;
+  }
+  auto object = kit::read_object(text, error);
+  if (!object) {
+    report("link88: " + name + ": " + error);
+    return false;
+  }
+  linker.add_object(std::move(*object), name);
+  return true;
+}
+
+std::string output_name(const std::vector<kit::link::Command>& commands) {
+  std::string output = kDefaultOutput;
+  for (const kit::link::Command& command : commands)
+    if (command.kind == kit::link::Command::Kind::Output) output = command.name;
+  return output;
+}
+
+// Reads the inputs and links them; nullopt after the diagnostics of a
+// failure.
+std::optional<kit::AbsoluteImage> link_image(const std::string& command_text, std::string& output) {
+  std::vector<kit::link::CommandError> command_errors;
+  std::vector<kit::link::Command> commands = kit::link::parse_commands(command_text, command_errors);
+  output = output_name(commands);
+  for (const kit::link::CommandError& error : command_errors)
+    report("link88: command line " + std::to_string(error.line) + ": " + error.message);
+  if (!command_errors.empty()) return std::nullopt;
+  kit::link::Linker linker;
+  bool inputs_ok = true;
+  bool any_input = false;
+  for (const kit::link::Command& command : commands) {
+    if (command.kind == kit::link::Command::Kind::Location) linker.set_location(command.section, command.address);
+    if (command.kind != kit::link::Command::Kind::Input) continue;
+    any_input = true;
+    if (!add_input(linker, command.name)) inputs_ok = false;
+  }
+  if (!any_input) report("link88: no object files given");
+  if (!any_input || !inputs_ok) return std::nullopt;
+  std::optional<kit::AbsoluteImage> image = linker.link();
+  for (const std::string& line : linker.errors()) report(line);
+  return image;
+}
+
+int run(const std::string& command_text) {
+  std::string output;
+  std::optional<kit::AbsoluteImage> image = link_image(command_text, output);
+  if (!image) {
+    // An image from an earlier run must not pass for this one's.
+    std::remove(output.c_str());
+    return 1;
+  }
+  std::string error;
+  if (!kit::write_file_atomically(output, kit::write_absolute(*image), error)) {
+    report("link88: " + error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    report(std::string("link88: unexpected argument '") + argv[1] + "' (commands come on standard input)");
+    return 1;
+  }
+  std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  try {
+    return run(text);
+  } catch (const std::bad_alloc&) {
+    report("link88: out of memory");
+    return 1;
+  }
+}

@@ -1,0 +1,78 @@
+// The pieces shared by the text formats of object, library and absolute
+// files: one record a line, words separated by blanks, strings quoted,
+// numbers in hex, byte runs as `bytes` lines of hex pairs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::records {
+
+struct ParseError {
+  std::string message;
+};
+
+using Words = std::vector<std::string>;
+
+std::string hex(uint32_t value);             // upper case, no prefix
+std::string quoted(std::string_view text);  // with \\, \" and \xHH escapes
+
+// `bytes` lines of at most 32 bytes each.
+void write_bytes(std::string& out, const std::vector<uint8_t>& bytes);
+
+// The lines of a text, read one record at a time with their numbers.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& text) : text_(text) {}
+  // The next non-blank line's words (a quoted string is one word, kept with
+  // a leading '"' so it is never taken for a keyword); empty at the end.
+  Words next();
+  int line() const { return line_; }
+
+ private:
+  const std::string& text_;
+  size_t at_ = 0;
+  int line_ = 0;
+};
+
+std::string string_word(const Words& words, size_t index, std::string_view what);
+const std::string& plain_word(const Words& words, size_t index, std::string_view what);
+uint32_t hex_word(const Words& words, size_t index, std::string_view what);
+int32_t decimal_word(const Words& words, size_t index, std::string_view what);
+void expect_count(const Words& words, size_t count);
+bool is_magic(const Words& words, std::string_view magic);
+bool starts_with_line(const std::string& text, std::string_view magic);
+
+// Collects the `bytes` lines that follow a chunk header of a given length.
+class ByteRun {
+ public:
+  void begin(std::vector<uint8_t>* target, uint32_t length);
+  bool open() const { return target_ != nullptr; }
+  void add(const Words& words);  // a `bytes` record
+  void finish();                 // throws when bytes are missing
+
+ private:
+  std::vector<uint8_t>* target_ = nullptr;
+  uint32_t length_ = 0;
+};
+
+// Runs a parse, turning a ParseError into "line N: message" in `error`.
+template <typename Parse>
+auto guarded(Parse parse, const LineReader& lines, std::string& error) -> std::optional<decltype(parse())> {
+  try {
+    return parse();
+  } catch (const ParseError& failure) {
+    if (failure.message.rfind("line ", 0) == 0)
+      error = failure.message;
+    else
+      error = "line " + std::to_string(lines.line()) + ": " + failure.message;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  return std::nullopt;
+}
+
+}  // namespace kit::records
