@@ -1,0 +1,122 @@
+// spp88: the assembler preprocessor.
+//
+//   spp88 [-o output] [-I folder]... [-l prefix] source
+//
+// Writes the source with its includes and macros expanded to `output`
+// (default: the source's name with .ms).
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/object/file_io.h"
+#include "kit/spp88/line_syntax.h"
+#include "kit/spp88/preprocessor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = "usage: spp88 [-o output] [-I folder]... [-l prefix] source\n";
+
+struct CommandLine {
+  std::string source;
+  std::string output;
+  std::vector<std::string> include_dirs;
+  std::string local_prefix = "__L";
+};
+
+void report(const std::string& message) { std::fprintf(stderr, "spp88: %s\n", message.c_str()); }
+
+// The value of an option, attached (`-ofile`) or as the next argument.
+std::optional<std::string> option_value(int argc, char** argv, int& i) {
+  const std::string argument = argv[i];
+  if (argument.size() > 2) return argument.substr(2);
+  if (i + 1 < argc) return std::string(argv[++i]);
+  report("option " + argument + " needs a value");
+  return std::nullopt;
+}
+
+std::optional<CommandLine> parse_command_line(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.size() >= 2 && argument[0] == '-') {
+      const char option = argument[1];
+      if (option != 'o' && option != 'I' && option != 'l') {
+        report("unknown option " + argument);
+        return std::nullopt;
+      }
+      std::optional<std::string> value = option_value(argc, argv, i);
+      if (!value) return std::nullopt;
+      if (option == 'o') line.output = *value;
+      if (option == 'I') line.include_dirs.push_back(*value);
+      if (option == 'l') line.local_prefix = *value;
+    } else if (line.source.empty()) {
+      line.source = argument;
+    } else {
+      report("more than one source file: " + argument);
+      return std::nullopt;
+    }
+  }
+  if (line.source.empty()) {
+    std::fputs(kUsage, stderr);
+    return std::nullopt;
+  }
+  if (!kit::is_name(line.local_prefix)) {
+    report("the prefix " + line.local_prefix + " cannot start a name");
+    return std::nullopt;
+  }
+  if (line.output.empty()) line.output = fs::path(line.source).replace_extension(".ms").string();
+  return line;
+}
+
+// The kit's own include files lie beside the program's folder, in the build
+// tree (bin/../include) and in an installed tree (bin/../share/zem/include).
+std::vector<std::string> kit_include_dirs(const char* argv0) {
+  std::error_code code;
+  fs::path program = fs::read_symlink("/proc/self/exe", code);
+  if (code) program = fs::absolute(argv0, code);
+  const fs::path bin = program.parent_path();
+  return {(bin / ".." / "include").lexically_normal().string(),
+          (bin / ".." / "share" / "zem" / "include").lexically_normal().string()};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code code;
+  return fs::equivalent(a, b, code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<CommandLine> line = parse_command_line(argc, argv);
+  if (!line) return 1;
+  if (same_file(line->source, line->output)) {
+    report("the output " + line->output + " would overwrite the source");
+    return 1;
+  }
+  kit::PreprocessorOptions options;
+  options.include_dirs = line->include_dirs;
+  for (std::string& dir : kit_include_dirs(argv[0])) options.include_dirs.push_back(dir);
+  options.local_prefix = line->local_prefix;
+
+  kit::Preprocessor preprocessor(options);
+  const bool ok = preprocessor.run(line->source);
+  for (const std::string& diagnostic : preprocessor.diagnostics()) {
+    std::fprintf(stderr, "%s\n", diagnostic.c_str());
+  }
+  if (!ok) {
+    // An output left from an earlier run must not pass for this one's.
+    std::remove(line->output.c_str());
+    return 1;
+  }
+  std::string error;
+  if (!kit::write_file_atomically(line->output, preprocessor.output(), error)) {
+    report(error);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,381 @@
+#include "kit/spp88/preprocessor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "kit/object/file_io.h"
+#include "kit/spp88/line_syntax.h"
+
+namespace kit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names that are directives of the preprocessor and so cannot name a macro.
+constexpr std::string_view kDirectives[] = {"include", "macro", "endm", "exitm", "local"};
+
+bool is_directive(std::string_view folded) {
+  return std::find(std::begin(kDirectives), std::end(kDirectives), folded) !=
+         std::end(kDirectives);
+}
+
+std::string upper_case(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && text[start + length - 1] == '\r') --length;
+    lines.emplace_back(text, start, length);
+    start = end + 1;
+  }
+  return lines;
+}
+
+int line_of_offset(const std::string& text, size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+// A file name in a marker is quoted, with `\` and `"` escaped.
+std::string quoted_file_name(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+// `name`, "name", 'name' or <name>.
+std::string include_name(std::string_view operand) {
+  std::string_view name = trim(operand);
+  if (name.size() >= 2) {
+    const char open = name.front(), close = name.back();
+    if ((open == '"' && close == '"') || (open == '\'' && close == '\'') ||
+        (open == '<' && close == '>')) {
+      name = name.substr(1, name.size() - 2);
+    }
+  }
+  return std::string(trim(name));
+}
+
+bool is_readable_file(const std::string& path) {
+  std::error_code code;
+  return fs::exists(path, code) && !fs::is_directory(path, code);
+}
+
+std::string canonical_path(const std::string& path) {
+  std::error_code code;
+  fs::path canonical = fs::weakly_canonical(path, code);
+  return code ? path : canonical.string();
+}
+
+// The folded names of a body's own `local` lines; those inside a macro
+// defined within the body belong to that macro.
+std::vector<std::string> local_names(const std::vector<std::string>& body,
+                                     std::vector<std::string>& bad_names) {
+  std::vector<std::string> names;
+  int depth = 0;
+  for (const std::string& text : body) {
+    const Statement statement = parse_statement(text);
+    if (!statement.word_stands_alone) continue;
+    const std::string key = fold_case(statement.word);
+    if (fold_case(first_word(statement.after)) == "macro") {
+      ++depth;
+    } else if (key == "endm") {
+      --depth;
+    } else if (key == "local" && depth == 0) {
+      for (const std::string& name : split_arguments(strip_comment(statement.after))) {
+        if (is_name(name)) {
+          names.push_back(fold_case(name));
+        } else {
+          bad_names.push_back(name);
+        }
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+Preprocessor::Preprocessor(PreprocessorOptions options) : options_(std::move(options)) {}
+
+bool Preprocessor::run(const std::string& path) {
+  process_file(path, path, nullptr);
+  return error_count_ == 0;
+}
+
+void Preprocessor::process_file(const std::string& path, const std::string& display_name,
+                                const Origin* from) {
+  std::string text, read_error;
+  if (!read_file(path, text, read_error)) {
+    if (from) {
+      error(*from, read_error);
+    } else {
+      tool_error(read_error);
+    }
+    return;
+  }
+  if (size_t nul = text.find('\0'); nul != std::string::npos) {
+    error({display_name, line_of_offset(text, nul)},
+          "binary data (a NUL byte), not an assembler source");
+    return;
+  }
+  Block block;
+  std::vector<std::string> lines = split_lines(text);
+  block.lines.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    block.lines.push_back({std::move(lines[i]), {display_name, static_cast<int>(i) + 1}});
+  }
+  include_stack_.push_back(canonical_path(path));
+  process_block(block);
+  include_stack_.pop_back();
+}
+
+Preprocessor::Flow Preprocessor::process_block(const Block& block) {
+  for (size_t index = 0; index < block.lines.size() && !stopped();) {
+    if (process_line(block, index) == Flow::ExitMacro) return Flow::ExitMacro;
+  }
+  return Flow::Continue;
+}
+
+// Handles the line at `index` and moves `index` past everything it used.
+Preprocessor::Flow Preprocessor::process_line(const Block& block, size_t& index) {
+  const Line& line = block.lines[index];
+  const Statement statement = parse_statement(line.text);
+  if (statement.word.empty() || !statement.word_stands_alone) {
+    emit(line.origin, line.text);
+    ++index;
+    return Flow::Continue;
+  }
+  const std::string key = fold_case(statement.word);
+  const std::string second = fold_case(first_word(statement.after));
+  if (second == "macro") {
+    if (!statement.label.empty()) error(line.origin, "a label cannot stand before a MACRO line");
+    index = define_macro(block, index);
+    return Flow::Continue;
+  }
+  ++index;
+  // `name equ ...` defines a symbol even where the name is also a macro's.
+  if (second == "equ" || second == "set" || !(is_directive(key) || macros_.count(key))) {
+    emit(line.origin, line.text);
+    return Flow::Continue;
+  }
+  const bool takes_label = key == "include" || macros_.count(key);
+  if (!statement.label.empty()) {
+    if (takes_label) {
+      emit(line.origin, std::string(statement.label) + ":");
+    } else {
+      error(line.origin, "a label cannot stand before " + upper_case(key));
+    }
+  }
+  if (key == "include") {
+    include_file(line, strip_comment(statement.after));
+  } else if (key == "endm") {
+    error(line.origin, "ENDM without MACRO");
+  } else if (key == "macro") {
+    error(line.origin, "MACRO needs a name before it");
+  } else if (key == "exitm" || key == "local") {
+    if (!block.is_expansion) {
+      error(line.origin, upper_case(key) + " outside a macro");
+    } else if (key == "exitm") {
+      return Flow::ExitMacro;
+    }
+    // A macro's `local` names were replaced when it was expanded.
+  } else {
+    expand_macro(line, key, statement.after);
+  }
+  return Flow::Continue;
+}
+
+// Records the macro whose MACRO line is at `start`; returns the index after
+// its ENDM.  Macros defined inside the body are kept in it for later.
+size_t Preprocessor::define_macro(const Block& block, size_t start) {
+  const Line& head = block.lines[start];
+  const Statement statement = parse_statement(head.text);
+  Macro macro;
+  macro.name = std::string(statement.word);
+  bool valid = true;
+  const std::string key = fold_case(macro.name);
+  if (!is_name(macro.name)) {
+    error(head.origin, "'" + macro.name + "' cannot name a macro");
+    valid = false;
+  } else if (is_directive(key)) {
+    error(head.origin, upper_case(key) + " is a directive and cannot name a macro");
+    valid = false;
+  }
+  std::string_view after_macro = statement.after;
+  after_macro.remove_prefix(after_macro.find_first_not_of(" \t"));
+  after_macro.remove_prefix(5);  // "macro"
+  for (const std::string& param : split_arguments(strip_comment(after_macro))) {
+    const std::string folded = fold_case(param);
+    if (!is_name(param)) {
+      error(head.origin, "'" + param + "' cannot name a macro parameter");
+      valid = false;
+    } else if (std::count(macro.params.begin(), macro.params.end(), folded)) {
+      error(head.origin, "parameter " + param + " given twice");
+      valid = false;
+    }
+    macro.params.push_back(folded);
+  }
+  int depth = 0;
+  for (size_t index = start + 1; index < block.lines.size(); ++index) {
+    const Statement inner = parse_statement(block.lines[index].text);
+    if (inner.word_stands_alone && fold_case(first_word(inner.after)) == "macro") {
+      ++depth;
+    } else if (inner.word_stands_alone && fold_case(inner.word) == "endm") {
+      if (depth-- == 0) {
+        if (!inner.label.empty()) {
+          error(block.lines[index].origin, "a label cannot stand before ENDM");
+        }
+        if (valid) {
+          macro.id = next_macro_id_++;
+          macros_[key] = std::move(macro);
+        }
+        return index + 1;
+      }
+    }
+    macro.body.push_back(block.lines[index].text);
+  }
+  error(head.origin, "MACRO " + macro.name + " has no ENDM");
+  return block.lines.size();
+}
+
+void Preprocessor::expand_macro(const Line& call, const std::string& key,
+                                std::string_view arguments_text) {
+  // A copy: the body may redefine the macro while it is being expanded.
+  const Macro macro = macros_.at(key);
+  if (std::count(active_macros_.begin(), active_macros_.end(), macro.id)) {
+    error(call.origin, "macro " + macro.name + " calls itself");
+    return;
+  }
+  if (active_macros_.size() >= kMacroDepthLimit) {
+    error(call.origin, "macro calls nested more than " + std::to_string(kMacroDepthLimit) +
+                           " deep");
+    return;
+  }
+  const std::vector<std::string> arguments = split_arguments(strip_comment(arguments_text));
+  if (arguments.size() > macro.params.size()) {
+    error(call.origin, "macro " + macro.name + " takes " + std::to_string(macro.params.size()) +
+                           " argument(s), not " + std::to_string(arguments.size()));
+    return;
+  }
+  Block expansion;
+  expansion.is_expansion = true;
+  expansion.lines = expansion_lines(macro, call, arguments);
+  active_macros_.push_back(macro.id);
+  process_block(expansion);
+  active_macros_.pop_back();
+}
+
+// The body with parameters replaced by the arguments (missing ones empty)
+// and `local` names by names generated for this expansion.
+std::vector<Preprocessor::Line> Preprocessor::expansion_lines(
+    const Macro& macro, const Line& call, const std::vector<std::string>& arguments) {
+  std::map<std::string, std::string> replacements;
+  std::vector<std::string> bad_names;
+  for (const std::string& name : local_names(macro.body, bad_names)) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04ld", next_local_++);
+    replacements[name] = options_.local_prefix + number;
+  }
+  for (const std::string& name : bad_names) {
+    error(call.origin, "'" + name + "' cannot be a LOCAL name");
+  }
+  for (size_t i = 0; i < macro.params.size(); ++i) {
+    replacements[macro.params[i]] = i < arguments.size() ? arguments[i] : "";
+  }
+  std::vector<Line> lines;
+  lines.reserve(macro.body.size());
+  for (const std::string& text : macro.body) {
+    lines.push_back({substitute_words(text, replacements), call.origin});
+  }
+  return lines;
+}
+
+void Preprocessor::include_file(const Line& line, std::string_view operand) {
+  const std::string name = include_name(operand);
+  if (name.empty()) {
+    error(line.origin, "INCLUDE needs a file name");
+    return;
+  }
+  // The main file is the first entry of the stack.
+  if (include_stack_.size() > kIncludeDepthLimit) {
+    error(line.origin, "include files nested more than " + std::to_string(kIncludeDepthLimit) +
+                           " deep");
+    return;
+  }
+  const std::string path = find_include(name, line.origin.file);
+  if (path.empty()) {
+    error(line.origin, "cannot find include file " + name);
+    return;
+  }
+  const std::string canonical = canonical_path(path);
+  if (std::count(include_stack_.begin(), include_stack_.end(), canonical)) {
+    error(line.origin, "include file " + path + " includes itself");
+    return;
+  }
+  process_file(path, path, &line.origin);
+}
+
+std::string Preprocessor::find_include(const std::string& name,
+                                       const std::string& including_file) const {
+  if (fs::path(name).is_absolute()) return is_readable_file(name) ? name : "";
+  std::vector<std::string> candidates;
+  const fs::path including_dir = fs::path(including_file).parent_path();
+  if (!including_dir.empty()) candidates.push_back((including_dir / name).string());
+  candidates.push_back(name);
+  for (const std::string& dir : options_.include_dirs) {
+    candidates.push_back((fs::path(dir) / name).lexically_normal().string());
+  }
+  for (const std::string& candidate : candidates) {
+    if (is_readable_file(candidate)) return candidate;
+  }
+  return "";
+}
+
+void Preprocessor::emit(const Origin& origin, std::string_view text) {
+  if (origin.file != expected_file_ || origin.line != expected_line_) {
+    output_ += "#line " + std::to_string(origin.line) + " " + quoted_file_name(origin.file) + "\n";
+  }
+  output_ += text;
+  output_ += '\n';
+  expected_file_ = origin.file;
+  expected_line_ = origin.line + 1;
+  if (active_macros_.empty()) return;
+  expansion_bytes_ += text.size() + 1;
+  if (expansion_bytes_ > kExpansionByteLimit) {
+    error(origin, "macro expansions exceed " + std::to_string(kExpansionByteLimit >> 20) +
+                      " MiB");
+    stopped_ = true;
+  }
+}
+
+void Preprocessor::error(const Origin& origin, const std::string& message) {
+  diagnostics_.push_back(origin.file + "(" + std::to_string(origin.line) + "): " + message);
+  if (++error_count_ >= kErrorLimit && !stopped_) {
+    diagnostics_.push_back("spp88: too many errors, stopped");
+    stopped_ = true;
+  }
+}
+
+void Preprocessor::tool_error(const std::string& message) {
+  diagnostics_.push_back("spp88: " + message);
+  ++error_count_;
+}
+
+}  // namespace kit

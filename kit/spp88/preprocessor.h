@@ -1,0 +1,93 @@
+// The preprocessor: expands `include` and macros of an assembler source and
+// passes every other line through unchanged, marking with `#line N "file"`
+// where each output line came from.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+struct PreprocessorOptions {
+  // Searched, in order, after the including file's folder and the current
+  // folder.
+  std::vector<std::string> include_dirs;
+  std::string local_prefix = "__L";  // generated names of `local` symbols
+};
+
+class Preprocessor {
+ public:
+  explicit Preprocessor(PreprocessorOptions options);
+
+  // Processes the file; false when it produced any error.
+  bool run(const std::string& path);
+
+  const std::string& output() const { return output_; }
+  // `file(line): message` lines, or `spp88: message` where no line applies.
+  const std::vector<std::string>& diagnostics() const { return diagnostics_; }
+
+  static constexpr int kIncludeDepthLimit = 32;
+  static constexpr int kMacroDepthLimit = 64;
+  static constexpr size_t kExpansionByteLimit = size_t{64} << 20;
+  static constexpr size_t kErrorLimit = 50;
+
+ private:
+  // Where a line of output comes from.  Lines of a macro expansion carry
+  // the place of the outermost call.
+  struct Origin {
+    std::string file;  // the name as opened, shown in markers and messages
+    int line = 0;
+  };
+  struct Line {
+    std::string text;
+    Origin origin;
+  };
+  // The lines being processed and what they are part of.
+  struct Block {
+    std::vector<Line> lines;
+    bool is_expansion = false;  // a macro's body: `exitm` and `local` are allowed
+  };
+  struct Macro {
+    std::string name;                 // as written at its definition
+    std::vector<std::string> params;  // folded
+    std::vector<std::string> body;
+    long id = 0;                      // tells a redefinition from the original
+  };
+  enum class Flow { Continue, ExitMacro };
+
+  // Errors about the file itself go to `from`, the include line, if any.
+  void process_file(const std::string& path, const std::string& display_name, const Origin* from);
+  Flow process_block(const Block& block);
+  Flow process_line(const Block& block, size_t& index);
+  size_t define_macro(const Block& block, size_t start);
+  void expand_macro(const Line& call, const std::string& key, std::string_view arguments);
+  std::vector<Line> expansion_lines(const Macro& macro, const Line& call,
+                                    const std::vector<std::string>& arguments);
+  void include_file(const Line& line, std::string_view operand);
+  std::string find_include(const std::string& name, const std::string& including_file) const;
+
+  void emit(const Origin& origin, std::string_view text);
+  void error(const Origin& origin, const std::string& message);
+  void tool_error(const std::string& message);
+  bool stopped() const { return stopped_; }
+
+  PreprocessorOptions options_;
+  std::map<std::string, Macro> macros_;  // by folded name
+  std::vector<long> active_macros_;      // ids of the expansions in progress
+  std::vector<std::string> include_stack_;  // canonical paths of the open files
+  long next_macro_id_ = 1;
+  long next_local_ = 1;
+  size_t expansion_bytes_ = 0;
+
+  std::string output_;
+  std::string expected_file_;  // the place the next output line takes without a marker
+  int expected_line_ = 0;
+  std::vector<std::string> diagnostics_;
+  size_t error_count_ = 0;
+  bool stopped_ = false;  // a limit was reached: processing unwinds
+};
+
+}  // namespace kit

@@ -1,0 +1,110 @@
+#include "chain_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace kit::chain_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void redirect(int fd, const std::string& path, int flags) {
+  int file = open(path.c_str(), flags, 0644);
+  if (file < 0) _exit(126);
+  dup2(file, fd);
+  close(file);
+}
+
+int exit_status_of(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+ProgramResult run_program(const ChildRun& child) {
+  // The captured streams live beside the scratch folder, not in it, so a
+  // test can check what a run left in its folder.
+  const fs::path capture = fs::path(KIT_TEST_TMP) / "captured";
+  fs::create_directories(capture);
+  const std::string tag = std::to_string(getpid());
+  const std::string output_path = (capture / ("out" + tag)).string();
+  const std::string error_path = (capture / ("err" + tag)).string();
+  std::vector<std::string> arguments = child.arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::string path = child.path_prefix;
+  if (const char* inherited = std::getenv("PATH")) {
+    path += (path.empty() ? "" : ":") + std::string(inherited);
+  }
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (!child.folder.empty() && chdir(child.folder.c_str()) != 0) _exit(126);
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("ZEM");  // switches from the environment would change zem's runs
+    redirect(0, child.input_file.empty() ? "/dev/null" : child.input_file, O_RDONLY);
+    redirect(1, output_path, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(2, error_path, O_WRONLY | O_CREAT | O_TRUNC);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  ProgramResult run;
+  run.status = exit_status_of(pid);
+  run.output = read_text(output_path);
+  run.error = read_text(error_path);
+  fs::remove(output_path);
+  fs::remove(error_path);
+  return run;
+}
+
+std::string kit_tool(const std::string& name) { return (fs::path(KIT_BIN_DIR) / name).string(); }
+
+fs::path fresh_scratch_folder() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  const fs::path folder = fs::path(KIT_TEST_TMP) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<std::string> folder_entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace kit::chain_test
