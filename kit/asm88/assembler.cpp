@@ -1,0 +1,675 @@
+#include "kit/asm88/assembler.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kit::asm88 {
+
+namespace {
+
+size_t index_of(SectionKind kind) { return kind == SectionKind::Code ? 0 : 1; }
+
+bool same_value(const Value& a, const Value& b) {
+  return a.base == b.base && a.section == b.section && a.symbol == b.symbol && a.offset == b.offset &&
+         a.function == b.function;
+}
+
+Value section_place(SectionKind section, uint64_t offset) {
+  Value value;
+  value.base = Value::Base::Section;
+  value.section = section;
+  value.offset = static_cast<int64_t>(offset);
+  return value;
+}
+
+std::string local_key(const std::string& name, int scope) { return name + "@" + std::to_string(scope); }
+
+bool is_function_name(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return folded == "pod" || folded == "lod" || folded == "boc" || folded == "loc";
+}
+
+}  // namespace
+
+// A field of an instruction or a data item, once computed: its bits, and
+// the relocation the linker applies to it when the value is not known here.
+struct Assembler::Field {
+  uint32_t bits = 0;
+  bool relocated = false;
+  RelocKind kind = RelocKind::Low8;
+  Value target;
+  uint32_t pc_base = 0;
+};
+
+// Symbol values as a pass sees them.
+class Assembler::Values : public SymbolValues {
+ public:
+  Values(const std::map<std::string, SymbolEntry>& symbols, const Pass& pass) : symbols_(symbols), pass_(pass) {}
+
+  Status value_of(const Expr& symbol, Value& value) override {
+    auto found = symbols_.find(symbol.key);
+    if (found == symbols_.end()) return Status::Undefined;
+    const SymbolEntry& entry = found->second;
+    if (entry.kind == SymbolEntry::Kind::Import) {
+      value = Value{};
+      value.base = Value::Base::External;
+      value.symbol = entry.name;
+      return Status::Known;
+    }
+    if (!entry.known) return Status::NotYet;
+    value = entry.value;
+    return Status::Known;
+  }
+
+  Value here() override {
+    return section_place(pass_.section, pass_.location[index_of(pass_.section)]);
+  }
+
+ private:
+  const std::map<std::string, SymbolEntry>& symbols_;
+  const Pass& pass_;
+};
+
+Assembler::Assembler(const SourceText& source, Diagnostics& diagnostics)
+    : source_(source), diagnostics_(diagnostics) {}
+
+bool Assembler::assemble() {
+  read_statements();
+  if (!diagnostics_.full()) resolve_references();
+  if (!diagnostics_.full()) settle_addresses();
+  return !diagnostics_.failed();
+}
+
+// ------------------------------------------------------------------ reading
+
+void Assembler::read_statements() {
+  int scope = 0;
+  for (size_t i = 0; i < source_.lines.size() && !diagnostics_.full(); ++i) {
+    const SourceLine& line = source_.lines[i];
+    Statement statement = parse_statement(line.text, line.where, diagnostics_);
+    statement.line = i;
+    // An ordinary label opens a new span for local labels, starting on its own line.
+    for (const std::string& label : statement.labels) {
+      if (!is_local_label(label)) ++scope;
+    }
+    statement.scope = scope;
+    define_labels(statement);
+    if (statement.kind == StatementKind::Equ) {
+      define_symbol(statement.text, statement.text, SymbolEntry::Kind::Equ, statement.where);
+    }
+    if (statement.kind == StatementKind::External) declare_externals(statement);
+    const bool end = statement.kind == StatementKind::End;
+    statements_.push_back(std::move(statement));
+    if (end) break;
+  }
+}
+
+bool Assembler::reserved_name(const std::string& name, Location where) {
+  if (isa::is_register_word(name)) {
+    diagnostics_.error(where, "Register " + name + " cannot be a symbol");
+    return true;
+  }
+  if (is_function_name(name)) {
+    diagnostics_.error(where, name + " is an operator and cannot be a symbol");
+    return true;
+  }
+  return false;
+}
+
+void Assembler::define_labels(Statement& statement) {
+  for (const std::string& label : statement.labels) {
+    if (is_local_label(label)) {
+      const std::string key = local_key(label, statement.scope);
+      if (symbols_.count(key)) {
+        diagnostics_.error(statement.where, "Local label " + label + " defined twice in one span between labels");
+        continue;
+      }
+      local_definitions_[label].push_back(key);
+      define_symbol(key, label, SymbolEntry::Kind::Label, statement.where);
+      symbols_[key].local = true;
+    } else if (!reserved_name(label, statement.where)) {
+      define_symbol(label, label, SymbolEntry::Kind::Label, statement.where);
+    }
+  }
+}
+
+void Assembler::define_symbol(const std::string& key, const std::string& name, SymbolEntry::Kind kind,
+                              Location where) {
+  if (kind == SymbolEntry::Kind::Equ && reserved_name(name, where)) return;
+  auto [it, inserted] = symbols_.try_emplace(key);
+  SymbolEntry& entry = it->second;
+  if (inserted) symbol_order_.push_back(key);
+  if (entry.defined) {
+    diagnostics_.error(where, "Symbol " + name + " defined twice (first at " + diagnostics_.where(entry.where) + ")");
+    return;
+  }
+  entry.name = name;
+  entry.kind = kind;
+  entry.defined = true;
+  entry.where = where;
+}
+
+void Assembler::declare_externals(const Statement& statement) {
+  for (const std::string& name : statement.names) {
+    auto [it, inserted] = symbols_.try_emplace(name);
+    SymbolEntry& entry = it->second;
+    if (inserted) {
+      symbol_order_.push_back(name);
+      entry.name = name;
+      entry.where = statement.where;
+    }
+    entry.external = true;
+  }
+}
+
+// A local label means the definition in the same span; failing that, the
+// only definition of that number in the file.
+bool Assembler::resolve(Expr& symbol, const Statement& statement) {
+  if (symbol.local) {
+    const std::string key = local_key(symbol.name, statement.scope);
+    auto definitions = local_definitions_.find(symbol.name);
+    if (symbols_.count(key)) {
+      symbol.key = key;
+    } else if (definitions != local_definitions_.end() && definitions->second.size() == 1) {
+      symbol.key = definitions->second.front();
+    } else if (definitions == local_definitions_.end()) {
+      diagnostics_.error(statement.where, "Undefined symbol " + symbol.name);
+      return false;
+    } else {
+      diagnostics_.error(statement.where, "Local label " + symbol.name +
+                                              " is defined several times, none of them between the same labels");
+      return false;
+    }
+  } else {
+    auto found = symbols_.find(symbol.name);
+    if (found == symbols_.end() || (!found->second.defined && !found->second.external)) {
+      diagnostics_.error(statement.where, "Undefined symbol " + symbol.name);
+      return false;
+    }
+    symbol.key = symbol.name;
+  }
+  symbols_[symbol.key].references.push_back(statement.where);
+  return true;
+}
+
+void Assembler::resolve_references() {
+  // Declared but not defined here: imported.
+  for (auto& [key, entry] : symbols_) {
+    if (!entry.defined && entry.external) entry.kind = SymbolEntry::Kind::Import;
+  }
+  for (Statement& statement : statements_) {
+    if (statement.failed) continue;
+    for (Expr* expr : statement_expressions(statement)) {
+      for_each_symbol(*expr, [&](Expr& symbol) {
+        if (!statement.failed && !resolve(symbol, statement)) statement.failed = true;
+      });
+    }
+    if (diagnostics_.full()) return;
+  }
+}
+
+// ------------------------------------------------------------------- layout
+
+// Branches only grow and each equ gets its value at most one pass after the
+// ones it depends on, so the passes needed are bounded by their number; only
+// a size that depends on an address after it can keep changing.
+void Assembler::settle_addresses() {
+  size_t limit = kPassLimit;
+  for (const Statement& statement : statements_) {
+    if (statement.kind == StatementKind::Branch || statement.kind == StatementKind::Equ) ++limit;
+  }
+  Pass pass;
+  size_t passes = 0;
+  do {
+    pass = Pass{};
+    run_pass(pass);
+  } while (pass.changed && ++passes < limit);
+  Pass last;
+  last.final = true;
+  run_pass(last);
+  if (last.changed) diagnostics_.tool_error("the addresses do not settle (a size depends on an address after it)");
+  build_object(last);
+}
+
+void Assembler::run_pass(Pass& pass) {
+  if (pass.final) {
+    images_ = {};
+    relocations_.clear();
+    listing_.clear();
+  }
+  for (Statement& statement : statements_) {
+    pass.statement = &statement;
+    place_statement(pass, statement);
+  }
+}
+
+void Assembler::set_symbol(Pass& pass, const std::string& key, const Value& value) {
+  auto found = symbols_.find(key);
+  if (found == symbols_.end()) return;
+  SymbolEntry& entry = found->second;
+  if (!entry.known || !same_value(entry.value, value)) pass.changed = true;
+  entry.known = true;
+  entry.value = value;
+}
+
+void Assembler::place_statement(Pass& pass, Statement& statement) {
+  if (statement.kind == StatementKind::Section) pass.section = statement.section;
+  const size_t section = index_of(pass.section);
+  const Value here = section_place(pass.section, pass.location[section]);
+  for (const std::string& label : statement.labels) {
+    set_symbol(pass, is_local_label(label) ? local_key(label, statement.scope) : label, here);
+  }
+  statement.placed_in = pass.section;
+  statement.address = static_cast<uint32_t>(std::min<uint64_t>(pass.location[section], kSectionLimit));
+  if (statement.kind == StatementKind::Equ) evaluate_equ(pass, statement);
+  if (statement.kind == StatementKind::Org) {
+    apply_org(pass, statement);
+    return;
+  }
+  const uint64_t size = statement_size(pass, statement);
+  if (size != statement.size) pass.changed = true;
+  statement.size = static_cast<uint32_t>(std::min<uint64_t>(size, kSectionLimit));
+  if (pass.final) emit(pass, statement);
+  pass.location[section] += size;
+  if (pass.final && pass.location[section] > kSectionLimit && !statement.failed) {
+    report(statement, "The section grows beyond 16M bytes");
+  }
+  pass.extent[section] = std::max(pass.extent[section], pass.location[section]);
+}
+
+Evaluation Assembler::evaluate_in(Pass& pass, const Expr& expr) {
+  Values values(symbols_, pass);
+  return evaluate(expr, values);
+}
+
+uint64_t Assembler::statement_size(Pass& pass, Statement& statement) {
+  switch (statement.kind) {
+    case StatementKind::Instruction:
+      return statement.row->length;
+    case StatementKind::Branch:
+      decide_branch_form(pass, statement);
+      return statement.long_form ? statement.long_row->length : statement.row->length;
+    case StatementKind::Bytes: {
+      uint64_t size = 0;
+      for (const DataItem& item : statement.items) size += item.expr ? 1 : item.bytes.size();
+      return size;
+    }
+    case StatementKind::Words:
+      return 2 * statement.items.size();
+    case StatementKind::Reserve:
+      return reservation_size(pass, statement);
+    case StatementKind::Text:
+      return statement.text.size();
+    default:
+      return 0;
+  }
+}
+
+// Grows a short branch whose target in this section lies beyond a signed
+// byte, and takes the long form at once for any other target.
+void Assembler::decide_branch_form(Pass& pass, Statement& statement) {
+  if (statement.long_form || !statement.long_row || statement.failed) return;
+  Evaluation target = evaluate_in(pass, *statement.operands.back().expr);
+  if (!target.ok() || target.value.function != AddressFunction::None) return;
+  const Value& value = target.value;
+  if (value.base == Value::Base::Section && value.section == pass.section) {
+    const int64_t last_byte = static_cast<int64_t>(pass.location[index_of(pass.section)]) + statement.row->length - 1;
+    const int64_t distance = value.offset - last_byte;
+    if (distance >= -128 && distance <= 127) return;
+  }
+  statement.long_form = true;
+  pass.changed = true;
+}
+
+void Assembler::evaluate_equ(Pass& pass, Statement& statement) {
+  if (statement.failed) return;
+  Evaluation result = evaluate_in(pass, *statement.expr);
+  if (!result.ok()) {
+    if (pass.final) report(statement, result.error);
+    return;
+  }
+  const Value& value = result.value;
+  if (value.base == Value::Base::External) {
+    if (pass.final) report(statement, "equ cannot give a second name to the imported symbol " + value.symbol);
+    return;
+  }
+  if (value.function != AddressFunction::None) {
+    if (pass.final) report(statement, "equ cannot name pod, lod, boc or loc of a relocatable value");
+    return;
+  }
+  set_symbol(pass, statement.text, value);
+}
+
+uint64_t Assembler::reservation_size(Pass& pass, Statement& statement) {
+  if (statement.failed) return 0;
+  Evaluation count = evaluate_in(pass, *statement.expr);
+  if (!count.ok()) {
+    if (pass.final) report(statement, count.error);
+    return 0;
+  }
+  if (!count.value.absolute() || count.value.offset < 0 || count.value.offset >= kSectionLimit) {
+    if (pass.final) report(statement, "The room to reserve must be a constant from 0 to 0FFFFFFh");
+    return 0;
+  }
+  return static_cast<uint64_t>(count.value.offset) * statement.unit;
+}
+
+void Assembler::apply_org(Pass& pass, Statement& statement) {
+  statement.size = 0;
+  if (statement.failed) return;
+  Evaluation target = evaluate_in(pass, *statement.expr);
+  const size_t section = index_of(pass.section);
+  if (!target.ok()) {
+    if (pass.final) report(statement, target.error);
+    return;
+  }
+  const Value& value = target.value;
+  const bool usable = value.function == AddressFunction::None &&
+                      (value.absolute() || (value.base == Value::Base::Section && value.section == pass.section));
+  if (!usable || value.offset < 0 || value.offset >= kSectionLimit) {
+    if (pass.final) report(statement, "org needs an offset from 0 to 0FFFFFFh in the current section");
+    return;
+  }
+  pass.location[section] = static_cast<uint64_t>(value.offset);
+  if (pass.final) {
+    ListingEntry entry;
+    entry.line = statement.line;
+    listing_.push_back(entry);
+  }
+  pass.extent[section] = std::max(pass.extent[section], pass.location[section]);
+}
+
+// ------------------------------------------------------------------ writing
+
+void Assembler::report(Statement& statement, const std::string& message) {
+  if (statement.failed) return;
+  statement.failed = true;
+  diagnostics_.error(statement.where, message);
+}
+
+void Assembler::emit(Pass& pass, Statement& statement) {
+  ListingEntry entry;
+  entry.line = statement.line;
+  entry.section = statement.placed_in;
+  entry.address = statement.address;
+  switch (statement.kind) {
+    case StatementKind::Instruction:
+      emit_instruction(pass, statement, *statement.row, entry);
+      break;
+    case StatementKind::Branch:
+      emit_instruction(pass, statement, statement.long_form ? *statement.long_row : *statement.row, entry);
+      break;
+    case StatementKind::Bytes:
+    case StatementKind::Words:
+      emit_data(pass, statement, entry);
+      break;
+    case StatementKind::Text:
+      entry.placed = true;
+      entry.bytes.assign(statement.text.begin(), statement.text.end());
+      break;
+    case StatementKind::Reserve:
+      entry.placed = true;
+      entry.reserved = statement.size;
+      break;
+    case StatementKind::Equ:
+      entry.equ_value = symbols_[statement.text].value;
+      entry.equ_known = !statement.failed;
+      break;
+    default:
+      entry.placed = !statement.labels.empty();
+      break;
+  }
+  if (!statement.failed) images_[index_of(statement.placed_in)].put(statement.address, entry.bytes, statement.where);
+  listing_.push_back(std::move(entry));
+}
+
+void Assembler::emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row, ListingEntry& entry) {
+  entry.placed = true;
+  entry.bytes.assign(row.length, 0);
+  std::vector<Field> fields(row.operands.size());
+  for (size_t i = 0; i < row.operands.size(); ++i) {
+    if (row.operands[i].bits > 0 && !compute_field(pass, statement, row, i, fields[i])) return;
+  }
+  for (size_t i = 0; i < row.encoding.size(); ++i) {
+    const isa::EncodingByte& byte = row.encoding[i];
+    if (byte.fixed) {
+      entry.bytes[i] = byte.value;
+      continue;
+    }
+    const Field& field = fields[byte.operand];
+    entry.bytes[i] = static_cast<uint8_t>(field.bits >> (8 * byte.part));
+    if (field.relocated && byte.part == 0) {
+      add_relocation(statement, statement.address + static_cast<uint32_t>(i), field);
+      entry.relocated = true;
+    }
+  }
+}
+
+bool Assembler::compute_field(Pass& pass, Statement& statement, const isa::Instruction& row, size_t index,
+                              Field& field) {
+  if (statement.failed) return false;
+  const isa::Operand& pattern = row.operands[index];
+  Evaluation result = evaluate_in(pass, *statement.operands[index].expr);
+  if (!result.ok()) {
+    report(statement, result.error);
+    return false;
+  }
+  const Value& value = result.value;
+  switch (pattern.kind) {
+    case isa::OperandKind::Immediate:
+      if (pattern.bits == 8) return byte_field(statement, value, field, "8 bits");
+      return word_field(statement, value, field, -32768, 0xFFFF);
+    case isa::OperandKind::BrOffset:
+      return byte_field(statement, value, field, "8 bits");
+    case isa::OperandKind::Absolute:
+      // A 24-bit address names its offset in the page.
+      return word_field(statement, value, field, 0, 0xFFFFFF);
+    case isa::OperandKind::Vector:
+      if (!value.absolute() || value.offset < 0 || value.offset > 0xFF) {
+        report(statement, "A vector must be a constant from 0 to 0FFh");
+        return false;
+      }
+      field.bits = static_cast<uint32_t>(value.offset);
+      return true;
+    case isa::OperandKind::IndexDisp:
+      if (!value.absolute()) {
+        report(statement, "A displacement must be a constant");
+        return false;
+      }
+      if (value.offset < -128 || value.offset > 127) {
+        report(statement, "Displacement out of range: " + std::to_string(value.offset) + " (-128 to 127)");
+        return false;
+      }
+      field.bits = static_cast<uint32_t>(value.offset) & 0xFF;
+      return true;
+    case isa::OperandKind::Relative:
+      return relative_field(statement, value, static_cast<uint32_t>(pattern.bits),
+                            statement.address + static_cast<uint32_t>(row.length) - 1, field);
+    default:
+      return true;
+  }
+}
+
+// One byte: a constant from -128 to 255, or the low byte, page or bank of a
+// relocatable value.
+bool Assembler::byte_field(Statement& statement, const Value& value, Field& field, const char* what) {
+  if (value.absolute()) {
+    if (value.offset < -128 || value.offset > 255) {
+      report(statement, "Operand out of range: " + std::to_string(value.offset) + " does not fit in " + what);
+      return false;
+    }
+    field.bits = static_cast<uint32_t>(value.offset) & 0xFF;
+    return true;
+  }
+  switch (value.function) {
+    case AddressFunction::None:
+    case AddressFunction::Lod: field.kind = RelocKind::Low8; break;
+    case AddressFunction::Pod: field.kind = RelocKind::Page8; break;
+    case AddressFunction::Boc: field.kind = RelocKind::Bank8; break;
+    case AddressFunction::Loc:
+      report(statement, "loc gives a 16-bit address; it does not fit in 8 bits");
+      return false;
+  }
+  field.relocated = true;
+  field.target = value;
+  return true;
+}
+
+// Two bytes: a constant in [low, high] (its low 16 bits are written), or the
+// low 16 bits or logical address of a relocatable value; its page or bank
+// go into the low byte with a zero high byte.
+bool Assembler::word_field(Statement& statement, const Value& value, Field& field, int64_t low, int64_t high) {
+  if (value.absolute()) {
+    if (value.offset < low || value.offset > high) {
+      report(statement, "Operand out of range: " + std::to_string(value.offset) + " does not fit in 16 bits");
+      return false;
+    }
+    field.bits = static_cast<uint32_t>(value.offset) & 0xFFFF;
+    return true;
+  }
+  switch (value.function) {
+    case AddressFunction::None:
+    case AddressFunction::Lod: field.kind = RelocKind::Low16; break;
+    case AddressFunction::Loc: field.kind = RelocKind::Logical16; break;
+    case AddressFunction::Pod: field.kind = RelocKind::Page8; break;
+    case AddressFunction::Boc: field.kind = RelocKind::Bank8; break;
+  }
+  field.relocated = true;
+  field.target = value;
+  return true;
+}
+
+// The distance from the instruction's last byte to the target: computed
+// here within one section, left to the linker otherwise.
+bool Assembler::relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,
+                               Field& field) {
+  if (value.function != AddressFunction::None) {
+    report(statement, "A branch target cannot be pod, lod, boc or loc of an address");
+    return false;
+  }
+  if (value.base == Value::Base::Section && value.section == statement.placed_in) {
+    const int64_t distance = value.offset - static_cast<int64_t>(last_byte);
+    const int64_t limit = field_bits == 8 ? 128 : 32768;
+    if (distance < -limit || distance >= limit) {
+      report(statement, "Relative branch out of range: the target is " + std::to_string(distance) +
+                            " bytes away (" + std::to_string(-limit) + " to " + std::to_string(limit - 1) + ")");
+      return false;
+    }
+    field.bits = static_cast<uint32_t>(distance) & (field_bits == 8 ? 0xFFu : 0xFFFFu);
+    return true;
+  }
+  field.relocated = true;
+  field.kind = field_bits == 8 ? RelocKind::Rel8 : RelocKind::Rel16;
+  field.target = value;
+  field.pc_base = last_byte;
+  return true;
+}
+
+void Assembler::add_relocation(Statement& statement, uint32_t offset, const Field& field) {
+  if (field.target.offset < std::numeric_limits<int32_t>::min() ||
+      field.target.offset > std::numeric_limits<int32_t>::max()) {
+    report(statement, "The constant added to a relocatable value is too large");
+    return;
+  }
+  Relocation relocation;
+  relocation.section = statement.placed_in;
+  relocation.offset = offset;
+  relocation.kind = field.kind;
+  relocation.addend = static_cast<int32_t>(field.target.offset);
+  relocation.pc_base = field.pc_base;
+  relocation.source_line = statement.where.line;
+  if (field.target.base == Value::Base::External) relocation.symbol = field.target.symbol;
+  if (field.target.base == Value::Base::Section) relocation.section_base = field.target.section;
+  relocations_.push_back(std::move(relocation));
+}
+
+void Assembler::emit_data(Pass& pass, Statement& statement, ListingEntry& entry) {
+  entry.placed = true;
+  const bool words = statement.kind == StatementKind::Words;
+  for (const DataItem& item : statement.items) {
+    if (!item.expr) {
+      entry.bytes.insert(entry.bytes.end(), item.bytes.begin(), item.bytes.end());
+      continue;
+    }
+    const uint32_t offset = statement.address + static_cast<uint32_t>(entry.bytes.size());
+    Field field;
+    Evaluation result = evaluate_in(pass, *item.expr);
+    if (!result.ok()) {
+      report(statement, result.error);
+      return;
+    }
+    const bool ok = words ? word_field(statement, result.value, field, -32768, 0xFFFF)
+                          : byte_field(statement, result.value, field, "a byte");
+    if (!ok) return;
+    entry.bytes.push_back(static_cast<uint8_t>(field.bits));
+    if (words) entry.bytes.push_back(static_cast<uint8_t>(field.bits >> 8));
+    if (field.relocated) {
+      add_relocation(statement, offset, field);
+      entry.relocated = true;
+    }
+  }
+}
+
+// ------------------------------------------------------------------- object
+
+void Assembler::build_object(const Pass& pass) {
+  object_ = ObjectFile{};
+  object_.source_name = source_.lines.empty() ? source_.files.front()
+                                              : source_.files[static_cast<size_t>(source_.lines.front().where.file)];
+  const auto size_of = [&](SectionKind kind) {
+    return static_cast<uint32_t>(std::min<uint64_t>(pass.extent[index_of(kind)], kSectionLimit));
+  };
+  object_.code = images_[0].finish(SectionKind::Code, size_of(SectionKind::Code), diagnostics_);
+  object_.data = images_[1].finish(SectionKind::Data, size_of(SectionKind::Data), diagnostics_);
+  build_symbols();
+  object_.relocations = relocations_;
+}
+
+// Every name this file defines or imports; local labels stay out.
+void Assembler::build_symbols() {
+  for (const std::string& key : symbol_order_) {
+    const SymbolEntry& entry = symbols_.at(key);
+    if (entry.local || (!entry.defined && !entry.external)) continue;
+    Symbol symbol;
+    symbol.name = entry.name;
+    symbol.global = entry.external;
+    if (entry.kind == SymbolEntry::Kind::Import) {
+      symbol.place = SymbolPlace::Undefined;
+    } else if (!entry.known) {
+      continue;  // an equ in error
+    } else if (entry.value.base == Value::Base::Section) {
+      symbol.place = entry.value.section == SectionKind::Code ? SymbolPlace::Code : SymbolPlace::Data;
+      symbol.value = static_cast<uint32_t>(entry.value.offset);
+    } else {
+      symbol.place = SymbolPlace::Absolute;
+      symbol.value = static_cast<uint32_t>(entry.value.offset);
+    }
+    object_.symbols.push_back(std::move(symbol));
+  }
+}
+
+std::vector<CrossReference> Assembler::cross_reference() const {
+  std::vector<CrossReference> table;
+  for (const auto& [key, entry] : symbols_) {
+    if (entry.local) continue;
+    CrossReference row;
+    row.name = entry.name;
+    row.global = entry.external;
+    row.defined = entry.defined;
+    row.where = entry.where;
+    row.references = entry.references;
+    row.value = entry.value.offset;
+    if (entry.kind == SymbolEntry::Kind::Import) {
+      row.place = "imported";
+    } else if (entry.value.base == Value::Base::Section) {
+      row.place = entry.value.section == SectionKind::Code ? "code" : "data";
+    } else {
+      row.place = "absolute";
+    }
+    table.push_back(std::move(row));
+  }
+  return table;
+}
+
+}  // namespace kit::asm88

@@ -1,0 +1,117 @@
+// asm88: the assembler.
+//
+//   asm88 [-o object] [-l] [-x] [other options] source.ms
+//
+// Assembles the preprocessed source into the relocatable object (default:
+// the source's name with .o) and writes the report beside the object, with
+// .e: the diagnostics, with -l the listing, with -x the cross reference.
+// Other options starting with '-' (the compiler passes -all and -c) are
+// accepted and have no effect.  Diagnostics also go to standard error.  The
+// exit status is 0 on success and 1 on any error, when no object is left.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "kit/asm88/assembler.h"
+#include "kit/asm88/report.h"
+#include "kit/asm88/source_text.h"
+#include "kit/object/file_io.h"
+#include "kit/object/object_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kit::asm88;
+
+constexpr const char* kUsage = "usage: asm88 [-o object] [-l] [-x] source.ms\n";
+
+struct CommandLine {
+  std::string source;
+  std::string object;
+  ReportOptions report;
+};
+
+void tool_message(const std::string& message) { std::fprintf(stderr, "asm88: %s\n", message.c_str()); }
+
+std::optional<CommandLine> parse_command_line(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("-o", 0) == 0) {
+      if (argument.size() > 2) {
+        line.object = argument.substr(2);
+      } else if (i + 1 < argc) {
+        line.object = argv[++i];
+      } else {
+        tool_message("option -o needs a file name");
+        return std::nullopt;
+      }
+    } else if (argument == "-l") {
+      line.report.listing = true;
+    } else if (argument == "-x") {
+      line.report.cross_reference = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      continue;  // compatibility options without effect here
+    } else if (line.source.empty()) {
+      line.source = argument;
+    } else {
+      tool_message("more than one source file: " + argument);
+      return std::nullopt;
+    }
+  }
+  if (line.source.empty()) {
+    std::fputs(kUsage, stderr);
+    return std::nullopt;
+  }
+  if (line.object.empty()) line.object = fs::path(line.source).replace_extension(".o").string();
+  return line;
+}
+
+// A failed run leaves no object behind, not even one from an earlier run.
+int fail_without_object(const CommandLine& line) {
+  std::error_code ignored;
+  fs::remove(line.object, ignored);
+  return 1;
+}
+
+int run(const CommandLine& line) {
+  std::string text, error;
+  if (!kit::read_file(line.source, text, error)) {
+    tool_message(error);
+    return fail_without_object(line);
+  }
+  SourceText source;
+  Diagnostics diagnostics(source.files);
+  Assembler assembler(source, diagnostics);
+  if (read_source_text(line.source, text, source, diagnostics)) assembler.assemble();
+  for (const std::string& message : diagnostics.lines()) std::fprintf(stderr, "%s\n", message.c_str());
+
+  const std::string report_name = fs::path(line.object).replace_extension(".e").string();
+  const std::string report = make_report(line.source, source, diagnostics, assembler, line.report);
+  if (!kit::write_file_atomically(report_name, report, error)) {
+    tool_message(error);
+    return fail_without_object(line);
+  }
+  if (diagnostics.failed()) return fail_without_object(line);
+  if (!kit::write_file_atomically(line.object, kit::write_object(assembler.object()), error)) {
+    tool_message(error);
+    return fail_without_object(line);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<CommandLine> line = parse_command_line(argc, argv);
+  if (!line) return 1;
+  try {
+    return run(*line);
+  } catch (const std::exception& failure) {
+    // Out of memory on a monstrous input, or a defect: still a clean exit.
+    tool_message(std::string("internal error: ") + failure.what());
+    return fail_without_object(*line);
+  }
+}

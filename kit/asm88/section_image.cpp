@@ -1,0 +1,47 @@
+#include "kit/asm88/section_image.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kit::asm88 {
+
+void SectionImage::put(uint32_t offset, const std::vector<uint8_t>& bytes, Location where) {
+  if (bytes.empty()) return;
+  if (!pieces_.empty()) {
+    Piece& last = pieces_.back();
+    if (last.offset + last.bytes.size() == offset) {
+      last.bytes.insert(last.bytes.end(), bytes.begin(), bytes.end());
+      return;
+    }
+  }
+  pieces_.push_back(Piece{offset, bytes, where});
+}
+
+Section SectionImage::finish(SectionKind kind, uint32_t size, Diagnostics& diagnostics) const {
+  std::vector<const Piece*> sorted;
+  for (const Piece& piece : pieces_) sorted.push_back(&piece);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Piece* a, const Piece* b) { return a->offset < b->offset; });
+  Section section{kind, size, {}};
+  for (const Piece* piece : sorted) {
+    if (!section.chunks.empty()) {
+      Chunk& last = section.chunks.back();
+      const uint64_t end = uint64_t{last.offset} + last.bytes.size();
+      if (piece->offset < end) {
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%06Xh", static_cast<unsigned>(piece->offset));
+        diagnostics.error(piece->where, std::string("Bytes at offset ") + offset +
+                                            " overlap bytes placed before (org moved back over them)");
+        continue;
+      }
+      if (piece->offset == end) {
+        last.bytes.insert(last.bytes.end(), piece->bytes.begin(), piece->bytes.end());
+        continue;
+      }
+    }
+    section.chunks.push_back(Chunk{piece->offset, piece->bytes});
+  }
+  return section;
+}
+
+}  // namespace kit::asm88
