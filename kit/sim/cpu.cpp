@@ -1,0 +1,140 @@
+#include "kit/sim/cpu.h"
+
+#include <cstdio>
+
+#include "kit/sim/cpu_disasm.h"
+#include "kit/sim/cpu_dispatch.h"
+
+namespace kit::sim {
+
+const char* stop_name(Stop stop) {
+  switch (stop) {
+    case Stop::None: return "running";
+    case Stop::Halt: return "HALT";
+    case Stop::Sleep: return "SLP";
+    case Stop::StopAddress: return "stop address reached";
+    case Stop::CycleLimit: return "cycle limit reached";
+    case Stop::Undocumented: return "undocumented opcode";
+    case Stop::ZeroDivision: return "division by zero";
+    case Stop::Requested: return "stop requested";
+  }
+  return "?";
+}
+
+Cpu::Cpu(Memory& memory) : memory_(&memory), dispatch_(&detail::dispatch()) { reset(); }
+
+void Cpu::reset() {
+  regs_ = Registers{};
+  regs_.nb = 0x01;
+  regs_.cb = regs_.nb;
+  regs_.sc = flag::I1 | flag::I0;
+  regs_.pc = memory_->peek_word(0x000000);
+  stop_ = Stop::None;
+  cycles_ = 0;
+  instructions_ = 0;
+  hold_until_ = std::numeric_limits<uint64_t>::max();
+  nb_kept_until_ = std::numeric_limits<uint64_t>::max();
+  undocumented_ = UndocumentedOpcode{};
+}
+
+inline int Cpu::execute() {
+  const detail::Slot& slot = dispatch_->base[fetch()];
+  const int cycles = slot.run(*this, slot);
+  cycles_ += static_cast<uint64_t>(cycles);
+  ++instructions_;
+  if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]]
+    regs_.nb = regs_.cb;
+  return cycles;
+}
+
+// A stop an instruction reported (HALT, an undocumented opcode, ...) takes
+// precedence; it is seen first.
+void Cpu::check_stops() {
+  if (stop_ != Stop::None) return;
+  if (regs_.pc == stop_pc_ && (regs_.pc < 0x8000 || regs_.cb == stop_bank_)) {
+    stop_ = Stop::StopAddress;
+    return;
+  }
+  if (cycles_ >= cycle_limit_) stop_ = Stop::CycleLimit;
+}
+
+int Cpu::step() {
+  check_stops();
+  if (stop_ != Stop::None) return 0;
+  const int cycles = execute();
+  check_stops();
+  return cycles;
+}
+
+Stop Cpu::run() {
+  stop_ = Stop::None;
+  check_stops();
+  while (stop_ == Stop::None) {
+    execute();
+    if (regs_.pc == stop_pc_ || cycles_ >= cycle_limit_) [[unlikely]]
+      check_stops();
+  }
+  return stop_;
+}
+
+void Cpu::set_stop_address(uint8_t bank, uint16_t address) {
+  stop_pc_ = address;
+  stop_bank_ = bank;
+}
+
+// INT, exceptions and interrupts: CB, PC (the return address) and SC go on
+// the stack, SC lowest, and the vector word in page 0 is the target.
+void Cpu::take_interrupt(uint8_t vector) {
+  Memory& m = *memory_;
+  auto push = [&](uint8_t value) { m.write(--regs_.sp, value); };
+  push(regs_.cb);
+  push(static_cast<uint8_t>(regs_.pc >> 8));
+  push(static_cast<uint8_t>(regs_.pc));
+  push(regs_.sc);
+  const uint8_t low = m.read(vector);
+  regs_.pc = static_cast<uint16_t>(m.read(vector + 1u) << 8 | low);
+  regs_.cb = regs_.nb;
+}
+
+bool Cpu::interrupt(uint8_t vector, int level) {
+  const int current = regs_.sc >> 6;
+  const bool nmi = level >= 4;
+  if (interrupts_held() || (!nmi && level <= current)) return false;
+  take_interrupt(vector);
+  regs_.sc = static_cast<uint8_t>((regs_.sc & 0x3F) | (nmi ? 3 : level) << 6);
+  if (stop_ == Stop::Halt || stop_ == Stop::Sleep) stop_ = Stop::None;
+  return true;
+}
+
+std::string Cpu::register_text() const {
+  const Registers& r = regs_;
+  const char* letters = "UDNVCZ";
+  char flags[7];
+  for (int i = 0; i < 6; ++i) flags[i] = r.sc & (0x20 >> i) ? letters[i] : '-';
+  flags[6] = '\0';
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "BA=%04X HL=%04X IX=%04X IY=%04X SP=%04X BR=%02X SC=%02X[I%d %s] NB=%02X CB=%02X EP=%02X XP=%02X "
+                "YP=%02X",
+                r.ba(), r.hl(), r.ix, r.iy, r.sp, r.br, r.sc, r.sc >> 6, flags, r.nb, r.cb, r.ep, r.xp, r.yp);
+  return line;
+}
+
+std::string Cpu::trace_line() const {
+  uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = memory_->peek(code_address(static_cast<uint16_t>(regs_.pc + i)));
+  const Disassembly d = disassemble(bytes, regs_.pc);
+  std::string hex;
+  for (int i = 0; i < d.length; ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%02X ", bytes[i]);
+    hex += byte;
+  }
+  char line[96];
+  std::snprintf(line, sizeof line, "%06X  %-12s%-22s ", code_address(regs_.pc), hex.c_str(), d.text.c_str());
+  return line + register_text();
+}
+
+std::vector<const isa::Instruction*> Cpu::rows_without_executor() { return detail::dispatch().missing; }
+
+}  // namespace kit::sim
