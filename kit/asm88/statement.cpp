@@ -193,8 +193,10 @@ class LineParser {
     return expr;
   }
 
+  // $jis text: one blank or tab separates the directive from the text; every
+  // byte after it is the text, leading blanks included.
   void parse_text() {
-    skip_blanks();
+    if (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
     statement_.kind = StatementKind::Text;
     statement_.text = text_.substr(at_);
   }

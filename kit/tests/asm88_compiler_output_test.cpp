@@ -68,7 +68,7 @@ const char* const kStatements =
     "GRAPH 1\nPSET 10,10\nLINE 1,2,30,20\nKEYMODE #KBD_NUMLOCK|KBD_SFTNUM\n"
     "IF A >= B THEN\nGOTO LBL\nENDIF\nN% = N% / 7\nA = A & $0F\n"
     "LBL:\nB = INPUT(5)\nPOKE 1,100,3\nR% = RND(1000)\nGOSUB SUB1\nEND\n"
-    "SUB1:\nPUTCHAR `A`\nRETURN\n";
+    "SUB1:\nPUTCHAR `A`\nC$ = \"  x\"\nRETURN\n";
 
 TEST(Asm88CompilerOutput, EveryLineOfACompiledProgramAssembles) {
   const Chain chain = compile_and_assemble(kStatements);
@@ -84,6 +84,7 @@ TEST(Asm88CompilerOutput, EveryLineOfACompiledProgramAssembles) {
       {"\tld\ta,#'A'", "B0 41"},
       {"\tjp\t[0feh]", "FD FE"},
       {"\t$jis\tfive; six", "66 69 76 65 3B 20 73 69"},
+      {"\t$jis\t  x", "20 20 78"},  // leading blanks belong to the text
       {"\tdb\t[4*5]", "[14h bytes]"},
       {"\tdw\t1000,2000", "E8 03 D0 07"},
       {"\tcar\t__strleft", "F2 00 00 r"},
