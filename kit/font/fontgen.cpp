@@ -1,0 +1,195 @@
+// fontgen: turns the font file into the simulator's C++ glyph table and the
+// run-time library's assembler include, so the glyphs exist in one place.
+//
+//   fontgen font.txt font_table.cpp font.inc
+//
+// A glyph becomes 6 column bytes, bit 0 the top dot; the sixth column is
+// the blank between characters.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 7;
+constexpr int kColumns = 5;
+constexpr int kCellWidth = 6;
+using Glyph = std::array<uint8_t, kCellWidth>;
+
+struct Range {
+  int first;
+  int last;
+  const char* symbol;
+};
+// The codes the run-time library's table holds, each run under its label.
+constexpr Range kIncludeRanges[] = {{0x20, 0x7E, "__font"}, {0xA1, 0xDF, "__font_kana"}};
+
+struct Font {
+  std::map<int, Glyph> glyphs;
+  std::optional<Glyph> box;
+};
+
+class FontReader {
+ public:
+  explicit FontReader(std::string path) : path_(std::move(path)) {}
+
+  bool read(Font& font) {
+    std::ifstream in(path_);
+    if (!in) return fail(0, "cannot open the font file");
+    std::string line;
+    while (std::getline(in, line)) {
+      ++line_number_;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (is_comment(line)) continue;
+      if (!read_glyph(in, line, font)) return false;
+    }
+    if (!font.box) return fail(line_number_, "the font has no box glyph");
+    return true;
+  }
+
+ private:
+  static bool is_comment(const std::string& line) {
+    return line.empty() || (line[0] == '#' && (line.size() == 1 || line[1] == ' '));
+  }
+
+  bool read_glyph(std::ifstream& in, const std::string& head, Font& font) {
+    int head_line = line_number_;
+    Glyph glyph{};
+    for (int row = 0; row < kRows; ++row) {
+      std::string text;
+      if (!std::getline(in, text)) return fail(head_line, "the glyph ends before its seventh row");
+      ++line_number_;
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      if (!add_row(text, row, glyph)) return false;
+    }
+    if (head == "box") {
+      font.box = glyph;
+      return true;
+    }
+    unsigned code = 0;
+    char extra = 0;
+    if (std::sscanf(head.c_str(), "code %x %c", &code, &extra) != 1 || code > 0xFF)
+      return fail(head_line, "expected \"code XX\" or \"box\", not \"" + head + "\"");
+    if (!font.glyphs.emplace(static_cast<int>(code), glyph).second)
+      return fail(head_line, "code " + head.substr(5) + " has two glyphs");
+    return true;
+  }
+
+  bool add_row(const std::string& text, int row, Glyph& glyph) {
+    if (text.size() != kColumns) return fail(line_number_, "a glyph row has five dots");
+    for (int column = 0; column < kColumns; ++column) {
+      char c = text[static_cast<size_t>(column)];
+      if (c == '#')
+        glyph[static_cast<size_t>(column)] |= static_cast<uint8_t>(1u << row);
+      else if (c != '.')
+        return fail(line_number_, "a glyph row holds only '#' and '.'");
+    }
+    return true;
+  }
+
+  bool fail(int line, const std::string& message) {
+    std::cerr << path_;
+    if (line > 0) std::cerr << '(' << line << ')';
+    std::cerr << ": " << message << '\n';
+    return false;
+  }
+
+  std::string path_;
+  int line_number_ = 0;
+};
+
+std::string hex_byte(unsigned value, const char* format) {
+  char text[8];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string printable(int code) {
+  if (code < 0x20 || code > 0x7E || code == '\\') return "";
+  return std::string(" '") + static_cast<char>(code) + "'";
+}
+
+std::string cpp_table(const Font& font) {
+  std::ostringstream out;
+  out << "// Made by fontgen from the font file; do not edit.\n"
+         "#include \"kit/sim/screen_font.h\"\n\n"
+         "namespace kit::sim {\n\n"
+         "const uint8_t kFontGlyphs[256][kFontCellWidth] = {\n";
+  for (int code = 0; code < 256; ++code) {
+    auto found = font.glyphs.find(code);
+    const Glyph& glyph = found != font.glyphs.end() ? found->second : *font.box;
+    out << "    {";
+    for (size_t i = 0; i < glyph.size(); ++i) out << (i ? ", " : "") << hex_byte(glyph[i], "0x%02X");
+    out << "},  // " << hex_byte(static_cast<unsigned>(code), "%02Xh") << printable(code) << '\n';
+  }
+  out << "};\n\n}  // namespace kit::sim\n";
+  return out.str();
+}
+
+std::string assembler_include(const Font& font) {
+  std::ostringstream out;
+  out << "; font.inc: the device's character glyphs, made by fontgen from the\n"
+         "; font file; do not edit.  Each character is 6 bytes, one per column\n"
+         "; from the left, bit 0 the top dot; every character is 6 dots wide.\n\n"
+         "__font_width\tequ\t"
+      << kCellWidth << "\n";
+  for (const Range& range : kIncludeRanges) {
+    out << '\n' << range.symbol << ":\n";
+    for (int code = range.first; code <= range.last; ++code) {
+      const Glyph& glyph = font.glyphs.at(code);
+      out << "\tdb\t";
+      for (size_t i = 0; i < glyph.size(); ++i) out << (i ? "," : "") << hex_byte(glyph[i], "0%02Xh");
+      out << "\t; " << hex_byte(static_cast<unsigned>(code), "%02Xh") << printable(code) << '\n';
+    }
+  }
+  out << "\n__font_box:\n\tdb\t";
+  for (size_t i = 0; i < font.box->size(); ++i) out << (i ? "," : "") << hex_byte((*font.box)[i], "0%02Xh");
+  out << '\n';
+  return out.str();
+}
+
+bool covers_include_ranges(const Font& font, const std::string& path) {
+  for (const Range& range : kIncludeRanges)
+    for (int code = range.first; code <= range.last; ++code)
+      if (!font.glyphs.count(code)) {
+        std::cerr << path << ": code " << hex_byte(static_cast<unsigned>(code), "%02Xh") << " has no glyph\n";
+        return false;
+      }
+  return true;
+}
+
+// Writes beside the target and renames, so a failed run leaves no half file.
+bool write_file(const std::string& path, const std::string& text) {
+  std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    if (!(out << text)) {
+      std::cerr << "fontgen: cannot write " << path << '\n';
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::cerr << "fontgen: cannot write " << path << '\n';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: fontgen font.txt font_table.cpp font.inc\n";
+    return 1;
+  }
+  Font font;
+  if (!FontReader(argv[1]).read(font) || !covers_include_ranges(font, argv[1])) return 1;
+  return write_file(argv[2], cpp_table(font)) && write_file(argv[3], assembler_include(font)) ? 0 : 1;
+}

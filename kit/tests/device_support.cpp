@@ -1,0 +1,83 @@
+#include "device_support.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "kit/sim/keys.h"
+
+namespace kit::device_test {
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+const std::map<std::string, uint8_t>& api_vectors() {
+  static const std::map<std::string, uint8_t> vectors = [] {
+    std::map<std::string, uint8_t> found;
+    const std::string text = read_file(std::string(KIT_SOURCE_DIR) + "/include/api.inc");
+    const std::regex line(R"(^([A-Za-z]\w*)\s+equ\s+([0-9A-Fa-f]+)h)", std::regex::multiline);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+      const unsigned value = std::stoul((*it)[2].str(), nullptr, 16);
+      // The system's service vectors lie in 40h-FCh.
+      if (value >= 0x40 && value <= 0xFC) found[(*it)[1].str()] = static_cast<uint8_t>(value);
+    }
+    return found;
+  }();
+  return vectors;
+}
+
+Program::Program() { bytes({0xCE, 0xC5, 0x10, 0xCE, 0xC6, 0x10, 0xCE, 0xC7, 0x10}); }
+
+Program& Program::api(const std::string& service) {
+  auto found = api_vectors().find(service);
+  if (found == api_vectors().end()) throw std::runtime_error("api.inc has no service " + service);
+  return bytes({0xFC, found->second});
+}
+
+Program& Program::bytes(std::initializer_list<uint8_t> code) {
+  code_.insert(code_.end(), code);
+  return *this;
+}
+
+std::vector<uint8_t> Program::code() const {
+  std::vector<uint8_t> all = code_;
+  all.insert(all.end(), {0xFD, 0xFE});
+  return all;
+}
+
+DeviceRun::DeviceRun(const Program& program, const std::vector<uint8_t>& data, const std::string& keys) {
+  device.memory().load(kCodeAddress, program.code());
+  device.memory().load(kDataAddress, data);
+  std::string error;
+  auto strokes = sim::parse_key_script(keys, error);
+  if (!strokes) throw std::runtime_error(error);
+  device.set_keys(*strokes);
+  device.set_cycle_limit(10'000'000);
+  device.start_at(kCodeAddress);
+}
+
+std::vector<std::string> font_file_glyph(uint8_t code) {
+  std::istringstream in(read_file(std::string(KIT_SOURCE_DIR) + "/font/font.txt"));
+  char head[16];
+  std::snprintf(head, sizeof head, "code %02X", code);
+  std::string line;
+  while (std::getline(in, line))
+    if (line == head) {
+      std::vector<std::string> rows(7);
+      for (auto& row : rows) std::getline(in, row);
+      return rows;
+    }
+  throw std::runtime_error(std::string("the font file has no ") + head);
+}
+
+}  // namespace kit::device_test

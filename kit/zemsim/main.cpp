@@ -1,0 +1,124 @@
+// zemsim: runs an S-record image on the simulated device.
+//
+//   zemsim [options] name.psa
+//
+// The exit status tells how the run ended (kit::sim::Outcome); every
+// status but 0 comes with a message, and for a run that went wrong a
+// register dump, on standard error.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/sim/device.h"
+#include "kit/sim/srecord.h"
+#include "kit/zemsim/options.h"
+#include "kit/zemsim/png_output.h"
+
+namespace {
+
+using kit::sim::Device;
+using kit::sim::Outcome;
+
+int status_of(Outcome outcome) { return static_cast<int>(outcome); }
+
+int fail(Outcome outcome, const std::string& message) {
+  std::cerr << "zemsim: " << message << '\n';
+  return status_of(outcome);
+}
+
+void dump_registers(const kit::sim::Cpu& cpu) {
+  const kit::sim::Registers& r = cpu.regs();
+  char pc[48];
+  std::snprintf(pc, sizeof pc, "PC=%04X (at %06X) ", r.pc, cpu.code_address(r.pc));
+  std::cerr << "  " << pc << cpu.register_text() << '\n'
+            << "  after " << cpu.instructions() << " instructions, " << cpu.cycles() << " bus cycles\n";
+}
+
+bool read_image(const std::string& path, kit::sim::SRecordImage& image, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  kit::sim::SRecordError problem;
+  auto parsed = kit::sim::read_srecords(text.str(), problem);
+  if (!parsed) {
+    error = path + (problem.line > 0 ? "(" + std::to_string(problem.line) + ")" : std::string()) + ": " +
+            problem.message;
+    return false;
+  }
+  image = std::move(*parsed);
+  return true;
+}
+
+// The pictures asked for, after the run whatever its outcome.
+bool write_outputs(const kit::zemsim::Options& options, const Device& device) {
+  if (options.screen) std::cout << device.text_screen().text();
+  if (options.dots) std::cout << device.lcd().picture();
+  std::cout.flush();
+  if (options.png.empty()) return true;
+  std::string error;
+  if (kit::zemsim::write_lcd_png(device.lcd(), options.png_scale, options.png, error)) return true;
+  std::cerr << "zemsim: " << error << '\n';
+  return false;
+}
+
+void print_stats(const kit::sim::Cpu& cpu, double seconds) {
+  const double per_second = seconds > 0 ? static_cast<double>(cpu.cycles()) / seconds : 0;
+  std::fprintf(stderr, "zemsim: %llu instructions, %llu bus cycles in %.3f s: %.0f cycles/s, %.1f x the device\n",
+               static_cast<unsigned long long>(cpu.instructions()), static_cast<unsigned long long>(cpu.cycles()),
+               seconds, per_second, per_second / 2e6);
+}
+
+int run(const kit::zemsim::Options& options) {
+  kit::sim::SRecordImage image;
+  std::string error;
+  if (!read_image(options.image, image, error)) return fail(Outcome::BadImage, error);
+
+  auto device = std::make_unique<Device>();
+  device->load(image);
+  if (!device->start_user(options.user, error)) return fail(Outcome::EmptySlot, error);
+  device->set_keys(options.keys);
+  device->set_seed(options.seed);
+  device->set_cycle_limit(options.max_cycles);
+  if (options.events) device->set_event_log(&std::cout);
+  if (options.trace) device->set_trace(&std::cout);
+
+  const auto start = std::chrono::steady_clock::now();
+  const kit::sim::RunResult result = device->run();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+  const bool written = write_outputs(options, *device);
+  if (options.stats) print_stats(device->cpu(), elapsed.count());
+  if (result.outcome != Outcome::Returned) {
+    std::cerr << "zemsim: " << result.message << '\n';
+    dump_registers(device->cpu());
+    return status_of(result.outcome);
+  }
+  return written ? 0 : status_of(Outcome::OutputFailed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string error;
+  auto options = kit::zemsim::parse_options(arguments, error);
+  if (!options) {
+    std::cerr << "zemsim: " << error << '\n' << kit::zemsim::kUsage;
+    return status_of(Outcome::CommandLine);
+  }
+  if (options->help) {
+    std::cout << kit::zemsim::kUsage;
+    return 0;
+  }
+  return run(*options);
+}

@@ -1,0 +1,150 @@
+#include "kit/zemsim/options.h"
+
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+namespace kit::zemsim {
+
+const char kUsage[] =
+    "usage: zemsim [options] name.psa\n"
+    "  -u N, --user N       start user application N (1-4; default 1)\n"
+    "  --keys TEXT          the key script (see docs/device.md)\n"
+    "  --keys-file FILE     the key script from a file\n"
+    "  --max-cycles N       stop after N bus cycles (default 1000000000; 0: no limit)\n"
+    "  --seed N             seed of the random generator (default 1)\n"
+    "  --screen             print the text screen at the end\n"
+    "  --dots               print the LCD's dots at the end\n"
+    "  --png FILE           write the LCD at the end as a PNG picture\n"
+    "  --png-scale N        screen pixels per dot in the PNG (1-16; default 4)\n"
+    "  --trace              print every instruction before it runs\n"
+    "  --events             print beeps, waits, key modes, cursor and power save changes\n"
+    "  --stats              print cycles, instructions and speed at the end\n"
+    "  -h, --help           this text\n";
+
+namespace {
+
+template <typename Number>
+bool parse_number(const std::string& text, Number& value) {
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return status == std::errc() && end == text.data() + text.size();
+}
+
+bool add_keys(const std::string& script, Options& options, std::string& error) {
+  auto strokes = sim::parse_key_script(script, error);
+  if (!strokes) return false;
+  options.keys.insert(options.keys.end(), strokes->begin(), strokes->end());
+  return true;
+}
+
+bool read_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return true;
+}
+
+class Parser {
+ public:
+  Parser(const std::vector<std::string>& arguments, std::string& error) : arguments_(arguments), error_(error) {}
+
+  std::optional<Options> parse() {
+    while (index_ < arguments_.size()) {
+      std::string argument = arguments_[index_++];
+      if (!take(argument)) return std::nullopt;
+    }
+    if (options_.help) return options_;
+    if (options_.image.empty()) {
+      failure("no image given");
+      return std::nullopt;
+    }
+    return options_;
+  }
+
+ private:
+  // One argument, with `--name=value` split into the name and its value.
+  bool take(std::string argument) {
+    attached_.reset();
+    if (argument.rfind("--", 0) == 0) {
+      if (size_t equals = argument.find('='); equals != std::string::npos) {
+        attached_ = argument.substr(equals + 1);
+        argument.resize(equals);
+      }
+    }
+    if (argument == "-h" || argument == "--help") return flag(options_.help);
+    if (argument == "--screen") return flag(options_.screen);
+    if (argument == "--dots") return flag(options_.dots);
+    if (argument == "--trace") return flag(options_.trace);
+    if (argument == "--events") return flag(options_.events);
+    if (argument == "--stats") return flag(options_.stats);
+    if (argument == "-u" || argument == "--user") return number(argument, options_.user, 1, 4);
+    if (argument == "--max-cycles") return number(argument, options_.max_cycles, uint64_t{0}, UINT64_MAX);
+    if (argument == "--seed") return number(argument, options_.seed, uint32_t{0}, UINT32_MAX);
+    if (argument == "--png-scale") return number(argument, options_.png_scale, 1, 16);
+    if (argument == "--png") return value(argument, options_.png);
+    if (argument == "--keys") {
+      std::string script;
+      return value(argument, script) && add_keys(script, options_, error_);
+    }
+    if (argument == "--keys-file") {
+      std::string path, script;
+      if (!value(argument, path)) return false;
+      if (!read_file(path, script)) return failure("cannot read the key file " + path);
+      return add_keys(script, options_, error_);
+    }
+    if (argument.size() > 1 && argument[0] == '-') return failure("unknown option " + argument);
+    if (!options_.image.empty()) return failure("more than one image given: " + options_.image + ", " + argument);
+    options_.image = argument;
+    return true;
+  }
+
+  bool flag(bool& target) {
+    if (attached_) return failure("the option takes no value");
+    target = true;
+    return true;
+  }
+
+  bool value(const std::string& name, std::string& target) {
+    if (attached_) {
+      target = *attached_;
+      return true;
+    }
+    if (index_ >= arguments_.size()) return failure(name + " needs a value");
+    target = arguments_[index_++];
+    return true;
+  }
+
+  template <typename Number>
+  bool number(const std::string& name, Number& target, Number low, Number high) {
+    std::string text;
+    if (!value(name, text)) return false;
+    Number parsed{};
+    if (!parse_number(text, parsed) || parsed < low || parsed > high)
+      return failure(name + " needs a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+                     text + "'");
+    target = parsed;
+    return true;
+  }
+
+  bool failure(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::string& error_;
+  Options options_;
+  size_t index_ = 0;
+  std::optional<std::string> attached_;
+};
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error) {
+  return Parser(arguments, error).parse();
+}
+
+}  // namespace kit::zemsim

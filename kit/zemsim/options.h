@@ -1,0 +1,35 @@
+// zemsim's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/sim/keys.h"
+
+namespace kit::zemsim {
+
+struct Options {
+  std::string image;
+  int user = 1;
+  std::vector<sim::KeyStroke> keys;
+  uint64_t max_cycles = 1'000'000'000;  // 500 s of the device; 0: no limit
+  uint32_t seed = 1;
+  bool screen = false;
+  bool dots = false;
+  std::string png;
+  int png_scale = 4;
+  bool trace = false;
+  bool events = false;
+  bool stats = false;
+  bool help = false;
+};
+
+// Reads the arguments (without the program name); on an error returns
+// nothing and sets `error`.
+std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error);
+
+extern const char kUsage[];
+
+}  // namespace kit::zemsim
