@@ -68,7 +68,15 @@ Device::Device() : cpu_(memory_), lcd_(memory_), text_(lcd_) {
   power_on();
 }
 
-void Device::set_seed(uint32_t seed) { random_state_ = seed != 0 ? seed : 0x2545F491u; }
+// Small seeds differ in few bits; mixing them first makes the first numbers
+// of nearby seeds unrelated.
+void Device::set_seed(uint32_t seed) {
+  uint32_t x = seed + 0x9E3779B9u;
+  x = (x ^ (x >> 16)) * 0x85EBCA6Bu;
+  x = (x ^ (x >> 13)) * 0xC2B2AE35u;
+  x ^= x >> 16;
+  random_state_ = x != 0 ? x : 0x2545F491u;
+}
 
 void Device::power_on() {
   write_system_area();
