@@ -19,6 +19,7 @@
 #include "kit/asm88/source_text.h"
 #include "kit/object/file_io.h"
 #include "kit/object/object_file.h"
+#include "kit/object/tool_help.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ int run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kit::print_help_if_asked(argc, argv, kit::kAsm88Help)) return 0;
   std::optional<CommandLine> line = parse_command_line(argc, argv);
   if (!line) return 1;
   try {

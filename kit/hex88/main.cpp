@@ -7,6 +7,7 @@
 
 #include "kit/hex88/srecords.h"
 #include "kit/object/file_io.h"
+#include "kit/object/tool_help.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kit::print_help_if_asked(argc, argv, kit::kHex88Help)) return 0;
   Arguments arguments;
   if (!parse_arguments(argc, argv, arguments)) {
     if (!arguments.output.empty()) std::remove(arguments.output.c_str());

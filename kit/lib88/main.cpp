@@ -10,6 +10,7 @@
 
 #include "kit/object/file_io.h"
 #include "kit/object/object_file.h"
+#include "kit/object/tool_help.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ int run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kit::print_help_if_asked(argc, argv, kit::kLib88Help)) return 0;
   Arguments arguments;
   if (!parse_arguments(argc, argv, arguments)) {
     if (!arguments.output.empty()) std::remove(arguments.output.c_str());

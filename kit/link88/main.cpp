@@ -9,6 +9,7 @@
 #include "kit/link88/commands.h"
 #include "kit/link88/linker.h"
 #include "kit/object/file_io.h"
+#include "kit/object/tool_help.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ int run(const std::string& command_text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kit::print_help_if_asked(argc, argv, kit::kLink88Help)) return 0;
   if (argc > 1) {
     report(std::string("link88: unexpected argument '") + argv[1] + "' (commands come on standard input)");
     return 1;

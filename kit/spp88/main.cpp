@@ -14,6 +14,7 @@
 #include "kit/object/file_io.h"
 #include "kit/spp88/line_syntax.h"
 #include "kit/spp88/preprocessor.h"
+#include "kit/object/tool_help.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ bool same_file(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kit::print_help_if_asked(argc, argv, kit::kSpp88Help)) return 0;
   std::optional<CommandLine> line = parse_command_line(argc, argv);
   if (!line) return 1;
   if (same_file(line->source, line->output)) {
