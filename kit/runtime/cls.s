@@ -1,0 +1,20 @@
+; __cls: clears the graphics screen (__gbuf; the LCD changes with
+; __sendLCD).  Keeps ix and hl.
+
+	external	__cls,__gbuf
+
+	code
+__cls:
+	push	ix
+	push	hl
+	ld	ix,#__gbuf
+	ld	hl,#384
+1$:	ld	[ix],#0
+	inc	ix
+	dec	hl
+	jr	nz,1$
+	pop	hl
+	pop	ix
+	ret
+
+	end

@@ -1,0 +1,93 @@
+; The dots of __gbuf, at screen coordinates ba = x and hl = y (signed
+; words); a dot off the screen is never touched and reads as clear.
+;
+; __gdot: does to the dot what __gop says: 0 sets it, 1 clears it,
+;   2 inverts it.  Keeps ba, hl, ix and iy.
+; __gtest: a = 1 when the dot is set, else 0.  Keeps hl, ix and iy.
+; __gbyte: does __gop to the 8 dots from x = ba on, ba a multiple of 8 and
+;   the dots on the screen: a whole byte of __gbuf at once.  Keeps ba, hl,
+;   ix and iy.
+
+	external	__gdot,__gtest,__gbyte,__gbuf,__gop
+
+	code
+__gdot:
+	cp	ba,#96
+	jr	nc,9$		; a negative x is a large unsigned one
+	cp	hl,#32
+	jr	nc,9$
+	push	ba
+	push	hl
+	car	dot_address
+	ld	b,[__gop]
+	cp	b,#1
+	jr	c,3$
+	jr	z,4$
+	xor	[hl],a
+	jr	8$
+3$:	or	[hl],a
+	jr	8$
+4$:	cpl	a
+	and	[hl],a
+8$:	pop	hl
+	pop	ba
+9$:	ret
+
+__gtest:
+	cp	ba,#96
+	jr	nc,8$
+	cp	hl,#32
+	jr	nc,8$
+	push	hl
+	car	dot_address
+	and	a,[hl]
+	pop	hl
+	jr	z,8$
+	ld	a,#1
+	ret
+8$:	ld	a,#0
+	ret
+
+__gbyte:
+	push	ba
+	push	hl
+	car	dot_address
+	ld	b,[__gop]
+	cp	b,#1
+	jr	c,3$
+	jr	z,4$
+	xor	[hl],#0ffh
+	jr	8$
+3$:	ld	[hl],#0ffh
+	jr	8$
+4$:	ld	[hl],#0
+8$:	pop	hl
+	pop	ba
+	ret
+
+; hl = the byte of __gbuf that holds the dot (a = x, l = y, on the
+; screen), a = the dot's bit in it.  Changes b.
+dot_address:
+	push	a
+	ld	a,#12
+	mlt			; hl = 12 * y
+	pop	a
+	ld	b,a
+	srl	a
+	srl	a
+	srl	a
+	push	b
+	ld	b,#0
+	add	hl,ba
+	add	hl,#__gbuf
+	pop	b
+	ld	a,b
+	and	a,#7
+	ld	b,a
+	ld	a,#80h
+	jr	z,2$
+1$:	srl	a
+	djr	nz,1$
+2$:	ret
+
+	end

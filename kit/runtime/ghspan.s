@@ -1,0 +1,39 @@
+; __ghspan: does __gop (see __gdot) to the dots ba to iy (ba <= iy) of the
+; row hl, all signed words; what lies off the screen is skipped.  Whole
+; bytes of the screen go at once.  Keeps hl and ix.
+
+	external	__ghspan,__gdot,__gbyte
+
+	code
+__ghspan:
+	cp	hl,#32
+	jr	nc,9$
+	cp	ba,#0
+	jrs	ge,1$
+	ld	ba,#0
+1$:	cp	iy,#95
+	jrs	le,2$
+	ld	iy,#95
+2$:	cp	ba,iy
+	jrs	gt,9$
+3$:	bit	a,#7		; x on a byte's first dot ...
+	jr	nz,4$
+	push	hl
+	ld	hl,ba
+	add	hl,#7
+	cp	hl,iy		; ... and the byte's last dot in the span?
+	pop	hl
+	jrs	gt,4$
+	car	__gbyte
+	add	ba,#8
+	cp	ba,iy
+	jrs	gt,9$
+	jr	3$
+4$:	car	__gdot
+	cp	ba,iy
+	jr	z,9$
+	inc	ba
+	jr	3$
+9$:	ret
+
+	end

@@ -1,0 +1,37 @@
+; GPRINTC: the character a drawn with the font, its cell at l = x, h = y;
+; the five routines combine it with the screen as the bitmap routines do
+; (see put.s).
+
+	external	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor
+	external	__gblit,__gcoord,__gglyph,__gops,__font_width
+
+	code
+__putchrset:
+	ld	iy,#0100h
+	jr	char
+__putchrreset:
+	ld	iy,#0001h
+	jr	char
+__putchrand:
+	ld	iy,#0103h
+	jr	char
+__putchror:
+	ld	iy,#0300h
+	jr	char
+__putchrxor:
+	ld	iy,#0302h
+char:	ld	[__gops],iy
+	push	a
+	car	__gcoord
+	ld	iy,ba
+	pop	a
+	push	hl
+	push	iy
+	car	__gglyph
+	pop	ba
+	pop	hl
+	ld	iy,#__font_width
+	car	__gblit
+	ret
+
+	end
