@@ -193,6 +193,18 @@ bool Assembler::resolve(Expr& symbol, const Statement& statement) {
   return true;
 }
 
+// The target of a generic jr or car written in plain decimal digits names
+// the label of those digits when this file defines one (the compiler's GOTO
+// 100 after a line `100:`); anywhere else a number stays a number.
+void Assembler::adopt_numeric_label(Expr& target) {
+  if (target.kind != Expr::Kind::Number || target.name.empty()) return;
+  auto found = symbols_.find(target.name);
+  if (found != symbols_.end() && found->second.defined && found->second.kind == SymbolEntry::Kind::Label) {
+    target.kind = Expr::Kind::Symbol;
+    target.local = false;
+  }
+}
+
 void Assembler::resolve_references() {
   // Declared but not defined here: imported.
   for (auto& [key, entry] : symbols_) {
@@ -201,6 +213,7 @@ void Assembler::resolve_references() {
   for (Statement& statement : statements_) {
     if (statement.failed) continue;
     for (Expr* expr : statement_expressions(statement)) {
+      if (statement.kind == StatementKind::Branch) adopt_numeric_label(*expr);
       for_each_symbol(*expr, [&](Expr& symbol) {
         if (!statement.failed && !resolve(symbol, statement)) statement.failed = true;
       });

@@ -93,6 +93,7 @@ class Assembler {
   void define_symbol(const std::string& key, const std::string& name, SymbolEntry::Kind kind, Location where);
   void declare_externals(const Statement& statement);
   bool reserved_name(const std::string& name, Location where);
+  void adopt_numeric_label(Expr& target);
   void resolve_references();
   bool resolve(Expr& symbol, const Statement& statement);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "kit/asm88/expression.h"
 
 #include <array>
@@ -146,6 +147,11 @@ class Parser {
         ++at_;
         ExprPtr node = make_node(Expr::Kind::Number);
         node->number = token.value;
+        // Plain decimal digits may name a label that begins with a digit
+        // (`100:`); the assembler decides once it knows the labels.
+        if (std::all_of(token.text.begin(), token.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+          node->name = token.text;
+        }
         return node;
       }
       case TokenKind::Identifier:

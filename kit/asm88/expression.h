@@ -46,7 +46,7 @@ struct Expr {
   Kind kind = Kind::Number;
   Op op = Op::Add;     // Unary, Binary
   int64_t number = 0;  // Number
-  std::string name;    // Symbol: as written
+  std::string name;    // Symbol: as written; Number: its digits when it was plain decimal
   bool local = false;  // Symbol: a local label N$
   std::string key;     // Symbol: the symbol table key, set when references are resolved
   std::unique_ptr<Expr> left, right;

@@ -108,9 +108,11 @@ class LineParser {
   std::string label_word() const {
     size_t end = at_;
     if (end < text_.size() && is_digit(text_[end])) {
+      // N$ is a local label; plain digits (`100:`) an ordinary one, as the
+      // compiler writes a source label that begins with a digit.
       while (end < text_.size() && is_digit(text_[end])) ++end;
-      if (end >= text_.size() || text_[end] != '$') return "";
-      return text_.substr(at_, end + 1 - at_);
+      if (end < text_.size() && text_[end] == '$') return text_.substr(at_, end + 1 - at_);
+      return text_.substr(at_, end - at_);
     }
     if (end >= text_.size() || !is_name_start(text_[end])) return "";
     while (end < text_.size() && is_name_char(text_[end])) ++end;

@@ -34,6 +34,20 @@ TEST(Asm88LocalLabels, ReusedNumbersResolveWithinTheirSpan) {
   EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
 }
 
+// A source label that begins with a digit: the compiler writes `100:` and
+// `jr 100`; only a jump or call target names the label, a number elsewhere
+// stays the number.
+TEST(Asm88NumericLabels, JumpTargetsNameTheLabel) {
+  const Assembly assembly = assemble(
+      "\tnop\n"           // 0
+      "100:\tnop\n"       // 1
+      "\tjr\t100\n"      // 2: back to 1
+      "\tld\ta,#100\n"   // 4: the number 100
+      "\tjr\tnz,100\n");  // 6: back to 1
+  ASSERT_EQ(assembly.run.status, 0) << assembly.run.error;
+  EXPECT_EQ(hex_text(code_bytes(assembly)), "FF FF F1 FE B0 64 E7 FA");
+}
+
 TEST(Asm88LocalLabels, AmbiguousDoubledAndMissingLocalLabelsAreErrors) {
   struct Case {
     const char* name;
