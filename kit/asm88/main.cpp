@@ -19,7 +19,7 @@
 #include "kit/asm88/source_text.h"
 #include "kit/object/file_io.h"
 #include "kit/object/object_file.h"
-#include "kit/object/tool_help.h"
+#include "kit/object/tool_main.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kit/hex88/srecords.h"
 #include "kit/object/file_io.h"
-#include "kit/object/tool_help.h"
+#include "kit/object/tool_main.h"
 
 namespace {
 
@@ -92,10 +92,5 @@ int main(int argc, char** argv) {
     if (!arguments.output.empty()) std::remove(arguments.output.c_str());
     return 1;
   }
-  try {
-    return run(arguments);
-  } catch (const std::bad_alloc&) {
-    report("hex88: out of memory");
-    return 1;
-  }
+  return kit::run_guarded("hex88", [&] { return run(arguments); });
 }

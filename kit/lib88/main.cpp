@@ -10,7 +10,7 @@
 
 #include "kit/object/file_io.h"
 #include "kit/object/object_file.h"
-#include "kit/object/tool_help.h"
+#include "kit/object/tool_main.h"
 
 namespace {
 
@@ -131,10 +131,5 @@ int main(int argc, char** argv) {
     if (!arguments.output.empty()) std::remove(arguments.output.c_str());
     return 1;
   }
-  try {
-    return run(arguments);
-  } catch (const std::bad_alloc&) {
-    report("lib88: out of memory");
-    return 1;
-  }
+  return kit::run_guarded("lib88", [&] { return run(arguments); });
 }

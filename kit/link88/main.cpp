@@ -9,7 +9,7 @@
 #include "kit/link88/commands.h"
 #include "kit/link88/linker.h"
 #include "kit/object/file_io.h"
-#include "kit/object/tool_help.h"
+#include "kit/object/tool_main.h"
 
 namespace {
 
@@ -105,10 +105,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  try {
-    return run(text);
-  } catch (const std::bad_alloc&) {
-    report("link88: out of memory");
-    return 1;
-  }
+  return kit::run_guarded("link88", [&] { return run(text); });
 }

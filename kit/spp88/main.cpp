@@ -14,7 +14,7 @@
 #include "kit/object/file_io.h"
 #include "kit/spp88/line_syntax.h"
 #include "kit/spp88/preprocessor.h"
-#include "kit/object/tool_help.h"
+#include "kit/object/tool_main.h"
 
 namespace {
 

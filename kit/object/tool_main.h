@@ -1,7 +1,9 @@
-// The --help text of each kit tool: a short manual page on standard output.
+// What every kit tool does the same way: the --help page on standard
+// output, and a clean exit when memory runs out.
 #pragma once
 
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 namespace kit {
@@ -13,6 +15,18 @@ inline bool print_help_if_asked(int argc, char** argv, std::string_view page) {
   if (argument != "--help" && argument != "-h") return false;
   fwrite(page.data(), 1, page.size(), stdout);
   return true;
+}
+
+// Runs a tool's work; running out of memory on a monstrous input ends the
+// run with a message and status 1 instead of a crash.
+template <typename Work>
+int run_guarded(std::string_view tool, Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%.*s: out of memory\n", static_cast<int>(tool.size()), tool.data());
+    return 1;
+  }
 }
 
 inline constexpr std::string_view kSpp88Help =
