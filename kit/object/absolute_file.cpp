@@ -48,17 +48,7 @@ class AbsoluteParser {
   explicit AbsoluteParser(LineReader& lines) : lines_(lines) {}
 
   AbsoluteImage parse() {
-    if (!is_magic(lines_.next(), kAbsoluteMagic))
-      throw ParseError{"not an absolute file (no '" + std::string(kAbsoluteMagic) + "' line)"};
-    for (;;) {
-      Words words = lines_.next();
-      if (words.empty()) throw ParseError{"absolute file ends without 'end'"};
-      if (words[0] == "end") {
-        expect_count(words, 1);
-        break;
-      }
-      record(words);
-    }
+    read_records(lines_, kAbsoluteMagic, "absolute file", [this](const Words& words) { record(words); });
     run_.finish();
     if (!lines_.next().empty()) throw ParseError{"text after 'end'"};
     return std::move(image_);

@@ -118,18 +118,7 @@ class ObjectParser {
   explicit ObjectParser(LineReader& lines) : lines_(lines) {}
 
   ObjectFile parse() {
-    auto words = lines_.next();
-    if (!is_magic(words, kObjectMagic))
-      throw ParseError{"not an object file (no '" + std::string(kObjectMagic) + "' line)"};
-    for (;;) {
-      words = lines_.next();
-      if (words.empty()) throw ParseError{"object file ends without 'end'"};
-      if (words[0] == "end") {
-        expect_count(words, 1);
-        break;
-      }
-      record(words);
-    }
+    read_records(lines_, kObjectMagic, "object file", [this](const Words& words) { record(words); });
     run_.finish();
     check_relocations();
     return std::move(object_);

@@ -46,6 +46,24 @@ void expect_count(const Words& words, size_t count);
 bool is_magic(const Words& words, std::string_view magic);
 bool starts_with_line(const std::string& text, std::string_view magic);
 
+// Reads a file's magic line, then gives every record up to `end` to
+// `record`; `what` names the file kind in the messages ("object file").
+template <typename Record>
+void read_records(LineReader& lines, std::string_view magic, std::string_view what, Record record) {
+  if (!is_magic(lines.next(), magic)) {
+    throw ParseError{"not an " + std::string(what) + " (no '" + std::string(magic) + "' line)"};
+  }
+  for (;;) {
+    Words words = lines.next();
+    if (words.empty()) throw ParseError{std::string(what) + " ends without 'end'"};
+    if (words[0] == "end") {
+      expect_count(words, 1);
+      return;
+    }
+    record(words);
+  }
+}
+
 // Collects the `bytes` lines that follow a chunk header of a given length.
 class ByteRun {
  public:
