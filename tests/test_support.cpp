@@ -1,6 +1,9 @@
 #include "tests/test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -32,9 +35,20 @@ std::vector<std::string> section_after(const std::vector<std::string>& lines, st
   return section;
 }
 
+// With ZEM_COLLECT_SOURCES naming a folder, every source a test compiles is
+// also written there, so tools/same_output.sh can compile the tests'
+// programs with two builds of zem and compare the results.
+void collect_source(std::string_view source) {
+  const char* folder = getenv("ZEM_COLLECT_SOURCES");
+  if (!folder || !*folder) return;
+  size_t hash = std::hash<std::string_view>{}(source);
+  std::ofstream(std::string(folder) + "/test_" + std::to_string(hash) + ".zem", std::ios::binary) << source;
+}
+
 }  // namespace
 
 Compiled compile_text(std::string_view source, const BuildOptions& options) {
+  collect_source(source);
   Compiled compiled;
   Output out;
   CompileContext ctx(out, options);
