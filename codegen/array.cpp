@@ -1,5 +1,6 @@
 #include "codegen/array.h"
 
+#include "codegen/emit.h"
 #include "frontend/operands.h"
 
 namespace zem {

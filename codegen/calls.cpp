@@ -1,5 +1,7 @@
 #include "codegen/calls.h"
 
+#include "codegen/emit.h"
+
 namespace zem {
 
 void call_runtime(CompileContext& ctx, std::string_view routine) {

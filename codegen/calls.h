@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

@@ -2,12 +2,6 @@
 
 namespace zem {
 
-void Output::flush() {
-  if (!file_ || buffer_.empty()) return;
-  if (fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-  buffer_.clear();
-}
-
 void emit_line(Output& out, std::string_view text) {
   out.write(text);
   out.write("\n");

@@ -4,6 +4,7 @@
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
+#include "codegen/emit.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 

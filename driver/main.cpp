@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/compile_unit.h"
-#include "driver/options.h"
+#include "compiler/compile_unit.h"
+#include "core/text.h"
+#include "driver/command_line.h"
 #include "toolchain/toolchain.h"
 
 int main(int argc, char** argv) {

@@ -9,4 +9,9 @@ namespace zem {
 
 int32_t parse_long32(const char* text, int base);
 
+// The operand text read as a signed decimal number, kept to its low 16
+// bits: blanks, an optional sign, digits up to the first other character.
+// Text that does not begin with a number reads as 0.
+uint16_t selector_value(const char* text);
+
 }  // namespace zem

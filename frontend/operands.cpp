@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "frontend/numbers.h"
 #include "frontend/scanner.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/symbols.h"
+#include "core/symbol_tables.h"
 
 namespace zem {
 

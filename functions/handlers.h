@@ -3,4 +3,5 @@
 
 #include "functions/input.h"
 #include "functions/keys.h"
+#include "functions/memory.h"
 #include "functions/strings.h"

@@ -4,8 +4,9 @@
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
+#include "codegen/emit.h"
+#include "frontend/arguments.h"
 #include "frontend/operands.h"
-#include "functions/arguments.h"
 
 namespace zem {
 

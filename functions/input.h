@@ -1,7 +1,7 @@
 // Line input: the user types a number or a text on the device.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "codegen/calls.h"
+#include "codegen/emit.h"
+#include "core/text.h"
+#include "frontend/arguments.h"
 #include "frontend/numbers.h"
 #include "frontend/operands.h"
-#include "functions/arguments.h"
 
 namespace zem {
 

@@ -2,7 +2,7 @@
 // Each leaves its value in a (or ba for a word RND) and returns its type.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

@@ -3,7 +3,7 @@
 // a number for the assignment to store.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/compile_unit.h"
+#include "compiler/compile_unit.h"
 
 namespace {
 

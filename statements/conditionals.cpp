@@ -6,7 +6,9 @@
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
+#include "codegen/emit.h"
 #include "codegen/expression.h"
+#include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 

@@ -1,7 +1,7 @@
 // Block and single-line conditionals: IF, ELSEIF, ELSE, ENDIF.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

@@ -1,5 +1,8 @@
 #include "statements/control.h"
 
+#include "codegen/emit.h"
+#include "frontend/names.h"
+
 namespace zem {
 
 // ASM: the following lines are copied through up to ENDASM.

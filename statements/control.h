@@ -1,7 +1,7 @@
 // Jumps, subroutines, the end of the program and inline assembler.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

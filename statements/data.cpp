@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "codegen/array.h"
+#include "codegen/emit.h"
+#include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 

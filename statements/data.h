@@ -1,7 +1,7 @@
 // Declarations and constant tables: DIM, DATA, DATA%, READ, RESTORE.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codegen/emit.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 

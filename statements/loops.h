@@ -1,7 +1,7 @@
 // Counted loops: FOR ... TO and NEXT.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codegen/array.h"
+#include "codegen/emit.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 

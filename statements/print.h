@@ -1,7 +1,7 @@
 // Text output on the character screen: PRINT and LOCATE.
 #pragma once
 
-#include "driver/context.h"
+#include "core/context.h"
 
 namespace zem {
 

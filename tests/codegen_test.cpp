@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codegen/emit.h"
-#include "frontend/symbols.h"
+#include "core/symbol_tables.h"
 #include "tests/test_support.h"
 
 namespace zem {

@@ -1,7 +1,7 @@
 // The zem program's own messages and exit statuses.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "driver/command_line.h"
 #include "tests/program_runner.h"
 #include "tests/toolchain_fixture.h"
 

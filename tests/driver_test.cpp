@@ -2,8 +2,8 @@
 // dispatch and diagnostics.
 #include <gtest/gtest.h>
 
-#include "driver/diagnostics.h"
-#include "frontend/symbols.h"
+#include "compiler/diagnostics.h"
+#include "core/symbol_tables.h"
 #include "tests/test_support.h"
 
 namespace zem {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/symbols.h"
+#include "core/symbol_tables.h"
 #include "tests/test_support.h"
 
 namespace zem {

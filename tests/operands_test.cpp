@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/context.h"
+#include "core/context.h"
 #include "frontend/operands.h"
 
 namespace zem {

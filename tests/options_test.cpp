@@ -1,7 +1,7 @@
 // Reading switches and the source name from the command text.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "driver/command_line.h"
 
 namespace zem {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontend/symbols.h"
+#include "core/symbol_tables.h"
+#include "frontend/names.h"
 
 namespace zem {
 namespace {

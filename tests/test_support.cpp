@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/compile_unit.h"
+#include "compiler/compile_unit.h"
 
 namespace zem::test {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <optional>
 
-#include "driver/text_format.h"
+#include "core/text.h"
 #include "toolchain/toolchain.h"
 
 namespace zem {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/text_format.h"
+#include "core/text.h"
 
 namespace zem {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/options.h"
+#include "core/options.h"
 
 namespace zem {
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/text.h"
 #include "toolchain/link_commands.h"
 #include "toolchain/process.h"
 #include "toolchain/quiet_streams.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "driver/console.h"
-#include "driver/options.h"
+#include "core/sinks.h"
+#include "core/options.h"
 
 namespace zem {
 

@@ -1,0 +1,20 @@
+#include "codegen/memory_page.h"
+
+#include "codegen/emit.h"
+#include "frontend/operands.h"
+
+namespace zem {
+
+void switch_page(CompileContext& ctx, const std::string& page) {
+  emit_line(ctx.out, "\tpush\tep");
+  if (is_constant_token(page)) {
+    emit_load(ctx.out, "ep", format_operand(ctx, page));
+  } else {
+    emit_load(ctx.out, "a", format_operand(ctx, page));
+    emit_load(ctx.out, "ep", "a");
+  }
+}
+
+void restore_page(CompileContext& ctx) { emit_line(ctx.out, "\tpop\tep"); }
+
+}  // namespace zem

@@ -1,0 +1,183 @@
+#include "compiler/compile_unit.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "codegen/emit.h"
+#include "compiler/diagnostics.h"
+#include "compiler/dispatch.h"
+#include "core/text.h"
+#include "frontend/names.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+namespace {
+
+void write_header(Output& out) {
+  emit_line(out, "; ZEM [Velora B language] compiler version 0.09\x83\xc0returns");
+  emit_line(out, "; compiler output");
+  emit_line(out, "");
+  emit_line(out, "\tinclude\tpccard.mac");
+  emit_line(out, "\tinclude\tapi.inc");
+  emit_line(out, "");
+  emit_line(out, "external\t__zemMain");
+  emit_line(out, "");
+  emit_line(out, ";--- code area ---");
+  emit_line(out, "");
+  emit_line(out, "\tcode");
+  emit_line(out, "");
+  emit_line(out, "__zemMain:");
+  emit_load_immediate(out, "ep", "pod __zemMain");
+  emit_load_immediate(out, "xp", "pod __zemMain");
+  emit_load_immediate(out, "yp", "pod __zemMain");
+  emit_line(out, "");
+}
+
+void write_strings(Output& out, const SymbolTables& symbols) {
+  emit_line(out, ";String data");
+  emit_line(out, "_STRINGS:");
+  const auto& strings = symbols.strings();
+  for (size_t i = 0; i < strings.size(); ++i) {
+    emit_line(out, strf("_STR%03zu:", i));
+    std::string text = expand_escapes(strings[i]);
+    if (!text.empty()) emit_line(out, "\t$jis\t" + text);
+    emit_line(out, "\tdb\t0");
+  }
+}
+
+void write_variables(Output& out, const SymbolTables& symbols) {
+  emit_line(out, "\tdata");
+  emit_line(out, ";Variable");
+  emit_line(out, "_VARIABLE:");
+  for (const VariableEntry& entry : symbols.variables()) {
+    emit_line(out, entry.name + ":");
+    switch (entry.kind) {
+      case ByteVariable:
+        emit_line(out, "\tdb\t[1]");
+        break;
+      case WordVariable:
+        emit_line(out, "\tdw\t[1]");
+        break;
+      case StringVariable:
+      case ArrayElement:
+        if (entry.rows != 0) {
+          emit_line(out, strf("\tdb\t[%d*%d]", entry.rows, entry.row_size));
+        } else {
+          emit_line(out, strf("\tdb\t[%d]", entry.row_size));
+        }
+        break;
+      default:
+        break;  // the label alone
+    }
+  }
+}
+
+void write_trailer(Output& out, const SymbolTables& symbols) {
+  emit_line(out, "\tjp\t[0feh]");
+  emit_line(out, "");
+  emit_line(out, ";--- table & work area ---");
+  emit_line(out, "");
+  write_strings(out, symbols);
+  emit_line(out, "");
+  write_variables(out, symbols);
+  emit_line(out, "");
+  emit_line(out, ";Library");
+  for (const std::string& name : symbols.externals()) emit_line(out, "external\t" + name);
+  emit_line(out, "");
+  emit_line(out, "\tend");
+}
+
+bool ends_with_newline(const std::string& piece) {
+  return !piece.empty() && piece.back() == '\n';
+}
+
+// The listing comment of one read, before any preparation.
+void write_listing(Output& out, long line_number, const std::string& piece) {
+  out.write(strf(";\t\t\t\t\t%8ld:", line_number));
+  out.write(piece);
+  if (!ends_with_newline(piece)) out.write("\n");
+}
+
+// A line inside an ASM block: ENDASM ends the block, anything else is
+// copied exactly as read.
+void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
+  std::string prepared = piece;
+  prepare_line(prepared);
+  if (prepared == "ENDASM") {
+    ctx.inline_asm = false;
+  } else {
+    ctx.out.write(piece);
+  }
+}
+
+bool same_file(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+int compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,
+                 TextSink& diagnostics) {
+  int result = 0;
+  write_header(ctx.out);
+  std::string piece;
+  bool copied_line_open = false;  // the last piece copied had no line end
+  while (source.read(piece)) {
+    ++ctx.line_number;
+    copied_line_open = false;
+    if (ctx.options.listing) write_listing(ctx.out, ctx.line_number, piece);
+    if (ctx.inline_asm) {
+      copy_inline_assembler(ctx, piece);
+      copied_line_open = ctx.inline_asm && !ends_with_newline(piece);
+      continue;
+    }
+    prepare_line(piece);
+    if (piece.empty()) continue;
+    int line_result = compile_line(ctx, piece.c_str());
+    if (line_result != 0) {
+      report_error(diagnostics, source_name, ctx.line_number, line_result);
+      result = line_result;
+    }
+  }
+  // The closing jump must not continue a copied last line.
+  if (copied_line_open) ctx.out.write("\n");
+  write_trailer(ctx.out, ctx.symbols);
+  return result;
+}
+
+int compile_file(const std::string& source_name, const BuildOptions& options,
+                 TextSink& console, TextSink& diagnostics) {
+  console_message(console, "\nZEM:\n");
+  FILE* source = fopen(source_name.c_str(), "r");
+  if (!source) return FileNotFound;
+  std::string output_name = replace_extension(source_name, "s");
+  // Never empty the source itself through a link of the output's name.
+  if (same_file(source_name.c_str(), output_name.c_str())) {
+    fclose(source);
+    return FileNotFound;
+  }
+  FILE* output = fopen(output_name.c_str(), "w");
+  if (!output) {
+    fclose(source);
+    return FileNotFound;
+  }
+  int result;
+  bool write_failed;
+  {
+    Output out(output);
+    CompileContext ctx(out, options);
+    LineReader reader(source);
+    result = compile_unit(ctx, reader, source_name, diagnostics);
+    out.flush();
+    write_failed = out.failed();
+  }
+  if (fflush(output) != 0 || ferror(output)) write_failed = true;
+  if (fclose(output) != 0) write_failed = true;
+  fclose(source);
+  return write_failed ? kWriteError : result;
+}
+
+}  // namespace zem

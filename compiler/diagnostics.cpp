@@ -1,0 +1,21 @@
+#include "compiler/diagnostics.h"
+
+#include "core/errors.h"
+
+namespace zem {
+
+std::string format_diagnostic(std::string_view source_name, long line_number, int code) {
+  std::string line(source_name);
+  line += '(';
+  line += std::to_string(line_number);
+  line += "): ";
+  line += error_message(code);
+  line += '\n';
+  return line;
+}
+
+void report_error(TextSink& sink, std::string_view source_name, long line_number, int code) {
+  sink.write(format_diagnostic(source_name, line_number, code));
+}
+
+}  // namespace zem

@@ -1,0 +1,16 @@
+// The diagnostic line of a faulty source line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/errors.h"
+#include "core/sinks.h"
+
+namespace zem {
+
+// "%s(%d): %s\n" with the source name, the line number and the message.
+std::string format_diagnostic(std::string_view source_name, long line_number, int code);
+void report_error(TextSink& sink, std::string_view source_name, long line_number, int code);
+
+}  // namespace zem

@@ -1,0 +1,63 @@
+// The state of one compilation: everything a statement handler may read or
+// change, passed to every handler, so that one process can compile many
+// sources.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/options.h"
+#include "core/output.h"
+#include "core/symbol_tables.h"
+
+namespace zem {
+
+// The three counters of generated "%d$" labels, kept in separate ranges so
+// that labels of different constructs never meet.
+struct LabelCounters {
+  int16_t local = 10000;  // PRINT, cursor fix-up, RND, INPUT
+  int16_t if_ = 15000;    // IF, ELSEIF, ELSE
+  int16_t for_ = 20000;   // FOR and NEXT, two a loop
+};
+
+// One open IF level.
+struct IfLevel {
+  int16_t pending_label = 0;  // the label the next ELSEIF, ELSE or ENDIF defines
+  int16_t elseif_level = 0;   // 1 when opened by ELSEIF: closed with its parent
+};
+
+inline constexpr int kMaxIfDepth = 16;
+inline constexpr int kMaxForDepth = 15;
+
+struct CompileContext {
+  explicit CompileContext(Output& output, BuildOptions build_options = {})
+      : options(std::move(build_options)), out(output) {}
+
+  BuildOptions options;  // read only while compiling
+  Output& out;           // the assembler file being written
+  SymbolTables symbols;  // variables, strings, run-time routines
+  LabelCounters labels;  // generated "%d$" labels
+
+  std::array<IfLevel, kMaxIfDepth> if_stack{};
+  int16_t if_depth = 0;
+  std::array<int16_t, kMaxForDepth> for_stack{};
+  int16_t for_depth = 0;
+
+  long line_number = 0;     // reads made so far; diagnostics name it
+  bool inline_asm = false;  // between ASM and ENDASM
+  std::string statement_word;  // first word of the line: for an assignment, the target
+
+  // A failure noticed where no result can carry it (a full string table
+  // while formatting an operand); the line then fails with this code.
+  int deferred_error = 0;
+  void defer_error(int code) {
+    if (deferred_error == 0) deferred_error = code;
+  }
+};
+
+// A statement or function handler: compiles the rest of the line.  0 or a
+// ValueType on success, a negative ErrorCode on failure.
+using StatementHandler = int (*)(CompileContext& ctx, const char* rest);
+
+}  // namespace zem

@@ -1,0 +1,57 @@
+#include "core/symbol_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zem {
+
+int SymbolTables::add_variable(bool remember, OperandKind kind, std::string_view name,
+                               int16_t first, int16_t second) {
+  int result = -1;
+  for (size_t i = 0; i < variables_.size(); ++i) {
+    if (variables_[i].name == name) {
+      result = static_cast<int>(i);
+      break;
+    }
+  }
+  if (result < 0) {
+    if (second == 0) {
+      second = first;  // a single size is the row size
+      first = 0;
+    }
+    if (second > kMaxRowSize) {
+      result = SubscriptOutOfRange;
+    } else if (variables_.size() >= kMaxVariables) {
+      result = OutOfMemory;
+    } else {
+      if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? 33 : 0;
+      variables_.push_back(VariableEntry{kind, std::string(name), first, second});
+      result = static_cast<int>(variables_.size() - 1);
+    }
+  }
+  if (remember) last_variable_index = static_cast<int16_t>(result);
+  return result;
+}
+
+int SymbolTables::add_string(std::string_view text, bool merge) {
+  std::string key(text);
+  if (merge) {
+    auto found = string_index_.find(key);
+    if (found != string_index_.end()) return found->second;
+  }
+  if (strings_.size() >= kMaxStrings) return OutOfMemory;
+  int index = static_cast<int>(strings_.size());
+  strings_.push_back(key);
+  string_index_.emplace(std::move(key), index);
+  return index;
+}
+
+int SymbolTables::add_external(std::string_view name) {
+  for (const std::string& entry : externals_) {
+    if (entry == name) return static_cast<int>(externals_.size());
+  }
+  if (externals_.size() < kMaxExternals) externals_.emplace_back(name);
+  return static_cast<int>(externals_.size());
+}
+
+}  // namespace zem

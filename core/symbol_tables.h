@@ -1,0 +1,52 @@
+// The three symbol tables: variables, string literals and run-time routines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/kinds.h"
+
+namespace zem {
+
+struct VariableEntry {
+  OperandKind kind;
+  std::string name;  // the assembler label, such as _A
+  int16_t rows;      // rows of a two-dimensional array, else 0
+  int16_t row_size;  // bytes in one row (or of a string); 0 for scalars
+};
+
+inline constexpr size_t kMaxVariables = 64;
+inline constexpr size_t kMaxStrings = 512;
+inline constexpr size_t kMaxExternals = 128;
+inline constexpr int kMaxRowSize = 128;
+
+class SymbolTables {
+ public:
+  // Finds the entry of that label, or makes one.  The index, -4 when the
+  // row size is above 128, or -5 when the table is full.  With remember set,
+  // the result is kept in last_variable_index.
+  int add_variable(bool remember, OperandKind kind, std::string_view name,
+                   int16_t first, int16_t second);
+  // The entry number of the literal's text; merging finds an equal text.
+  int add_string(std::string_view text, bool merge);
+  // Enters a run-time routine name once; returns the count of names.
+  int add_external(std::string_view name);
+
+  const std::vector<VariableEntry>& variables() const { return variables_; }
+  const std::vector<std::string>& strings() const { return strings_; }
+  const std::vector<std::string>& externals() const { return externals_; }
+
+  int16_t last_variable_index = 0;
+
+ private:
+  std::vector<VariableEntry> variables_;
+  std::vector<std::string> strings_;
+  std::unordered_map<std::string, int> string_index_;  // first entry of each text
+  std::vector<std::string> externals_;
+};
+
+}  // namespace zem

@@ -1,0 +1,17 @@
+// Source names as assembler names, and the escapes of string literals.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zem {
+
+// A source label's assembler name: unchanged when it begins with a digit,
+// else with a leading underscore.
+std::string label_name(std::string_view text);
+
+// Removes every backslash; a backslash, dollar sign and two hex digits
+// become one byte.  The text ends at a resulting NUL byte.
+std::string expand_escapes(std::string_view text);
+
+}  // namespace zem

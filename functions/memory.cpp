@@ -1,0 +1,32 @@
+#include "functions/memory.h"
+
+#include <string>
+
+#include "codegen/emit.h"
+#include "codegen/memory_page.h"
+#include "frontend/operands.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+// PEEK([page], address): the byte in a.  A constant address is read
+// directly, any other through hl.
+int function_peek(CompileContext& ctx, const char* rest) {
+  Cursor cursor = *rest != '\0' ? rest + 1 : rest;  // past the opening parenthesis
+  std::string page = next_operand(cursor);
+  std::string address = next_operand(cursor);
+  if (address.empty()) return SyntaxError;
+  bool direct = is_constant_token(address);
+  if (!direct) emit_load(ctx.out, "hl", format_operand(ctx, address));
+  if (!page.empty()) switch_page(ctx, page);
+  if (direct) {
+    // The immediate without its number sign is the absolute address.
+    emit_line(ctx.out, "\tld\ta,[" + format_operand(ctx, address).substr(1) + "]");
+  } else {
+    emit_load(ctx.out, "a", "[hl]");
+  }
+  if (!page.empty()) restore_page(ctx);
+  return ValueByte;
+}
+
+}  // namespace zem

@@ -1,0 +1,32 @@
+#include "statements/memory.h"
+
+#include <string>
+
+#include "codegen/emit.h"
+#include "codegen/memory_page.h"
+#include "frontend/operands.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+// POKE [page], address, value: an empty page leaves ep alone.  hl gets the
+// address before the page changes.
+int compile_poke(CompileContext& ctx, const char* rest) {
+  Cursor cursor = rest;
+  std::string page = next_operand(cursor);
+  std::string address = next_operand(cursor);
+  if (address.empty()) return SyntaxError;
+  emit_load(ctx.out, "hl", format_operand(ctx, address));
+  if (!page.empty()) switch_page(ctx, page);
+  std::string value = cursor;
+  if (is_constant_token(value)) {
+    emit_load(ctx.out, "[hl]", format_operand(ctx, value));
+  } else {
+    emit_load(ctx.out, "a", format_operand(ctx, value));
+    emit_load(ctx.out, "[hl]", "a");
+  }
+  if (!page.empty()) restore_page(ctx);
+  return 0;
+}
+
+}  // namespace zem
