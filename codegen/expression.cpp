@@ -13,57 +13,57 @@ namespace zem {
 namespace {
 
 // Loads a lone operand into its result register.
-int load_single(CompileContext& ctx, const std::string& token) {
+ValueType load_single(CompileContext& ctx, const std::string& token) {
   Output& out = ctx.out;
   switch (classify_operand(token)) {
     case ByteConstant:
     case ByteVariable:
       emit_load(out, "a", format_operand(ctx, token));
-      return ValueByte;
+      return ValueType::Byte;
     case WordConstant:
     case WordVariable:
       emit_load(out, "ba", format_operand(ctx, token));
-      return ValueWord;
+      return ValueType::Word;
     case StringLiteral:
       emit_load(out, "iy", format_operand(ctx, token));
-      return ValueString;
+      return ValueType::String;
     case StringVariable:
       load_operand_address(ctx, token, "iy");
-      return ValueString;
+      return ValueType::String;
     case ArrayElement:
       access_array_element(ctx, token, "a");
-      return ValueByte;
+      return ValueType::Byte;
   }
-  return ValueByte;
+  return ValueType::Byte;
 }
 
 }  // namespace
 
 // Loads the first of two operands; strings go to ix.
-int load_left_operand(CompileContext& ctx, const std::string& token) {
+ValueType load_left_operand(CompileContext& ctx, const std::string& token) {
   switch (classify_operand(token)) {
     case StringLiteral:
       emit_load(ctx.out, "ix", format_operand(ctx, token));
-      return ValueString;
+      return ValueType::String;
     case StringVariable:
       load_operand_address(ctx, token, "ix");
-      return ValueString;
+      return ValueType::String;
     default:
       return load_single(ctx, token);
   }
 }
 
 // Loads the second operand beside the first, widening bytes next to words.
-// The width state after it, or -8.
-int load_right_operand(CompileContext& ctx, const std::string& token, int state) {
+// The width after it, or Type mismatch.
+ValueResult load_right_operand(CompileContext& ctx, const std::string& token, ValueType state) {
   Output& out = ctx.out;
   OperandKind kind = classify_operand(token);
   bool is_string = kind == StringLiteral || kind == StringVariable;
-  if (is_string != (state == ValueString)) return TypeMismatch;
+  if (is_string != (state == ValueType::String)) return ErrorCode::TypeMismatch;
   switch (kind) {
     case ByteConstant:
     case ByteVariable:
-      if (state == ValueByte) {
+      if (state == ValueType::Byte) {
         emit_load(out, "b", format_operand(ctx, token));
       } else {
         emit_load(out, "l", format_operand(ctx, token));
@@ -72,11 +72,11 @@ int load_right_operand(CompileContext& ctx, const std::string& token, int state)
       return state;
     case WordConstant:
     case WordVariable:
-      if (state == ValueByte) emit_load_immediate(out, "b", "0");
+      if (state == ValueType::Byte) emit_load_immediate(out, "b", "0");
       emit_load(out, "hl", format_operand(ctx, token));
-      return ValueWord;
+      return ValueType::Word;
     case ArrayElement:
-      if (state == ValueByte) {
+      if (state == ValueType::Byte) {
         access_array_element(ctx, token, "b");
       } else {
         access_array_element(ctx, token, "l");
@@ -123,16 +123,17 @@ void emit_divide(Output& out, bool words, const char* result_reg) {
 }
 
 // Writes the concatenation of the strings at ix and iy into the target.
-int emit_concatenation(CompileContext& ctx, const std::string& first, const std::string& second) {
+ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment, const std::string& first,
+                               const std::string& second) {
   Output& out = ctx.out;
-  std::string target = format_operand(ctx, ctx.statement_word);
+  std::string target = format_operand(ctx, assignment.token);
   std::string right = format_operand(ctx, second);
   if (target == right) {
     // The target is the right operand: build the result in the work buffer.
     emit_load(out, "hl", "iy");
     emit_load(out, "iy", "ix");
-    int entry = ctx.symbols.add_variable(false, ArrayElement, "_STRTMP", 128, 0);
-    if (entry < 0) return entry;
+    TableEntry entry = ctx.symbols.add_variable(ArrayElement, "_STRTMP", 128, 0);
+    if (entry.failed()) return entry.error;
     emit_load_immediate(out, "ix", "_STRTMP");
     call_runtime(ctx, "__strcpy");
     emit_load(out, "iy", "hl");
@@ -140,7 +141,7 @@ int emit_concatenation(CompileContext& ctx, const std::string& first, const std:
     emit_load(out, "ix", "hl");
     emit_load_immediate(out, "iy", "_STRTMP");
     call_runtime(ctx, "__strcpy");
-    return ValueStored;
+    return ValueType::Stored;
   }
   if (target != format_operand(ctx, first)) {
     // Copy the left operand into the target, then append.
@@ -151,18 +152,18 @@ int emit_concatenation(CompileContext& ctx, const std::string& first, const std:
     emit_load(out, "iy", "hl");
   }
   call_runtime(ctx, "__strcat");
-  return ValueStored;
+  return ValueType::Stored;
 }
 
-int emit_operator(CompileContext& ctx, char op, int state, const std::string& first,
-                  const std::string& second) {
+ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, char op, ValueType state,
+                          const std::string& first, const std::string& second) {
   Output& out = ctx.out;
-  if (state == ValueString) {
-    if (op == '+') return emit_concatenation(ctx, first, second);
-    if (std::string_view("-*/%&^|").find(op) != std::string_view::npos) return TypeMismatch;
+  if (state == ValueType::String) {
+    if (op == '+') return emit_concatenation(ctx, target, first, second);
+    if (std::string_view("-*/%&^|").find(op) != std::string_view::npos) return ErrorCode::TypeMismatch;
     return state;
   }
-  bool words = state == ValueWord;
+  bool words = state == ValueType::Word;
   switch (op) {
     case '+':
       emit_line(out, words ? "\tadd\tba,hl" : "\tadd\ta,b");
@@ -174,7 +175,7 @@ int emit_operator(CompileContext& ctx, char op, int state, const std::string& fi
       if (!words) emit_load(out, "l", "b");
       emit_line(out, "\tmlt");
       emit_load(out, "ba", "hl");
-      return ValueWord;  // a byte product is a full word
+      return ValueType::Word;  // a byte product is a full word
     case '/':
       emit_divide(out, words, "l");
       return state;
@@ -199,16 +200,16 @@ int emit_operator(CompileContext& ctx, char op, int state, const std::string& fi
 
 }  // namespace
 
-int compile_expression(CompileContext& ctx, const char* text) {
+ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text) {
   Cursor cursor = text;
   std::string first = next_operand(cursor);
   std::string op = next_operand(cursor);
   std::string second = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first);
-  int state = load_left_operand(ctx, first);
-  state = load_right_operand(ctx, second, state);
-  if (state < 0) return state;
-  return emit_operator(ctx, op[0], state, first, second);
+  ValueType left = load_left_operand(ctx, first);
+  ValueResult state = load_right_operand(ctx, second, left);
+  if (state.failed()) return state;
+  return emit_operator(ctx, target, op[0], state.type, first, second);
 }
 
 }  // namespace zem

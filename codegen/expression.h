@@ -8,16 +8,16 @@
 
 namespace zem {
 
-// Leaves the value in a (ValueByte), ba (ValueWord) or iy (ValueString), or
-// writes a concatenation straight into the target (ValueStored); negative on
-// failure.  The text starts at the first operand.
-int compile_expression(CompileContext& ctx, const char* text);
+// Leaves the value in a (Byte), ba (Word) or iy (String), or writes a
+// concatenation straight into the target (Stored).  The text starts at the
+// first operand.
+ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text);
 
 // The two operands of an operator (or a comparison): the left one into a,
 // ba or ix, the right one into b, hl or iy, a byte beside a word widened
-// with a zero high byte.  Each returns the width (ValueByte, ValueWord,
-// ValueString) after it; the right one -8 when a string meets a number.
-int load_left_operand(CompileContext& ctx, const std::string& token);
-int load_right_operand(CompileContext& ctx, const std::string& token, int width);
+// with a zero high byte.  Each gives the width (Byte, Word, String) after
+// it; the right one Type mismatch when a string meets a number.
+ValueType load_left_operand(CompileContext& ctx, const std::string& token);
+ValueResult load_right_operand(CompileContext& ctx, const std::string& token, ValueType width);
 
 }  // namespace zem

@@ -119,9 +119,9 @@ bool same_file(const char* a, const char* b) {
 
 }  // namespace
 
-int compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,
-                 TextSink& diagnostics) {
-  int result = 0;
+ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,
+                       TextSink& diagnostics) {
+  ErrorCode result = ErrorCode::None;
   write_header(ctx.out);
   std::string piece;
   bool copied_line_open = false;  // the last piece copied had no line end
@@ -136,8 +136,8 @@ int compile_unit(CompileContext& ctx, LineReader& source, std::string_view sourc
     }
     prepare_line(piece);
     if (piece.empty()) continue;
-    int line_result = compile_line(ctx, piece.c_str());
-    if (line_result != 0) {
+    ErrorCode line_result = compile_line(ctx, piece.c_str());
+    if (line_result != ErrorCode::None) {
       report_error(diagnostics, source_name, ctx.line_number, line_result);
       result = line_result;
     }
@@ -148,23 +148,23 @@ int compile_unit(CompileContext& ctx, LineReader& source, std::string_view sourc
   return result;
 }
 
-int compile_file(const std::string& source_name, const BuildOptions& options,
-                 TextSink& console, TextSink& diagnostics) {
+ErrorCode compile_file(const std::string& source_name, const BuildOptions& options, TextSink& console,
+                       TextSink& diagnostics) {
   console_message(console, "\nZEM:\n");
   FILE* source = fopen(source_name.c_str(), "r");
-  if (!source) return FileNotFound;
+  if (!source) return ErrorCode::FileNotFound;
   std::string output_name = replace_extension(source_name, "s");
   // Never empty the source itself through a link of the output's name.
   if (same_file(source_name.c_str(), output_name.c_str())) {
     fclose(source);
-    return FileNotFound;
+    return ErrorCode::FileNotFound;
   }
   FILE* output = fopen(output_name.c_str(), "w");
   if (!output) {
     fclose(source);
-    return FileNotFound;
+    return ErrorCode::FileNotFound;
   }
-  int result;
+  ErrorCode result;
   bool write_failed;
   {
     Output out(output);
@@ -177,7 +177,7 @@ int compile_file(const std::string& source_name, const BuildOptions& options,
   if (fflush(output) != 0 || ferror(output)) write_failed = true;
   if (fclose(output) != 0) write_failed = true;
   fclose(source);
-  return write_failed ? kWriteError : result;
+  return write_failed ? ErrorCode::WriteError : result;
 }
 
 }  // namespace zem

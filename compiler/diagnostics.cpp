@@ -4,7 +4,7 @@
 
 namespace zem {
 
-std::string format_diagnostic(std::string_view source_name, long line_number, int code) {
+std::string format_diagnostic(std::string_view source_name, long line_number, ErrorCode code) {
   std::string line(source_name);
   line += '(';
   line += std::to_string(line_number);
@@ -14,7 +14,7 @@ std::string format_diagnostic(std::string_view source_name, long line_number, in
   return line;
 }
 
-void report_error(TextSink& sink, std::string_view source_name, long line_number, int code) {
+void report_error(TextSink& sink, std::string_view source_name, long line_number, ErrorCode code) {
   sink.write(format_diagnostic(source_name, line_number, code));
 }
 

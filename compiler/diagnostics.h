@@ -10,7 +10,7 @@
 namespace zem {
 
 // "%s(%d): %s\n" with the source name, the line number and the message.
-std::string format_diagnostic(std::string_view source_name, long line_number, int code);
-void report_error(TextSink& sink, std::string_view source_name, long line_number, int code);
+std::string format_diagnostic(std::string_view source_name, long line_number, ErrorCode code);
+void report_error(TextSink& sink, std::string_view source_name, long line_number, ErrorCode code);
 
 }  // namespace zem

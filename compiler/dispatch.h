@@ -1,24 +1,36 @@
 // Line compilation: label lines, statement dispatch and assignment.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/context.h"
 
 namespace zem {
 
-struct KeywordRow {
+// A statement handler compiles the rest of its line.
+using StatementHandler = ErrorCode (*)(CompileContext& ctx, const char* rest);
+// A function handler compiles the right-hand side of an assignment that
+// begins with its name; the text starts right after the name.
+using FunctionHandler = ValueResult (*)(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+
+struct StatementRow {
   std::string_view keyword;
   StatementHandler handler;
 };
 
-// Statement and function keywords with their handlers, in search order.
-extern const KeywordRow kStatementTable[];
-extern const KeywordRow kFunctionTable[];
+struct FunctionRow {
+  std::string_view keyword;
+  FunctionHandler handler;
+};
 
-// Compiles one prepared, non-empty line.  0 or a negative ErrorCode.
-int compile_line(CompileContext& ctx, const char* line);
-// The statement named by ctx.statement_word, or an assignment to it.
-int compile_statement(CompileContext& ctx, const char* rest);
+// Statement and function keywords with their handlers, in search order.
+extern const StatementRow kStatementTable[];
+extern const FunctionRow kFunctionTable[];
+
+// Compiles one prepared, non-empty line.
+ErrorCode compile_line(CompileContext& ctx, const char* line);
+// The statement that the line's first word names, or an assignment to it.
+ErrorCode compile_statement(CompileContext& ctx, const std::string& word, const char* rest);
 
 }  // namespace zem

@@ -6,7 +6,7 @@
 
 namespace zem {
 
-const KeywordRow kStatementTable[] = {
+const StatementRow kStatementTable[] = {
     {"ASM", compile_asm},
     {"DIM", compile_dim},
     {"GOTO", compile_goto},
@@ -56,7 +56,7 @@ const KeywordRow kStatementTable[] = {
     {"", nullptr},
 };
 
-const KeywordRow kFunctionTable[] = {
+const FunctionRow kFunctionTable[] = {
     {"GETCHAR", function_getchar},
     {"READKEY", function_readkey},
     {"SENSEKEY", function_sensekey},

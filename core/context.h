@@ -46,18 +46,22 @@ struct CompileContext {
 
   long line_number = 0;     // reads made so far; diagnostics name it
   bool inline_asm = false;  // between ASM and ENDASM
-  std::string statement_word;  // first word of the line: for an assignment, the target
 
-  // A failure noticed where no result can carry it (a full string table
-  // while formatting an operand); the line then fails with this code.
-  int deferred_error = 0;
-  void defer_error(int code) {
-    if (deferred_error == 0) deferred_error = code;
+  // A table that filled up while an operand's text was formatted: the text
+  // has no room for a failure, and the handler writes its lines as usual,
+  // so the line's result takes this code afterwards.  Cleared for each line.
+  ErrorCode operand_error = ErrorCode::None;
+  void note_operand_error(ErrorCode code) {
+    if (operand_error == ErrorCode::None) operand_error = code;
   }
 };
 
-// A statement or function handler: compiles the rest of the line.  0 or a
-// ValueType on success, a negative ErrorCode on failure.
-using StatementHandler = int (*)(CompileContext& ctx, const char* rest);
+// The target of an assignment, which the right-hand side may write into
+// directly (string functions, concatenation, INPUT).
+struct AssignmentTarget {
+  std::string token;  // as written: A, N%, S$, S$[I], T[I,J]
+  OperandKind kind;   // the token's class
+  int entry;          // the target's entry in the variable table
+};
 
 }  // namespace zem

@@ -5,45 +5,33 @@
 
 namespace zem {
 
-int SymbolTables::add_variable(bool remember, OperandKind kind, std::string_view name,
-                               int16_t first, int16_t second) {
-  int result = -1;
+TableEntry SymbolTables::add_variable(OperandKind kind, std::string_view name, int16_t first,
+                                      int16_t second) {
   for (size_t i = 0; i < variables_.size(); ++i) {
-    if (variables_[i].name == name) {
-      result = static_cast<int>(i);
-      break;
-    }
+    if (variables_[i].name == name) return {ErrorCode::None, static_cast<int>(i)};
   }
-  if (result < 0) {
-    if (second == 0) {
-      second = first;  // a single size is the row size
-      first = 0;
-    }
-    if (second > kMaxRowSize) {
-      result = SubscriptOutOfRange;
-    } else if (variables_.size() >= kMaxVariables) {
-      result = OutOfMemory;
-    } else {
-      if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? 33 : 0;
-      variables_.push_back(VariableEntry{kind, std::string(name), first, second});
-      result = static_cast<int>(variables_.size() - 1);
-    }
+  if (second == 0) {
+    second = first;  // a single size is the row size
+    first = 0;
   }
-  if (remember) last_variable_index = static_cast<int16_t>(result);
-  return result;
+  if (second > kMaxRowSize) return {ErrorCode::SubscriptOutOfRange};
+  if (variables_.size() >= kMaxVariables) return {ErrorCode::OutOfMemory};
+  if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? 33 : 0;
+  variables_.push_back(VariableEntry{kind, std::string(name), first, second});
+  return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
 }
 
-int SymbolTables::add_string(std::string_view text, bool merge) {
+TableEntry SymbolTables::add_string(std::string_view text, bool merge) {
   std::string key(text);
   if (merge) {
     auto found = string_index_.find(key);
-    if (found != string_index_.end()) return found->second;
+    if (found != string_index_.end()) return {ErrorCode::None, found->second};
   }
-  if (strings_.size() >= kMaxStrings) return OutOfMemory;
+  if (strings_.size() >= kMaxStrings) return {ErrorCode::OutOfMemory};
   int index = static_cast<int>(strings_.size());
   strings_.push_back(key);
   string_index_.emplace(std::move(key), index);
-  return index;
+  return {ErrorCode::None, index};
 }
 
 int SymbolTables::add_external(std::string_view name) {

@@ -24,23 +24,27 @@ inline constexpr size_t kMaxStrings = 512;
 inline constexpr size_t kMaxExternals = 128;
 inline constexpr int kMaxRowSize = 128;
 
+// Where a name was entered, or why it could not be.
+struct TableEntry {
+  ErrorCode error = ErrorCode::None;
+  int index = -1;  // the entry's position when error is None
+  bool failed() const { return error != ErrorCode::None; }
+};
+
 class SymbolTables {
  public:
-  // Finds the entry of that label, or makes one.  The index, -4 when the
-  // row size is above 128, or -5 when the table is full.  With remember set,
-  // the result is kept in last_variable_index.
-  int add_variable(bool remember, OperandKind kind, std::string_view name,
-                   int16_t first, int16_t second);
-  // The entry number of the literal's text; merging finds an equal text.
-  int add_string(std::string_view text, bool merge);
+  // Finds the entry of that label, or makes one: Subscript out of range
+  // when the row size is above 128, Out of memory when the table is full.
+  TableEntry add_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second);
+  // The entry of the literal's text (merging finds an equal text), or Out
+  // of memory when the table is full.
+  TableEntry add_string(std::string_view text, bool merge);
   // Enters a run-time routine name once; returns the count of names.
   int add_external(std::string_view name);
 
   const std::vector<VariableEntry>& variables() const { return variables_; }
   const std::vector<std::string>& strings() const { return strings_; }
   const std::vector<std::string>& externals() const { return externals_; }
-
-  int16_t last_variable_index = 0;
 
  private:
   std::vector<VariableEntry> variables_;

@@ -51,13 +51,13 @@ void take_source_name(CommandLine& line, const std::string& word) {
   else if (extension == ".o") line.options.input_kind = InputKind::ObjectFile;
 }
 
-bool fail(CommandLine& line, int result, const char* message) {
-  line.result = result;
+bool fail(CommandLine& line, CommandStatus status, const char* message) {
+  line.status = status;
   line.message = message;
   return false;
 }
 
-// Applies one switch; false ends the reading with line.result set.
+// Applies one switch; false ends the reading with line.status set.
 bool apply_switch(CommandLine& line, const std::string& word, Cursor& cursor) {
   BuildOptions& o = line.options;
   char letter = word.size() > 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(word[1]))) : '\0';
@@ -75,23 +75,23 @@ bool apply_switch(CommandLine& line, const std::string& word, Cursor& cursor) {
     case 'u': {
       std::string value = switch_value(word, 2, cursor);
       o.user_number = static_cast<int16_t>(parse_long32(value.c_str(), 10));
-      if (o.user_number < 1 || o.user_number > 4) return fail(line, -1, kUserNumberError);
+      if (o.user_number < 1 || o.user_number > 4) return fail(line, CommandStatus::OutOfRange, kUserNumberError);
       return true;
     }
     case 'a': {
       bool code = third == 'c';
       std::string value = switch_value(word, code || third == 'd' ? 3 : 2, cursor);
       uint16_t offset = static_cast<uint16_t>(parse_long32(value.c_str(), 16));
-      if (!offset_in_range(offset)) return fail(line, -1, code ? kCodeOffsetError : kDataOffsetError);
+      if (!offset_in_range(offset)) return fail(line, CommandStatus::OutOfRange, code ? kCodeOffsetError : kDataOffsetError);
       (code ? o.code_offset : o.data_offset) = offset;
       return true;
     }
     case 'l':
-      if (o.library_dirs.size() >= kMaxLibraryDirs) return fail(line, -1, kTooManyLibraryDirs);
+      if (o.library_dirs.size() >= kMaxLibraryDirs) return fail(line, CommandStatus::OutOfRange, kTooManyLibraryDirs);
       o.library_dirs.push_back(switch_value(word, 2, cursor));
       return true;
     default:
-      return fail(line, -2, kUsage);
+      return fail(line, CommandStatus::Usage, kUsage);
   }
 }
 
@@ -122,7 +122,7 @@ CommandLine parse_command_text(std::string_view text) {
     }
   }
   if (line.source_name.empty()) {
-    line.result = -2;
+    line.status = CommandStatus::Usage;
     line.message = kUsage;
   }
   return line;

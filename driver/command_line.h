@@ -10,12 +10,19 @@
 
 namespace zem {
 
-// What reading the command text gave: the options and the source name, or a
-// result of -1 (a value out of range) or -2 (usage) with the message to show.
+// Whether the command text could be read.
+enum class CommandStatus {
+  Ok,
+  OutOfRange,  // a switch value out of range, or too many -l
+  Usage,       // an unknown switch or no source name: the usage text
+};
+
+// What reading the command text gave: the options and the source name, or
+// the status with the message to show.
 struct CommandLine {
   BuildOptions options;
   std::string source_name;
-  int result = 0;
+  CommandStatus status = CommandStatus::Ok;
   std::string message;
 };
 

@@ -47,10 +47,11 @@ std::string format_constant(std::string_view token) {
 
 std::string format_literal(CompileContext& ctx, std::string_view token) {
   std::string_view text = literal_text(token);
-  int index = ctx.symbols.add_string(text, ctx.options.merge_strings);
-  if (index < 0) {
+  TableEntry entry = ctx.symbols.add_string(text, ctx.options.merge_strings);
+  int index = entry.index;
+  if (entry.failed()) {
     // The string table is full: the statement fails with this code.
-    ctx.defer_error(index);
+    ctx.note_operand_error(entry.error);
     index = static_cast<int>(kMaxStrings);
   }
   char label[32];
@@ -147,15 +148,13 @@ std::string array_index_operand(CompileContext& ctx, std::string_view token, int
 }
 
 std::string row_size_text(CompileContext& ctx, std::string_view token) {
-  int16_t saved = ctx.symbols.last_variable_index;
-  int index = ctx.symbols.add_variable(true, classify_operand(token), variable_label(token), 0, 0);
-  ctx.symbols.last_variable_index = saved;
-  if (index < 0) {
+  TableEntry entry = ctx.symbols.add_variable(classify_operand(token), variable_label(token), 0, 0);
+  if (entry.failed()) {
     // The variable table is full: no row size exists to be named.
-    ctx.defer_error(index);
+    ctx.note_operand_error(entry.error);
     return "0";
   }
-  return std::to_string(ctx.symbols.variables()[static_cast<size_t>(index)].row_size);
+  return std::to_string(ctx.symbols.variables()[static_cast<size_t>(entry.index)].row_size);
 }
 
 bool is_constant_zero(std::string_view operand_text) {

@@ -49,64 +49,63 @@ void clear_buffer_and_read(CompileContext& ctx) {
   emit_api_call(out, "Input");
 }
 
-// [_EXITKEY] = a.  Entered without moving last_variable_index, which still
-// names the assignment target.
-int keep_exit_key(CompileContext& ctx) {
-  int entry = ctx.symbols.add_variable(false, ByteVariable, kExitKey, 0, 0);
-  if (entry < 0) return entry;
+// [_EXITKEY] = a.
+ErrorCode keep_exit_key(CompileContext& ctx) {
+  TableEntry entry = ctx.symbols.add_variable(ByteVariable, kExitKey, 0, 0);
+  if (entry.failed()) return entry.error;
   emit_load(ctx.out, std::string("[") + kExitKey + "]", "a");
-  return 0;
+  return ErrorCode::None;
 }
 
 // The typed text goes to _STRTMP and becomes a number in ba, which the
 // assignment stores.
-int input_number(CompileContext& ctx, const std::string& n) {
-  if (!length_fits(n, kNumberBufferSize)) return SubscriptOutOfRange;
-  int entry = ctx.symbols.add_variable(false, ArrayElement, kNumberBuffer, kNumberBufferSize, 0);
-  if (entry < 0) return entry;
+ValueResult input_number(CompileContext& ctx, const std::string& n) {
+  if (!length_fits(n, kNumberBufferSize)) return ErrorCode::SubscriptOutOfRange;
+  TableEntry entry = ctx.symbols.add_variable(ArrayElement, kNumberBuffer, kNumberBufferSize, 0);
+  if (entry.failed()) return entry.error;
   load_length(ctx, n);
   emit_load_immediate(ctx.out, "ix", kNumberBuffer);
   clear_buffer_and_read(ctx);
-  int status = keep_exit_key(ctx);
-  if (status < 0) return status;
+  ErrorCode status = keep_exit_key(ctx);
+  if (status != ErrorCode::None) return status;
   call_runtime(ctx, "__strval");
-  return ValueWord;
+  return ValueType::Word;
 }
 
 // The typed text goes straight into the target string (or its row).
-int input_string(CompileContext& ctx, const std::string& n, int16_t string_size) {
-  if (!length_fits(n, string_size)) return SubscriptOutOfRange;
-  load_operand_address(ctx, ctx.statement_word, "ix");
+ValueResult input_string(CompileContext& ctx, const AssignmentTarget& target, const std::string& n,
+                         int16_t string_size) {
+  if (!length_fits(n, string_size)) return ErrorCode::SubscriptOutOfRange;
+  load_operand_address(ctx, target.token, "ix");
   load_length(ctx, n);
   clear_buffer_and_read(ctx);
-  int status = keep_exit_key(ctx);
-  if (status < 0) return status;
-  return ValueStored;
+  ErrorCode status = keep_exit_key(ctx);
+  if (status != ErrorCode::None) return status;
+  return ValueType::Stored;
 }
 
 }  // namespace
 
 // N = INPUT(n) or A$ = INPUT(n): n characters of room.  The form follows
-// the target's entry, which the assignment has just made current.
-int function_input(CompileContext& ctx, const char* rest) {
+// the target's entry in the variable table.
+ValueResult function_input(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string n = next_operand(cursor);
-  if (n.empty()) return SyntaxError;
-  int index = ctx.symbols.last_variable_index;
+  if (n.empty()) return ErrorCode::SyntaxError;
   const auto& variables = ctx.symbols.variables();
-  if (index < 0 || static_cast<size_t>(index) >= variables.size()) return SyntaxError;
+  if (target.entry < 0 || static_cast<size_t>(target.entry) >= variables.size()) return ErrorCode::SyntaxError;
   // Copied: entering the work variables may move the table.
-  VariableEntry target = variables[static_cast<size_t>(index)];
-  switch (target.kind) {
+  VariableEntry entry = variables[static_cast<size_t>(target.entry)];
+  switch (entry.kind) {
     case ByteVariable:
     case WordVariable:
     case ArrayElement:
       return input_number(ctx, n);
     case StringVariable:
-      return input_string(ctx, n, target.row_size);
+      return input_string(ctx, target, n, entry.row_size);
     default:
-      return SyntaxError;
+      return ErrorCode::SyntaxError;
   }
 }
 

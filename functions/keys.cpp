@@ -15,13 +15,13 @@ namespace {
 
 // A function without arguments is one call of a device service; whatever
 // follows the name, parentheses or not, is not read.
-int call_service_for_byte(CompileContext& ctx, const char* service) {
+ValueResult call_service_for_byte(CompileContext& ctx, const char* service) {
   emit_api_call(ctx.out, service);
-  return ValueByte;
+  return ValueType::Byte;
 }
 
 // a = random byte mod n: div divides hl by a and leaves the remainder in h.
-int random_byte_below(CompileContext& ctx, const std::string& n) {
+ValueResult random_byte_below(CompileContext& ctx, const std::string& n) {
   Output& out = ctx.out;
   emit_api_call(out, "Random");
   emit_load(out, "l", "a");
@@ -29,7 +29,7 @@ int random_byte_below(CompileContext& ctx, const std::string& n) {
   emit_load(out, "a", format_operand(ctx, n));
   emit_line(out, "\tdiv");
   emit_load(out, "a", "h");
-  return ValueByte;
+  return ValueType::Byte;
 }
 
 // The limit of the word form as an immediate.  A decimal, hex or character
@@ -43,7 +43,7 @@ std::string word_limit_operand(CompileContext& ctx, const std::string& n) {
 // ba = random word mod limit: subtract the limit until the subtraction
 // borrows, then add it back once.  The loop label comes from the local
 // counter, which moves on by one.
-int random_word_below(CompileContext& ctx, const std::string& limit) {
+ValueResult random_word_below(CompileContext& ctx, const std::string& limit) {
   Output& out = ctx.out;
   int16_t label = ctx.labels.local;
   emit_line(out, label_definition(label));
@@ -51,7 +51,7 @@ int random_word_below(CompileContext& ctx, const std::string& limit) {
   emit_line(out, "\tjr\tnc," + label_reference(label));
   ++ctx.labels.local;
   emit_line(out, "\tadd\tba," + limit);
-  return ValueWord;
+  return ValueType::Word;
 }
 
 // Two random bytes make a random word in ba: the first in b, the second in a.
@@ -64,35 +64,35 @@ void random_word(Output& out) {
 // l = x, h = y from "(x, y)".  The second coordinate is read from the whole
 // rest of the text, closing parenthesis included.  A call without both
 // coordinates fails with nothing written.
-int load_dot_position(CompileContext& ctx, const char* rest) {
+ErrorCode load_dot_position(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return IllegalFunctionCall;
+  if (!open_argument_list(cursor)) return ErrorCode::IllegalFunctionCall;
   std::string x = next_operand(cursor);
-  if (x.empty() || !argument_follows(cursor)) return IllegalFunctionCall;
+  if (x.empty() || !argument_follows(cursor)) return ErrorCode::IllegalFunctionCall;
   emit_load(ctx.out, "l", format_operand(ctx, x));
   emit_load(ctx.out, "h", format_operand(ctx, cursor));
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace
 
 // GETCHAR
-int function_getchar(CompileContext& ctx, const char*) { return call_service_for_byte(ctx, "GetChar"); }
+ValueResult function_getchar(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "GetChar"); }
 
 // READKEY
-int function_readkey(CompileContext& ctx, const char*) { return call_service_for_byte(ctx, "ReadKey"); }
+ValueResult function_readkey(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "ReadKey"); }
 
 // SENSEKEY
-int function_sensekey(CompileContext& ctx, const char*) { return call_service_for_byte(ctx, "SenseKey"); }
+ValueResult function_sensekey(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "SenseKey"); }
 
 // TIMER
-int function_timer(CompileContext& ctx, const char*) { return call_service_for_byte(ctx, "WaitTimer"); }
+ValueResult function_timer(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "WaitTimer"); }
 
 // INKEY(n): the service is chosen when compiling, by the number written;
 // a name reads as 0.
-int function_inkey(CompileContext& ctx, const char* rest) {
+ValueResult function_inkey(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string n = next_operand(cursor);
   bool wait = static_cast<uint16_t>(parse_long32(n.c_str(), 10)) != 0;
   return call_service_for_byte(ctx, wait ? "InKeyS" : "InKey");
@@ -100,9 +100,9 @@ int function_inkey(CompileContext& ctx, const char* rest) {
 
 // RND(n): a random number from 0 to n-1; a byte for a byte n, a word for a
 // word n.  Strings and array elements are refused with nothing written.
-int function_rnd(CompileContext& ctx, const char* rest) {
+ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string n = next_operand(cursor);
   switch (classify_operand(n)) {
     case ByteConstant:
@@ -118,28 +118,28 @@ int function_rnd(CompileContext& ctx, const char* rest) {
     case ArrayElement:
       // The element's address arithmetic would need hl, which holds the
       // dividend; the limit must be a plain variable or a constant.
-      return IllegalFunctionCall;
+      return ErrorCode::IllegalFunctionCall;
     case StringLiteral:
     case StringVariable:
       break;
   }
-  return TypeMismatch;
+  return ErrorCode::TypeMismatch;
 }
 
 // TPOINT(x, y): the state of the dot, from the device service.
-int function_tpoint(CompileContext& ctx, const char* rest) {
-  int status = load_dot_position(ctx, rest);
-  if (status < 0) return status;
+ValueResult function_tpoint(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+  ErrorCode status = load_dot_position(ctx, rest);
+  if (status != ErrorCode::None) return status;
   emit_api_call(ctx.out, "Point");
-  return ValueByte;
+  return ValueType::Byte;
 }
 
 // POINT(x, y): the state of the dot, from the run-time library.
-int function_point(CompileContext& ctx, const char* rest) {
-  int status = load_dot_position(ctx, rest);
-  if (status < 0) return status;
+ValueResult function_point(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+  ErrorCode status = load_dot_position(ctx, rest);
+  if (status != ErrorCode::None) return status;
   call_runtime(ctx, "__point");
-  return ValueByte;
+  return ValueType::Byte;
 }
 
 }  // namespace zem

@@ -6,13 +6,13 @@
 
 namespace zem {
 
-int function_getchar(CompileContext& ctx, const char* rest);
-int function_readkey(CompileContext& ctx, const char* rest);
-int function_sensekey(CompileContext& ctx, const char* rest);
-int function_inkey(CompileContext& ctx, const char* rest);
-int function_rnd(CompileContext& ctx, const char* rest);
-int function_timer(CompileContext& ctx, const char* rest);
-int function_tpoint(CompileContext& ctx, const char* rest);
-int function_point(CompileContext& ctx, const char* rest);
+ValueResult function_getchar(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_readkey(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_sensekey(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_inkey(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_timer(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_tpoint(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_point(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
 
 }  // namespace zem

@@ -11,11 +11,11 @@ namespace zem {
 
 // PEEK([page], address): the byte in a.  A constant address is read
 // directly, any other through hl.
-int function_peek(CompileContext& ctx, const char* rest) {
+ValueResult function_peek(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = *rest != '\0' ? rest + 1 : rest;  // past the opening parenthesis
   std::string page = next_operand(cursor);
   std::string address = next_operand(cursor);
-  if (address.empty()) return SyntaxError;
+  if (address.empty()) return ErrorCode::SyntaxError;
   bool direct = is_constant_token(address);
   if (!direct) emit_load(ctx.out, "hl", format_operand(ctx, address));
   if (!page.empty()) switch_page(ctx, page);
@@ -26,7 +26,7 @@ int function_peek(CompileContext& ctx, const char* rest) {
     emit_load(ctx.out, "a", "[hl]");
   }
   if (!page.empty()) restore_page(ctx);
-  return ValueByte;
+  return ValueType::Byte;
 }
 
 }  // namespace zem

@@ -5,6 +5,6 @@
 
 namespace zem {
 
-int function_peek(CompileContext& ctx, const char* rest);
+ValueResult function_peek(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
 
 }  // namespace zem

@@ -14,30 +14,29 @@ namespace {
 
 // Only a string can receive a string: anything else would make ix point
 // wherever the target's bytes happen to say.
-bool target_is_string(const CompileContext& ctx) {
-  return classify_operand(ctx.statement_word) == StringVariable;
-}
+bool target_is_string(const AssignmentTarget& target) { return target.kind == StringVariable; }
 
 // ix = the target's address.  The target is formatted like any operand, so
 // a row of a string array names the array's start.
-void load_target_address(CompileContext& ctx) {
-  emit_load(ctx.out, "ix", format_operand(ctx, ctx.statement_word));
+void load_target_address(CompileContext& ctx, const AssignmentTarget& target) {
+  emit_load(ctx.out, "ix", format_operand(ctx, target.token));
 }
 
 // LEFT$(s, n) and RIGHT$(s, n): iy = s, b = n, ix = target.  The count is
 // read from the whole rest of the text; a call without it is refused,
 // since b would be loaded from the closing parenthesis.
-int copy_string_end(CompileContext& ctx, const char* rest, const char* routine) {
-  if (!target_is_string(ctx)) return TypeMismatch;
+ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target, const char* rest,
+                            const char* routine) {
+  if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string source = next_operand(cursor);
-  if (source.empty() || !argument_follows(cursor)) return SyntaxError;
+  if (source.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
   emit_load(ctx.out, "iy", format_operand(ctx, source));
   emit_load(ctx.out, "b", format_operand(ctx, cursor));
-  load_target_address(ctx);
+  load_target_address(ctx, target);
   call_runtime(ctx, routine);
-  return ValueStored;
+  return ValueType::Stored;
 }
 
 // ix = the address of s.  A string variable or a row of a string array is
@@ -52,11 +51,11 @@ void load_string_address(CompileContext& ctx, const std::string& s) {
 }
 
 // VAL(s) and TEXTWIDTH(s): ix = s, then the routine that leaves the number.
-int measure_string(CompileContext& ctx, const char* rest, const char* routine, int result) {
+ValueResult measure_string(CompileContext& ctx, const char* rest, const char* routine, ValueType result) {
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string s = next_operand(cursor);
-  if (s.empty()) return SyntaxError;
+  if (s.empty()) return ErrorCode::SyntaxError;
   load_string_address(ctx, s);
   call_runtime(ctx, routine);
   return result;
@@ -65,35 +64,39 @@ int measure_string(CompileContext& ctx, const char* rest, const char* routine, i
 }  // namespace
 
 // A$ = LEFT$(s, n)
-int function_left(CompileContext& ctx, const char* rest) { return copy_string_end(ctx, rest, "__strleft"); }
+ValueResult function_left(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
+  return copy_string_end(ctx, target, rest, "__strleft");
+}
 
 // A$ = RIGHT$(s, n)
-int function_right(CompileContext& ctx, const char* rest) { return copy_string_end(ctx, rest, "__strright"); }
+ValueResult function_right(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
+  return copy_string_end(ctx, target, rest, "__strright");
+}
 
 // A$ = MID$(s, start, n): iy = s, a = start, b = n, ix = target.
-int function_mid(CompileContext& ctx, const char* rest) {
-  if (!target_is_string(ctx)) return TypeMismatch;
+ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
+  if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string source = next_operand(cursor);
-  if (source.empty()) return SyntaxError;
+  if (source.empty()) return ErrorCode::SyntaxError;
   std::string start = next_operand(cursor);
-  if (start.empty() || !argument_follows(cursor)) return SyntaxError;
+  if (start.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
   emit_load(ctx.out, "iy", format_operand(ctx, source));
   emit_load(ctx.out, "a", format_operand(ctx, start));
   emit_load(ctx.out, "b", format_operand(ctx, cursor));
-  load_target_address(ctx);
+  load_target_address(ctx, target);
   call_runtime(ctx, "__strmid");
-  return ValueStored;
+  return ValueType::Stored;
 }
 
 // A$ = STR$(n): the number's decimal text.  ba = n (a byte widened).
-int function_str(CompileContext& ctx, const char* rest) {
-  if (!target_is_string(ctx)) return TypeMismatch;
+ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
+  if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string n = next_operand(cursor);
-  if (n.empty()) return SyntaxError;
+  if (n.empty()) return ErrorCode::SyntaxError;
   switch (classify_operand(n)) {
     case ByteConstant:
     case WordConstant:
@@ -107,32 +110,32 @@ int function_str(CompileContext& ctx, const char* rest) {
     case StringLiteral:
     case StringVariable:
     case ArrayElement:
-      return SyntaxError;
+      return ErrorCode::SyntaxError;
   }
-  load_target_address(ctx);
+  load_target_address(ctx, target);
   call_runtime(ctx, "__valstr");
-  return ValueStored;
+  return ValueType::Stored;
 }
 
 // N = LEN(s)
-int function_len(CompileContext& ctx, const char* rest) {
+ValueResult function_len(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
-  if (!open_argument_list(cursor)) return SyntaxError;
+  if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string s = next_operand(cursor);
-  if (s.empty()) return SyntaxError;
+  if (s.empty()) return ErrorCode::SyntaxError;
   emit_load(ctx.out, "ix", format_operand(ctx, s));
   call_runtime(ctx, "__strlen");
-  return ValueByte;
+  return ValueType::Byte;
 }
 
 // N% = VAL(s)
-int function_val(CompileContext& ctx, const char* rest) {
-  return measure_string(ctx, rest, "__strval", ValueWord);
+ValueResult function_val(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+  return measure_string(ctx, rest, "__strval", ValueType::Word);
 }
 
 // N = TEXTWIDTH(s)
-int function_textwidth(CompileContext& ctx, const char* rest) {
-  return measure_string(ctx, rest, "__textwidth", ValueByte);
+ValueResult function_textwidth(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+  return measure_string(ctx, rest, "__textwidth", ValueType::Byte);
 }
 
 }  // namespace zem

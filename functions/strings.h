@@ -7,12 +7,12 @@
 
 namespace zem {
 
-int function_left(CompileContext& ctx, const char* rest);
-int function_right(CompileContext& ctx, const char* rest);
-int function_mid(CompileContext& ctx, const char* rest);
-int function_str(CompileContext& ctx, const char* rest);
-int function_len(CompileContext& ctx, const char* rest);
-int function_val(CompileContext& ctx, const char* rest);
-int function_textwidth(CompileContext& ctx, const char* rest);
+ValueResult function_left(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_right(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_len(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_val(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+ValueResult function_textwidth(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
 
 }  // namespace zem

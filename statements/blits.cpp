@@ -58,46 +58,46 @@ void load_text_operands(CompileContext& ctx, const std::string (&operands)[3], s
 }  // namespace
 
 // PUT@ x, y, n, variable [, PRESET | AND | OR | XOR | PSET]
-int compile_put(CompileContext& ctx, const char* rest) {
+ErrorCode compile_put(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string operands[4];
-  if (!read_operands(cursor, operands)) return IllegalFunctionCall;
+  if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_bitmap_operands(ctx, operands);
   call_runtime(ctx, blit_mode(next_operand(cursor)).put);
   refresh_after_drawing(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 // GET@ x, y, n, variable: reads the screen, so nothing needs a refresh.
-int compile_get(CompileContext& ctx, const char* rest) {
+ErrorCode compile_get(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string operands[4];
-  if (!read_operands(cursor, operands)) return IllegalFunctionCall;
+  if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_bitmap_operands(ctx, operands);
   call_runtime(ctx, "__get");
-  return 0;
+  return ErrorCode::None;
 }
 
 // GPRINTS x, y, string [, mode]: the string's address goes in ix.
-int compile_gprints(CompileContext& ctx, const char* rest) {
+ErrorCode compile_gprints(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string operands[3];
-  if (!read_operands(cursor, operands)) return IllegalFunctionCall;
+  if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_text_operands(ctx, operands, "ix");
   call_runtime(ctx, blit_mode(next_operand(cursor)).put_string);
   refresh_after_drawing(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 // GPRINTC x, y, character [, mode]: the character goes in a.
-int compile_gprintc(CompileContext& ctx, const char* rest) {
+ErrorCode compile_gprintc(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string operands[3];
-  if (!read_operands(cursor, operands)) return IllegalFunctionCall;
+  if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_text_operands(ctx, operands, "a");
   call_runtime(ctx, blit_mode(next_operand(cursor)).put_char);
   refresh_after_drawing(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

@@ -5,9 +5,9 @@
 
 namespace zem {
 
-int compile_put(CompileContext& ctx, const char* rest);
-int compile_get(CompileContext& ctx, const char* rest);
-int compile_gprints(CompileContext& ctx, const char* rest);
-int compile_gprintc(CompileContext& ctx, const char* rest);
+ErrorCode compile_put(CompileContext& ctx, const char* rest);
+ErrorCode compile_get(CompileContext& ctx, const char* rest);
+ErrorCode compile_gprints(CompileContext& ctx, const char* rest);
+ErrorCode compile_gprintc(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

@@ -59,13 +59,13 @@ bool find_form(const char* text, IfForm& form) {
   return true;
 }
 
-void emit_comparison(CompileContext& ctx, int width, const Relation& relation) {
+void emit_comparison(CompileContext& ctx, ValueType width, const Relation& relation) {
   switch (width) {
-    case ValueByte:
+    case ValueType::Byte:
       if (relation.increment_right) emit_line(ctx.out, "\tinc\tb");
       emit_line(ctx.out, "\tcp\ta,b");
       break;
-    case ValueWord:
+    case ValueType::Word:
       if (relation.increment_right) emit_line(ctx.out, "\tinc\thl");
       emit_line(ctx.out, "\tcp\tba,hl");
       break;
@@ -111,24 +111,25 @@ void close_branch(CompileContext& ctx) {
 }  // namespace
 
 // IF left op right GOTO label | GOSUB label | THEN
-int compile_if(CompileContext& ctx, const char* rest) {
+ErrorCode compile_if(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string left = next_operand(cursor);
   std::string op = next_operand(cursor);
   std::string right = next_operand(cursor);
   IfForm form;
-  if (!find_form(cursor, form)) return SyntaxError;
+  if (!find_form(cursor, form)) return ErrorCode::SyntaxError;
   next_operand(cursor);  // the form word itself
   std::string label = next_operand(cursor);
   const Relation* relation = find_relation(op);
-  if (relation == nullptr) return SyntaxError;
+  if (relation == nullptr) return ErrorCode::SyntaxError;
   // The stack holds 16 open levels: a 17th is refused before anything is
   // written, as a full table is.
-  if (form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return OutOfMemory;
+  if (form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
 
-  int width = load_left_operand(ctx, left);
-  if (width >= 0) width = load_right_operand(ctx, right, width);
-  if (width < 0) return width;
+  ValueType left_width = load_left_operand(ctx, left);
+  ValueResult loaded = load_right_operand(ctx, right, left_width);
+  if (loaded.failed()) return loaded.error;
+  ValueType width = loaded.type;
   emit_comparison(ctx, width, *relation);
 
   IfLevel* level = nullptr;
@@ -137,7 +138,7 @@ int compile_if(CompileContext& ctx, const char* rest) {
     level->pending_label = ctx.labels.if_++;
     level->elseif_level = 0;
   }
-  if (width == ValueString && !relation->strings_allowed) return TypeMismatch;
+  if (width == ValueType::String && !relation->strings_allowed) return ErrorCode::TypeMismatch;
 
   if (level != nullptr) {
     emit_line(ctx.out, std::string("\tjr\t") + relation->jump_if_false + "," +
@@ -148,15 +149,15 @@ int compile_if(CompileContext& ctx, const char* rest) {
     emit_line(ctx.out, std::string("\t") + mnemonic + "\t" + relation->jump_if_true + "," +
                            label_name(label));
   }
-  return 0;
+  return ErrorCode::None;
 }
 
 // ELSEIF left op right THEN
-int compile_elseif(CompileContext& ctx, const char* rest) {
-  if (ctx.if_depth < 1) return ElseWithoutIf;
+ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
+  if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
   int16_t depth = ctx.if_depth;
-  int result = compile_if(ctx, rest);
+  ErrorCode result = compile_if(ctx, rest);
   // Only a level that was really opened is marked.  A GOTO or GOSUB form,
   // or a condition that failed, opens none: the lines after it then belong
   // to the chain like those after ELSE.
@@ -165,16 +166,16 @@ int compile_elseif(CompileContext& ctx, const char* rest) {
 }
 
 // ELSE
-int compile_else(CompileContext& ctx, const char*) {
-  if (ctx.if_depth < 1) return ElseWithoutIf;
+ErrorCode compile_else(CompileContext& ctx, const char*) {
+  if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
   innermost_level(ctx).elseif_level = 0;
-  return 0;
+  return ErrorCode::None;
 }
 
 // ENDIF
-int compile_endif(CompileContext& ctx, const char*) {
-  if (ctx.if_depth < 1) return EndifWithoutIf;
+ErrorCode compile_endif(CompileContext& ctx, const char*) {
+  if (ctx.if_depth < 1) return ErrorCode::EndifWithoutIf;
   if (innermost_is_elseif_level(ctx)) {
     // The false target of the last ELSEIF condition.
     emit_line(ctx.out, label_definition(innermost_level(ctx).pending_label));
@@ -184,7 +185,7 @@ int compile_endif(CompileContext& ctx, const char*) {
   emit_line(ctx.out, label_definition(level.pending_label));
   level.elseif_level = 0;
   --ctx.if_depth;
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

@@ -6,33 +6,33 @@
 namespace zem {
 
 // ASM: the following lines are copied through up to ENDASM.
-int compile_asm(CompileContext& ctx, const char*) {
+ErrorCode compile_asm(CompileContext& ctx, const char*) {
   ctx.inline_asm = true;
-  return 0;
+  return ErrorCode::None;
 }
 
 // GOTO label (the whole rest of the line is the label)
-int compile_goto(CompileContext& ctx, const char* rest) {
+ErrorCode compile_goto(CompileContext& ctx, const char* rest) {
   emit_line(ctx.out, "\tjr\t" + label_name(rest));
-  return 0;
+  return ErrorCode::None;
 }
 
 // GOSUB label
-int compile_gosub(CompileContext& ctx, const char* rest) {
+ErrorCode compile_gosub(CompileContext& ctx, const char* rest) {
   emit_line(ctx.out, "\tcar\t" + label_name(rest));
-  return 0;
+  return ErrorCode::None;
 }
 
 // RETURN
-int compile_return(CompileContext& ctx, const char*) {
+ErrorCode compile_return(CompileContext& ctx, const char*) {
   emit_line(ctx.out, "\tret");
-  return 0;
+  return ErrorCode::None;
 }
 
 // END: back to the device's system through the address at 0FEh.
-int compile_end(CompileContext& ctx, const char*) {
+ErrorCode compile_end(CompileContext& ctx, const char*) {
   emit_line(ctx.out, "\tjp\t[0feh]");
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

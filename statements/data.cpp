@@ -19,8 +19,8 @@ namespace {
 constexpr std::string_view kDataPointer = "_DATAPTR";
 constexpr std::string_view kDataPointerMemory = "[_DATAPTR]";
 
-int enter_data_pointer(CompileContext& ctx) {
-  return ctx.symbols.add_variable(false, WordVariable, kDataPointer, 0, 0);
+bool enter_data_pointer(CompileContext& ctx) {
+  return !ctx.symbols.add_variable(WordVariable, kDataPointer, 0, 0).failed();
 }
 
 // The text of subscript n of a declaration without the closing bracket, or
@@ -43,18 +43,18 @@ std::string subscript_token(std::string_view declaration, int n) {
 // A declared bound n is entered as n + 1 (indices 0 to n); a missing one
 // as 0.  A bound must be a number written in the source, since the size is
 // fixed when the program is compiled.
-int declared_size(std::string_view declaration, int n, int16_t& size) {
+ErrorCode declared_size(std::string_view declaration, int n, int16_t& size) {
   std::string token = subscript_token(declaration, n);
   size = 0;
-  if (token.empty()) return 0;
+  if (token.empty()) return ErrorCode::None;
   char first = token[0];
   if (!is_digit(static_cast<unsigned char>(first)) && first != '$' && first != '`') {
-    return IllegalFunctionCall;
+    return ErrorCode::IllegalFunctionCall;
   }
   int value = constant_value(token) + 1;
-  if (value > INT16_MAX) return SubscriptOutOfRange;
+  if (value > INT16_MAX) return ErrorCode::SubscriptOutOfRange;
   size = static_cast<int16_t>(value);
-  return 0;
+  return ErrorCode::None;
 }
 
 // How one kind of data row starts and what it holds.
@@ -68,58 +68,57 @@ constexpr DataRow kWordRow = {"\tdw\t", true};
 
 // Writes the row piece by piece: a bad item leaves the row as far as it
 // got, without its line end.
-int compile_data_row(CompileContext& ctx, const char* rest, const DataRow& row) {
-  if (enter_data_pointer(ctx) < 0) return IllegalFunctionCall;
+ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow& row) {
+  if (!enter_data_pointer(ctx)) return ErrorCode::IllegalFunctionCall;
   Output& out = ctx.out;
   out.write(row.start);
   Cursor cursor = rest;
   std::string item = next_operand(cursor);
-  if (item.empty()) return IllegalFunctionCall;
+  if (item.empty()) return ErrorCode::IllegalFunctionCall;
   while (!item.empty()) {
     OperandKind kind = classify_operand(item);
-    if (kind != ByteConstant && !(row.holds_words && kind == WordConstant)) return IllegalFunctionCall;
+    if (kind != ByteConstant && !(row.holds_words && kind == WordConstant)) return ErrorCode::IllegalFunctionCall;
     // The immediate without its number sign: 1, 0ffh, 'A', or a symbol.
     out.write(std::string_view(format_operand(ctx, item)).substr(1));
     item = next_operand(cursor);
     if (!item.empty()) out.write(",");
   }
   out.write("\n");
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace
 
 // DIM name[n] | name[rows,n] | name$[n] | name$[rows,n]
-int compile_dim(CompileContext& ctx, const char* rest) {
+ErrorCode compile_dim(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string declaration = next_operand(cursor);
   OperandKind kind = classify_operand(declaration);
-  if (kind != StringVariable && kind != ArrayElement) return TypeMismatch;
+  if (kind != StringVariable && kind != ArrayElement) return ErrorCode::TypeMismatch;
   // One declaration a line: a second one would be read as a size.
-  if (*cursor != '\0') return SyntaxError;
+  if (*cursor != '\0') return ErrorCode::SyntaxError;
   int16_t first = 0;
   int16_t second = 0;
-  int result = declared_size(declaration, 0, first);
-  if (result == 0) result = declared_size(declaration, 1, second);
-  if (result < 0) return result;
-  int index = ctx.symbols.add_variable(true, kind, variable_label(declaration), first, second);
-  return index < 0 ? index : 0;
+  ErrorCode result = declared_size(declaration, 0, first);
+  if (result == ErrorCode::None) result = declared_size(declaration, 1, second);
+  if (result != ErrorCode::None) return result;
+  return ctx.symbols.add_variable(kind, variable_label(declaration), first, second).error;
 }
 
 // DATA constant [, constant ...]
-int compile_data(CompileContext& ctx, const char* rest) { return compile_data_row(ctx, rest, kByteRow); }
+ErrorCode compile_data(CompileContext& ctx, const char* rest) { return compile_data_row(ctx, rest, kByteRow); }
 
 // DATA% constant [, constant ...]
-int compile_data_word(CompileContext& ctx, const char* rest) {
+ErrorCode compile_data_word(CompileContext& ctx, const char* rest) {
   return compile_data_row(ctx, rest, kWordRow);
 }
 
 // READ target [, target ...]
-int compile_read(CompileContext& ctx, const char* rest) {
-  if (enter_data_pointer(ctx) < 0) return OutOfMemory;
+ErrorCode compile_read(CompileContext& ctx, const char* rest) {
+  if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
   Cursor cursor = rest;
   std::string target = next_operand(cursor);
-  if (target.empty()) return OutOfMemory;
+  if (target.empty()) return ErrorCode::OutOfMemory;
   Output& out = ctx.out;
   emit_load(out, "ix", kDataPointerMemory);
   while (!target.empty()) {
@@ -141,22 +140,22 @@ int compile_read(CompileContext& ctx, const char* rest) {
         emit_line(out, "\tinc\tix");
         break;
       default:
-        return OutOfMemory;  // a constant or a string cannot be read into
+        return ErrorCode::OutOfMemory;  // a constant or a string cannot be read into
     }
     target = next_operand(cursor);
   }
   emit_load(out, kDataPointerMemory, "ix");
-  return 0;
+  return ErrorCode::None;
 }
 
 // RESTORE label
-int compile_restore(CompileContext& ctx, const char* rest) {
+ErrorCode compile_restore(CompileContext& ctx, const char* rest) {
   // Without a label the pointer would be set to the undefined label "_".
-  if (*rest == '\0') return SyntaxError;
-  if (enter_data_pointer(ctx) < 0) return OutOfMemory;
+  if (*rest == '\0') return ErrorCode::SyntaxError;
+  if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
   emit_load_immediate(ctx.out, "hl", label_name(rest));
   emit_load(ctx.out, kDataPointerMemory, "hl");
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

@@ -5,10 +5,10 @@
 
 namespace zem {
 
-int compile_dim(CompileContext& ctx, const char* rest);
-int compile_data(CompileContext& ctx, const char* rest);
-int compile_data_word(CompileContext& ctx, const char* rest);
-int compile_read(CompileContext& ctx, const char* rest);
-int compile_restore(CompileContext& ctx, const char* rest);
+ErrorCode compile_dim(CompileContext& ctx, const char* rest);
+ErrorCode compile_data(CompileContext& ctx, const char* rest);
+ErrorCode compile_data_word(CompileContext& ctx, const char* rest);
+ErrorCode compile_read(CompileContext& ctx, const char* rest);
+ErrorCode compile_restore(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

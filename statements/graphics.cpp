@@ -53,11 +53,11 @@ std::string_view line_routine(const std::string& mode) {
 
 }  // namespace
 
-int compile_refresh(CompileContext& ctx, const char* rest) {
+ErrorCode compile_refresh(CompileContext& ctx, const char* rest) {
   // A REFRESH statement is left out when every drawing refreshes anyway.
-  if (rest != nullptr && ctx.options.auto_refresh) return 0;
+  if (rest != nullptr && ctx.options.auto_refresh) return ErrorCode::None;
   call_runtime(ctx, "__sendLCD");
-  return 0;
+  return ErrorCode::None;
 }
 
 void refresh_after_drawing(CompileContext& ctx) {
@@ -65,112 +65,112 @@ void refresh_after_drawing(CompileContext& ctx) {
 }
 
 // INITGRAPH
-int compile_initgraph(CompileContext& ctx, const char*) {
+ErrorCode compile_initgraph(CompileContext& ctx, const char*) {
   call_runtime(ctx, "__initgraph");
-  return 0;
+  return ErrorCode::None;
 }
 
 // TERMGRAPH
-int compile_termgraph(CompileContext& ctx, const char*) {
+ErrorCode compile_termgraph(CompileContext& ctx, const char*) {
   call_runtime(ctx, "__termgraph");
-  return 0;
+  return ErrorCode::None;
 }
 
 // TURBO [n]: on unless n is 0.
-int compile_turbo(CompileContext& ctx, const char* rest) {
+ErrorCode compile_turbo(CompileContext& ctx, const char* rest) {
   if (*rest == '\0' || selector_value(rest) != 0) {
     emit_load_immediate(ctx.out, "a", "1");
   } else {
     emit_line(ctx.out, "\txor\ta,a");
   }
   call_runtime(ctx, "__turbo");
-  return 0;
+  return ErrorCode::None;
 }
 
 // SETORIGIN x, y
-int compile_setorigin(CompileContext& ctx, const char* rest) {
+ErrorCode compile_setorigin(CompileContext& ctx, const char* rest) {
   Point point;
-  if (!read_point(rest, point)) return IllegalFunctionCall;
+  if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
   call_runtime(ctx, "__setorigin");
-  return 0;
+  return ErrorCode::None;
 }
 
 // GETORIGIN: not available in this version.
-int compile_getorigin(CompileContext&, const char*) { return FutureNotAvailable; }
+ErrorCode compile_getorigin(CompileContext&, const char*) { return ErrorCode::FutureNotAvailable; }
 
 // SETPATTERN variable: the routine takes the variable's address.
-int compile_setpattern(CompileContext& ctx, const char* rest) {
+ErrorCode compile_setpattern(CompileContext& ctx, const char* rest) {
   emit_load_immediate(ctx.out, "ix", variable_label(rest));
   call_runtime(ctx, "__setpattern");
-  return 0;
+  return ErrorCode::None;
 }
 
 // PSET x, y
-int compile_pset(CompileContext& ctx, const char* rest) {
+ErrorCode compile_pset(CompileContext& ctx, const char* rest) {
   Point point;
-  if (!read_point(rest, point)) return IllegalFunctionCall;
+  if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
   call_runtime(ctx, "__pset");
   refresh_after_drawing(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 // PRESET x, y
-int compile_preset(CompileContext& ctx, const char* rest) {
+ErrorCode compile_preset(CompileContext& ctx, const char* rest) {
   Point point;
-  if (!read_point(rest, point)) return IllegalFunctionCall;
+  if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
   call_runtime(ctx, "__preset");
   refresh_after_drawing(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 // TPSET x, y: sets the dot through the device's own service.
-int compile_tpset(CompileContext& ctx, const char* rest) {
+ErrorCode compile_tpset(CompileContext& ctx, const char* rest) {
   Point point;
-  if (!read_point(rest, point)) return IllegalFunctionCall;
+  if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
   emit_load_immediate(ctx.out, "a", "1");
   emit_api_call(ctx.out, "Pset");
-  return 0;
+  return ErrorCode::None;
 }
 
 // TPRESET x, y: clears the dot through the device's own service.
-int compile_tpreset(CompileContext& ctx, const char* rest) {
+ErrorCode compile_tpreset(CompileContext& ctx, const char* rest) {
   Point point;
-  if (!read_point(rest, point)) return SyntaxError;
+  if (!read_point(rest, point)) return ErrorCode::SyntaxError;
   load_point(ctx, point);
   emit_line(ctx.out, "\txor\ta,a");
   emit_api_call(ctx.out, "Pset");
-  return 0;
+  return ErrorCode::None;
 }
 
 // LINE x1, y1, x2, y2 [, B | , BF]: a line, a box or a filled box.
-int compile_line_statement(CompileContext& ctx, const char* rest) {
+ErrorCode compile_line_statement(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string corners[4];
-  if (!read_operands(cursor, corners)) return IllegalFunctionCall;
+  if (!read_operands(cursor, corners)) return ErrorCode::IllegalFunctionCall;
   emit_load(ctx.out, "l", format_operand(ctx, corners[0]));
   emit_load(ctx.out, "h", format_operand(ctx, corners[1]));
   emit_load(ctx.out, "a", format_operand(ctx, corners[2]));
   emit_load(ctx.out, "b", format_operand(ctx, corners[3]));
   call_runtime(ctx, line_routine(next_operand(cursor)));
   refresh_after_drawing(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 // CIRCLE x, y, r [, F]: the radius goes in b; F fills the circle.
-int compile_circle(CompileContext& ctx, const char* rest) {
+ErrorCode compile_circle(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string operands[3];
-  if (!read_operands(cursor, operands)) return IllegalFunctionCall;
+  if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
   emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
   emit_load(ctx.out, "b", format_operand(ctx, operands[2]));
   call_runtime(ctx, next_operand(cursor) == "F" ? "__circlefill" : "__circle");
   refresh_after_drawing(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

@@ -9,22 +9,22 @@ namespace zem {
 // REFRESH.  Called with a null text by the drawing statements, it always
 // sends the drawing to the LCD; as a statement it does so only while the
 // auto-refresh setting is off.
-int compile_refresh(CompileContext& ctx, const char* rest);
+ErrorCode compile_refresh(CompileContext& ctx, const char* rest);
 // What every drawing statement appends after its call: a refresh while the
 // auto-refresh setting is on, nothing otherwise.
 void refresh_after_drawing(CompileContext& ctx);
 
-int compile_initgraph(CompileContext& ctx, const char* rest);
-int compile_termgraph(CompileContext& ctx, const char* rest);
-int compile_turbo(CompileContext& ctx, const char* rest);
-int compile_setorigin(CompileContext& ctx, const char* rest);
-int compile_getorigin(CompileContext& ctx, const char* rest);
-int compile_setpattern(CompileContext& ctx, const char* rest);
-int compile_pset(CompileContext& ctx, const char* rest);
-int compile_preset(CompileContext& ctx, const char* rest);
-int compile_tpset(CompileContext& ctx, const char* rest);
-int compile_tpreset(CompileContext& ctx, const char* rest);
-int compile_line_statement(CompileContext& ctx, const char* rest);
-int compile_circle(CompileContext& ctx, const char* rest);
+ErrorCode compile_initgraph(CompileContext& ctx, const char* rest);
+ErrorCode compile_termgraph(CompileContext& ctx, const char* rest);
+ErrorCode compile_turbo(CompileContext& ctx, const char* rest);
+ErrorCode compile_setorigin(CompileContext& ctx, const char* rest);
+ErrorCode compile_getorigin(CompileContext& ctx, const char* rest);
+ErrorCode compile_setpattern(CompileContext& ctx, const char* rest);
+ErrorCode compile_pset(CompileContext& ctx, const char* rest);
+ErrorCode compile_preset(CompileContext& ctx, const char* rest);
+ErrorCode compile_tpset(CompileContext& ctx, const char* rest);
+ErrorCode compile_tpreset(CompileContext& ctx, const char* rest);
+ErrorCode compile_line_statement(CompileContext& ctx, const char* rest);
+ErrorCode compile_circle(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

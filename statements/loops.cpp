@@ -27,8 +27,8 @@ std::string op_line(const char* mnemonic, const char* operand) {
 }  // namespace
 
 // FOR var = start TO end
-int compile_for(CompileContext& ctx, const char* rest) {
-  if (ctx.for_depth >= kMaxForDepth) return NextWithoutFor;
+ErrorCode compile_for(CompileContext& ctx, const char* rest) {
+  if (ctx.for_depth >= kMaxForDepth) return ErrorCode::NextWithoutFor;
   // The loop's two labels: its head, and its exit one above.
   int16_t head = ctx.labels.for_;
   ctx.for_stack[static_cast<size_t>(ctx.for_depth)] = head;
@@ -36,13 +36,13 @@ int compile_for(CompileContext& ctx, const char* rest) {
 
   Cursor cursor = rest;
   std::string variable = next_operand(cursor);
-  int index = ctx.symbols.add_variable(true, classify_operand(variable), variable_label(variable), 0, 0);
-  if (index < 0) return index;
-  if (next_operand(cursor) != "=") return SyntaxError;
+  TableEntry index = ctx.symbols.add_variable(classify_operand(variable), variable_label(variable), 0, 0);
+  if (index.failed()) return index.error;
+  if (next_operand(cursor) != "=") return ErrorCode::SyntaxError;
   std::string start = next_operand(cursor);
 
   // An existing entry keeps its kind, so the table decides the width.
-  const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(index)];
+  const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(index.index)];
   const LoopRegisters& reg = entry.kind == WordVariable ? kWordLoop : kByteLoop;
   const std::string memory = format_operand(ctx, entry.name);  // such as [_I]
   Output& out = ctx.out;
@@ -52,7 +52,7 @@ int compile_for(CompileContext& ctx, const char* rest) {
   emit_line(out, op_line("dec", reg.counter));
   emit_load(out, memory, reg.counter);
   emit_line(out, label_definition(head));
-  if (next_operand(cursor) != "TO") return SyntaxError;
+  if (next_operand(cursor) != "TO") return ErrorCode::SyntaxError;
   std::string end = next_operand(cursor);
 
   // Leave when var >= end + 1, unsigned; the bound is read at every pass.
@@ -64,17 +64,17 @@ int compile_for(CompileContext& ctx, const char* rest) {
   emit_line(out, std::string("\tcp\t") + reg.counter + "," + reg.bound);
   emit_line(out, "\tjr\tnc," + label_reference(head + 1));
   ++ctx.for_depth;
-  return 0;
+  return ErrorCode::None;
 }
 
 // NEXT (a variable name after it is not read)
-int compile_next(CompileContext& ctx, const char*) {
-  if (ctx.for_depth < 1) return NextWithoutFor;
+ErrorCode compile_next(CompileContext& ctx, const char*) {
+  if (ctx.for_depth < 1) return ErrorCode::NextWithoutFor;
   --ctx.for_depth;
   int16_t head = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
   emit_line(ctx.out, "\tjr\t" + label_reference(head));
   emit_line(ctx.out, label_definition(head + 1));
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

@@ -5,7 +5,7 @@
 
 namespace zem {
 
-int compile_for(CompileContext& ctx, const char* rest);
-int compile_next(CompileContext& ctx, const char* rest);
+ErrorCode compile_for(CompileContext& ctx, const char* rest);
+ErrorCode compile_next(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

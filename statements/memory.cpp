@@ -11,11 +11,11 @@ namespace zem {
 
 // POKE [page], address, value: an empty page leaves ep alone.  hl gets the
 // address before the page changes.
-int compile_poke(CompileContext& ctx, const char* rest) {
+ErrorCode compile_poke(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string page = next_operand(cursor);
   std::string address = next_operand(cursor);
-  if (address.empty()) return SyntaxError;
+  if (address.empty()) return ErrorCode::SyntaxError;
   emit_load(ctx.out, "hl", format_operand(ctx, address));
   if (!page.empty()) switch_page(ctx, page);
   std::string value = cursor;
@@ -26,7 +26,7 @@ int compile_poke(CompileContext& ctx, const char* rest) {
     emit_load(ctx.out, "[hl]", "a");
   }
   if (!page.empty()) restore_page(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

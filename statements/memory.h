@@ -5,6 +5,6 @@
 
 namespace zem {
 
-int compile_poke(CompileContext& ctx, const char* rest);
+ErrorCode compile_poke(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

@@ -87,24 +87,24 @@ void emit_cursor_newline(CompileContext& ctx) {
 }
 
 // PRINT [item] [;]  (one item: the whole rest of the line)
-int compile_print(CompileContext& ctx, const char* rest) {
+ErrorCode compile_print(CompileContext& ctx, const char* rest) {
   size_t length = std::strlen(rest);
   // The semicolon stays in the item; it ends no operand's class or text.
   bool newline = length == 0 || rest[length - 1] != ';';
   if (length != 0) emit_print_item(ctx, rest);
   if (newline) emit_cursor_newline(ctx);
-  return 0;
+  return ErrorCode::None;
 }
 
 // LOCATE column, row
-int compile_locate(CompileContext& ctx, const char* rest) {
+ErrorCode compile_locate(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string column = next_operand(cursor);
-  if (column.empty() || *cursor == '\0') return IllegalFunctionCall;
+  if (column.empty() || *cursor == '\0') return ErrorCode::IllegalFunctionCall;
   emit_load(ctx.out, "l", format_operand(ctx, column));
   emit_load(ctx.out, "h", format_operand(ctx, cursor));
   emit_api_call(ctx.out, "Locate");
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace zem

@@ -55,87 +55,87 @@ constexpr ServicePair kCursorServices{"CursorOn", "CursorOff"};
 constexpr ServicePair kPowerSaveServices{"PowerSaveUnock", "PowerSaveLock"};
 constexpr ServicePair kBeepServices{"Beep", "Click"};
 
-int call_switched_service(CompileContext& ctx, const char* rest, const ServicePair& pair) {
+ErrorCode call_switched_service(CompileContext& ctx, const char* rest, const ServicePair& pair) {
   emit_api_call(ctx.out, selector_value(rest) != 0 ? pair.on : pair.off);
-  return 0;
+  return ErrorCode::None;
 }
 
 // The whole operand text goes into a as one operand, then the service.
-int call_with_operand_in_a(CompileContext& ctx, const char* rest, std::string_view service) {
+ErrorCode call_with_operand_in_a(CompileContext& ctx, const char* rest, std::string_view service) {
   emit_load(ctx.out, "a", format_operand(ctx, rest));
   emit_api_call(ctx.out, service);
-  return 0;
+  return ErrorCode::None;
 }
 
 }  // namespace
 
 // GRAPH n: sets (n not 0) or clears the graphics bit 10h of the byte at
 // 0F005h in page 0, keeping ep in a around the access.
-int compile_graph(CompileContext& ctx, const char* rest) {
+ErrorCode compile_graph(CompileContext& ctx, const char* rest) {
   emit_load(ctx.out, "a", "ep");
   emit_load_immediate(ctx.out, "ep", "0");
   emit_load_immediate(ctx.out, "hl", "0f005h");
   emit_line(ctx.out, selector_value(rest) != 0 ? "\tor\t[hl],#10h" : "\tand\t[hl],#~10h");
   emit_load(ctx.out, "ep", "a");
-  return 0;
+  return ErrorCode::None;
 }
 
 // CLS [n]: 0 or nothing calls the device's ClearScreen, any other value
 // the run-time __cls.
-int compile_cls(CompileContext& ctx, const char* rest) {
+ErrorCode compile_cls(CompileContext& ctx, const char* rest) {
   if (selector_value(rest) != 0) {
     call_runtime(ctx, "__cls");
   } else {
     emit_api_call(ctx.out, "ClearScreen");
   }
-  return 0;
+  return ErrorCode::None;
 }
 
 // SCROLL [direction]: 0 up, 1 down, 2 left, 3 right.
-int compile_scroll(CompileContext& ctx, const char* rest) {
+ErrorCode compile_scroll(CompileContext& ctx, const char* rest) {
   std::string_view service = select(kScrollDirections, selector_value(rest));
-  if (service.empty()) return IllegalFunctionCall;
+  if (service.empty()) return ErrorCode::IllegalFunctionCall;
   emit_api_call(ctx.out, service);
-  return 0;
+  return ErrorCode::None;
 }
 
 // CURSOR [n]
-int compile_cursor(CompileContext& ctx, const char* rest) {
+ErrorCode compile_cursor(CompileContext& ctx, const char* rest) {
   return call_switched_service(ctx, rest, kCursorServices);
 }
 
 // POWERSAVE [n]: not 0 unlocks, 0 locks.
-int compile_powersave(CompileContext& ctx, const char* rest) {
+ErrorCode compile_powersave(CompileContext& ctx, const char* rest) {
   return call_switched_service(ctx, rest, kPowerSaveServices);
 }
 
 // BEEP [n]: not 0 beeps, 0 clicks.
-int compile_beep(CompileContext& ctx, const char* rest) {
+ErrorCode compile_beep(CompileContext& ctx, const char* rest) {
   return call_switched_service(ctx, rest, kBeepServices);
 }
 
 // KEYMODE mode: 0 to 4.
-int compile_keymode(CompileContext& ctx, const char* rest) {
-  if (*rest == '\0') return SyntaxError;
+ErrorCode compile_keymode(CompileContext& ctx, const char* rest) {
+  if (*rest == '\0') return ErrorCode::SyntaxError;
   std::string_view mode = select(kKeyboardModes, selector_value(rest));
-  if (mode.empty()) return IllegalFunctionCall;
+  if (mode.empty()) return ErrorCode::IllegalFunctionCall;
   emit_load_immediate(ctx.out, "a", mode);
   emit_api_call(ctx.out, "KeyMode");
-  return 0;
+  return ErrorCode::None;
 }
 
 // WAIT operand
-int compile_wait(CompileContext& ctx, const char* rest) {
+ErrorCode compile_wait(CompileContext& ctx, const char* rest) {
   return call_with_operand_in_a(ctx, rest, "Wait");
 }
 
 // TIMERRESET operand
-int compile_timerreset(CompileContext& ctx, const char* rest) {
+ErrorCode compile_timerreset(CompileContext& ctx, const char* rest) {
   return call_with_operand_in_a(ctx, rest, "WaitTimerReset");
 }
 
 // PUTCHAR code
-int compile_putchar(CompileContext& ctx, const char* rest) {
+ErrorCode compile_putchar(CompileContext& ctx, const char* rest) {
   return call_with_operand_in_a(ctx, rest, "PutChar2");
 }
 

@@ -135,12 +135,12 @@ TEST(CodegenExpressions, WorkBufferAndLibrary) {
 
 TEST(CodegenExpressions, TypeMismatchKeepsWhatWasWritten) {
   const Golden cases[] = {
-      {"string minus string", "A$ = B$ - C$", {"\tld\tix,#_B", "\tld\tiy,#_C"}, TypeMismatch},
-      {"string plus number", "A = B$ + 1", {"\tld\tix,#_B"}, TypeMismatch},
-      {"number plus string", "A = 1 + B$", {"\tld\ta,#1"}, TypeMismatch},
-      {"string into byte", "A = \"X\"", {"\tld\tiy,#_STR000\t;\"X\""}, TypeMismatch},
-      {"number into string", "A$ = 5", {"\tld\ta,#5"}, TypeMismatch},
-      {"store into a constant", "5 = 1", {"\tld\ta,#1"}, TypeMismatch},
+      {"string minus string", "A$ = B$ - C$", {"\tld\tix,#_B", "\tld\tiy,#_C"}, ErrorCode::TypeMismatch},
+      {"string plus number", "A = B$ + 1", {"\tld\tix,#_B"}, ErrorCode::TypeMismatch},
+      {"number plus string", "A = 1 + B$", {"\tld\ta,#1"}, ErrorCode::TypeMismatch},
+      {"string into byte", "A = \"X\"", {"\tld\tiy,#_STR000\t;\"X\""}, ErrorCode::TypeMismatch},
+      {"number into string", "A$ = 5", {"\tld\ta,#5"}, ErrorCode::TypeMismatch},
+      {"store into a constant", "5 = 1", {"\tld\ta,#1"}, ErrorCode::TypeMismatch},
   };
   for (const Golden& g : cases) expect_golden(g);
 }

@@ -49,7 +49,7 @@ const char kEmptyTrailer[] =
 TEST(DriverWholeFile, EmptySource) {
   test::Compiled c = test::compile_text("");
   EXPECT_EQ(c.output, std::string(kHeader) + kEmptyTrailer);
-  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(c.result, ErrorCode::None);
 }
 
 TEST(DriverWholeFile, CommentsAndBlankLinesCompileToNothing) {
@@ -130,7 +130,7 @@ TEST(DriverLines, LabelsAndJumps) {
       "LOOP:\n10:\nLOOP: PRINT 1\nGOTO LOOP\nGOSUB 200\nRETURN\nEND\nGOTO\n");
   EXPECT_EQ(c.code, (Lines{"_LOOP:", "10:", "_LOOP:", "\tjr\t_LOOP", "\tcar\t200", "\tret", "\tjp\t[0feh]",
                            "\tjr\t_"}));
-  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(c.result, ErrorCode::None);
 }
 
 TEST(DriverLines, LongLabelsAreHeldWhole) {
@@ -140,9 +140,9 @@ TEST(DriverLines, LongLabelsAreHeldWhole) {
 }
 
 TEST(DriverDispatch, AssignmentNeedsBlanksAroundEquals) {
-  struct Case { const char* source; int result; } cases[] = {
-      {"A=5", SyntaxError}, {"A= 5", SyntaxError}, {"A ,= 5", SyntaxError}, {"FOO BAR", SyntaxError},
-      {"PRINT\"A\"", SyntaxError},
+  struct Case { const char* source; ErrorCode result; } cases[] = {
+      {"A=5", ErrorCode::SyntaxError}, {"A= 5", ErrorCode::SyntaxError}, {"A ,= 5", ErrorCode::SyntaxError}, {"FOO BAR", ErrorCode::SyntaxError},
+      {"PRINT\"A\"", ErrorCode::SyntaxError},
   };
   for (const auto& c : cases) {
     test::Compiled compiled = test::compile_text(c.source);
@@ -167,7 +167,7 @@ TEST(DriverDispatch, FullVariableTableIsOutOfMemory) {
   source += "EXTRA = 1\nV3 = 2\n";
   test::Compiled c = test::compile_text(source);
   EXPECT_EQ(c.diagnostics, "test.zem(65): Out of memory\n");
-  EXPECT_EQ(c.result, OutOfMemory);
+  EXPECT_EQ(c.result, ErrorCode::OutOfMemory);
   // The failed line wrote nothing; the following line still compiles.
   Lines tail(c.code.end() - 2, c.code.end());
   EXPECT_EQ(tail, (Lines{"\tld\ta,#2", "\tld\t[_V3],a"}));
@@ -176,7 +176,7 @@ TEST(DriverDispatch, FullVariableTableIsOutOfMemory) {
 TEST(DriverDiagnostics, OneLinePerFaultAndTheLastCodeWins) {
   test::Compiled c = test::compile_text("A = 1\nB=2\n\n' c\n\n\n\n\nA = \"X\"\n");
   EXPECT_EQ(c.diagnostics, "test.zem(2): Syntax error\ntest.zem(9): Type mismatch error\n");
-  EXPECT_EQ(c.result, TypeMismatch);
+  EXPECT_EQ(c.result, ErrorCode::TypeMismatch);
 }
 
 TEST(DriverDiagnostics, Messages) {
@@ -186,8 +186,8 @@ TEST(DriverDiagnostics, Messages) {
       {-7, "Endif without if error"}, {-8, "Type mismatch error"}, {-99, "Future not available"},
       {-9, "Unknown error"}, {5, "Unknown error"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_message(c.code), c.message);
-  EXPECT_EQ(format_diagnostic("prog.zem", 3, -1), "prog.zem(3): Syntax error\n");
+  for (const auto& c : cases) EXPECT_EQ(error_message(static_cast<ErrorCode>(c.code)), c.message);
+  EXPECT_EQ(format_diagnostic("prog.zem", 3, ErrorCode::SyntaxError), "prog.zem(3): Syntax error\n");
 }
 
 TEST(DriverBadInput, BinaryAndOddBytesNeverCrash) {

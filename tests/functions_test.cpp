@@ -42,8 +42,8 @@ TEST(FunctionsKeys, InkeyChoosesTheServiceWhenCompiling) {
       {"empty reads as 0", "K = INKEY()", {"\tAPI\tInKey", "\tld\t[_K],a"}},
       {"a sign is read", "K = INKEY(-1)", {"\tAPI\tInKeyS", "\tld\t[_K],a"}},
       {"only the low 16 bits count", "K = INKEY(65536)", {"\tAPI\tInKey", "\tld\t[_K],a"}},
-      {"no argument list", "K = INKEY", {}, SyntaxError},
-      {"argument without parentheses", "K = INKEY 1", {}, SyntaxError},
+      {"no argument list", "K = INKEY", {}, ErrorCode::SyntaxError},
+      {"argument without parentheses", "K = INKEY 1", {}, ErrorCode::SyntaxError},
   });
 }
 
@@ -93,10 +93,10 @@ TEST(FunctionsRandom, EachWordFormDrawsTheNextLabel) {
 
 TEST(FunctionsRandom, RefusedArgumentsWriteNothing) {
   expect_goldens({
-      {"string literal", "R = RND(\"A\")", {}, TypeMismatch},
-      {"string variable", "R = RND(A$)", {}, TypeMismatch},
-      {"array element", "R = RND(T[1])", {}, IllegalFunctionCall},
-      {"no argument list", "R = RND 6", {}, SyntaxError},
+      {"string literal", "R = RND(\"A\")", {}, ErrorCode::TypeMismatch},
+      {"string variable", "R = RND(A$)", {}, ErrorCode::TypeMismatch},
+      {"array element", "R = RND(T[1])", {}, ErrorCode::IllegalFunctionCall},
+      {"no argument list", "R = RND 6", {}, ErrorCode::SyntaxError},
   });
   // A refused literal is not entered in the string section.
   EXPECT_TRUE(test::compile_text("R = RND(\"A\")").strings.empty());
@@ -108,10 +108,10 @@ TEST(FunctionsDots, PointAndTpoint) {
   expect_goldens({
       {"TPOINT asks the device", "T = TPOINT(X,Y)", {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tAPI\tPoint", "\tld\t[_T],a"}},
       {"POINT calls the library", "T = POINT(3, 4)", {"\tld\tl,#3", "\tld\th,#4", "\tcar\t__point", "\tld\t[_T],a"}},
-      {"empty", "T = TPOINT()", {}, IllegalFunctionCall},
-      {"one coordinate", "T = TPOINT(3)", {}, IllegalFunctionCall},
-      {"second coordinate empty", "T = POINT(3,)", {}, IllegalFunctionCall},
-      {"no argument list", "T = POINT", {}, IllegalFunctionCall},
+      {"empty", "T = TPOINT()", {}, ErrorCode::IllegalFunctionCall},
+      {"one coordinate", "T = TPOINT(3)", {}, ErrorCode::IllegalFunctionCall},
+      {"second coordinate empty", "T = POINT(3,)", {}, ErrorCode::IllegalFunctionCall},
+      {"no argument list", "T = POINT", {}, ErrorCode::IllegalFunctionCall},
   });
   test::Compiled c = test::compile_text("A = POINT(1,2)\nB = POINT(3,4)\n");
   EXPECT_EQ(c.library, (Lines{"external\t__point"}));
@@ -160,20 +160,20 @@ TEST(FunctionsStrings, Measures) {
 
 TEST(FunctionsStrings, MissingArgumentsWriteNothing) {
   expect_goldens({
-      {"LEFT$ empty", "A$ = LEFT$()", {}, SyntaxError},
-      {"LEFT$ without count", "A$ = LEFT$(B$)", {}, SyntaxError},
-      {"RIGHT$ with an empty count", "A$ = RIGHT$(B$,)", {}, SyntaxError},
-      {"MID$ without start", "A$ = MID$(B$)", {}, SyntaxError},
-      {"MID$ without count", "A$ = MID$(B$,2)", {}, SyntaxError},
-      {"STR$ empty", "A$ = STR$()", {}, SyntaxError},
-      {"STR$ of a string", "A$ = STR$(B$)", {}, SyntaxError},
-      {"STR$ of a literal", "A$ = STR$(\"5\")", {}, SyntaxError},
-      {"STR$ of an array element", "A$ = STR$(T[1])", {}, SyntaxError},
-      {"LEN empty", "N = LEN()", {}, SyntaxError},
-      {"VAL empty", "N% = VAL()", {}, SyntaxError},
-      {"TEXTWIDTH empty", "W = TEXTWIDTH()", {}, SyntaxError},
-      {"no argument list", "A$ = LEFT$ B$,3", {}, SyntaxError},
-      {"LEN without parentheses", "N = LEN A$", {}, SyntaxError},
+      {"LEFT$ empty", "A$ = LEFT$()", {}, ErrorCode::SyntaxError},
+      {"LEFT$ without count", "A$ = LEFT$(B$)", {}, ErrorCode::SyntaxError},
+      {"RIGHT$ with an empty count", "A$ = RIGHT$(B$,)", {}, ErrorCode::SyntaxError},
+      {"MID$ without start", "A$ = MID$(B$)", {}, ErrorCode::SyntaxError},
+      {"MID$ without count", "A$ = MID$(B$,2)", {}, ErrorCode::SyntaxError},
+      {"STR$ empty", "A$ = STR$()", {}, ErrorCode::SyntaxError},
+      {"STR$ of a string", "A$ = STR$(B$)", {}, ErrorCode::SyntaxError},
+      {"STR$ of a literal", "A$ = STR$(\"5\")", {}, ErrorCode::SyntaxError},
+      {"STR$ of an array element", "A$ = STR$(T[1])", {}, ErrorCode::SyntaxError},
+      {"LEN empty", "N = LEN()", {}, ErrorCode::SyntaxError},
+      {"VAL empty", "N% = VAL()", {}, ErrorCode::SyntaxError},
+      {"TEXTWIDTH empty", "W = TEXTWIDTH()", {}, ErrorCode::SyntaxError},
+      {"no argument list", "A$ = LEFT$ B$,3", {}, ErrorCode::SyntaxError},
+      {"LEN without parentheses", "N = LEN A$", {}, ErrorCode::SyntaxError},
   });
   // Nothing is formatted before the check, so no literal is entered.
   EXPECT_TRUE(test::compile_text("A$ = LEFT$(\"X\")").strings.empty());
@@ -181,10 +181,10 @@ TEST(FunctionsStrings, MissingArgumentsWriteNothing) {
 
 TEST(FunctionsStrings, StringResultNeedsAStringTarget) {
   expect_goldens({
-      {"LEFT$ into a byte", "N = LEFT$(B$,3)", {}, TypeMismatch},
-      {"RIGHT$ into a word", "N% = RIGHT$(B$,3)", {}, TypeMismatch},
-      {"MID$ into an array element", "T[1] = MID$(B$,2,3)", {}, TypeMismatch},
-      {"STR$ into a byte", "N = STR$(5)", {}, TypeMismatch},
+      {"LEFT$ into a byte", "N = LEFT$(B$,3)", {}, ErrorCode::TypeMismatch},
+      {"RIGHT$ into a word", "N% = RIGHT$(B$,3)", {}, ErrorCode::TypeMismatch},
+      {"MID$ into an array element", "T[1] = MID$(B$,2,3)", {}, ErrorCode::TypeMismatch},
+      {"STR$ into a byte", "N = STR$(5)", {}, ErrorCode::TypeMismatch},
   });
 }
 
@@ -221,7 +221,7 @@ TEST(FunctionsInput, StringForm) {
   EXPECT_EQ(c.code, (Lines{"\tld\tix,#_A", "\tld\ta,#20", "\tld\tb,a", "10000$:", "\tld\t[ix],#0", "\tinc\tix",
                            "\tdjr\tnz,10000$", "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput",
                            "\tld\t[_EXITKEY],a"}));
-  EXPECT_EQ(c.result, 0) << c.diagnostics;
+  EXPECT_EQ(c.result, ErrorCode::None) << c.diagnostics;
   EXPECT_EQ(c.variables, (Lines{"_A:", "\tdb\t[33]", "_EXITKEY:", "\tdb\t[1]"}));
   EXPECT_TRUE(c.library.empty());
 
@@ -248,17 +248,17 @@ TEST(FunctionsInput, WorkVariablesAreEnteredOnce) {
 
 TEST(FunctionsInput, RefusedCallsWriteNothing) {
   expect_goldens({
-      {"empty", "N = INPUT()", {}, SyntaxError},
-      {"no argument list", "N = INPUT 5", {}, SyntaxError},
-      {"constant target", "5 = INPUT(3)", {}, SyntaxError},
-      {"longer than the number buffer", "N = INPUT(129)", {}, SubscriptOutOfRange},
-      {"0 would clear 256 bytes", "N = INPUT(0)", {}, SubscriptOutOfRange},
-      {"hex length checked too", "N = INPUT($100)", {}, SubscriptOutOfRange},
-      {"longer than the string", "A$ = INPUT(34)", {}, SubscriptOutOfRange},
-      {"longer than the declared string", "DIM A$[10]\nA$ = INPUT(12)", {}, SubscriptOutOfRange},
+      {"empty", "N = INPUT()", {}, ErrorCode::SyntaxError},
+      {"no argument list", "N = INPUT 5", {}, ErrorCode::SyntaxError},
+      {"constant target", "5 = INPUT(3)", {}, ErrorCode::SyntaxError},
+      {"longer than the number buffer", "N = INPUT(129)", {}, ErrorCode::SubscriptOutOfRange},
+      {"0 would clear 256 bytes", "N = INPUT(0)", {}, ErrorCode::SubscriptOutOfRange},
+      {"hex length checked too", "N = INPUT($100)", {}, ErrorCode::SubscriptOutOfRange},
+      {"longer than the string", "A$ = INPUT(34)", {}, ErrorCode::SubscriptOutOfRange},
+      {"longer than the declared string", "DIM A$[10]\nA$ = INPUT(12)", {}, ErrorCode::SubscriptOutOfRange},
   });
   // The declared size is the limit: 10 characters and the terminator.
-  EXPECT_EQ(test::compile_text("DIM A$[10]\nA$ = INPUT(11)").result, 0);
+  EXPECT_EQ(test::compile_text("DIM A$[10]\nA$ = INPUT(11)").result, ErrorCode::None);
   // A refused numeric INPUT enters no work variable.
   EXPECT_EQ(test::compile_text("N = INPUT(200)").variables, (Lines{"_N:", "\tdb\t[1]"}));
 }
@@ -273,13 +273,13 @@ std::string variables_named(int count) {
 TEST(FunctionsInput, FullVariableTable) {
   // No room for _STRTMP: nothing of the INPUT is written.
   test::Compiled c = test::compile_text(variables_named(63) + "N = INPUT(5)\n");
-  EXPECT_EQ(c.result, OutOfMemory);
+  EXPECT_EQ(c.result, ErrorCode::OutOfMemory);
   EXPECT_EQ(c.diagnostics, "test.zem(64): Out of memory\n");
   EXPECT_EQ(c.code.back(), "\tld\t[_V62],a");
 
   // Room for _STRTMP but not _EXITKEY: the lines up to the input call stay.
   c = test::compile_text(variables_named(62) + "N = INPUT(5)\n");
-  EXPECT_EQ(c.result, OutOfMemory);
+  EXPECT_EQ(c.result, ErrorCode::OutOfMemory);
   Lines input = numeric_input("#5", 10000);
   Lines tail(c.code.end() - 10, c.code.end());
   EXPECT_EQ(tail, Lines(input.begin(), input.begin() + 10));

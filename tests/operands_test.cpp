@@ -56,7 +56,7 @@ TEST_F(OperandsFixture, LiteralMergingFollowsTheSwitch) {
 TEST_F(OperandsFixture, FullStringTableFailsTheLine) {
   for (int i = 0; i < 512; ++i) ctx.symbols.add_string(std::to_string(i), true);
   format_operand(ctx, "\"new\"");
-  EXPECT_EQ(ctx.deferred_error, OutOfMemory);
+  EXPECT_EQ(ctx.operand_error, ErrorCode::OutOfMemory);
 }
 
 TEST_F(OperandsFixture, ArrayIndexOperand) {
@@ -70,18 +70,17 @@ TEST_F(OperandsFixture, ArrayIndexOperand) {
   EXPECT_EQ(array_index_operand(ctx, "T[`A`]", 1), "");
 }
 
-TEST_F(OperandsFixture, RowSizeRegistersWithoutDisturbingTheIndex) {
-  ctx.symbols.add_variable(true, ByteVariable, "_X", 0, 0);
+TEST_F(OperandsFixture, RowSizeRegistersTheVariable) {
+  ctx.symbols.add_variable(ByteVariable, "_X", 0, 0);
   EXPECT_EQ(row_size_text(ctx, "S$[1]"), "33");
   EXPECT_EQ(row_size_text(ctx, "T[1,2]"), "11");
-  EXPECT_EQ(ctx.symbols.last_variable_index, 0);
   EXPECT_EQ(ctx.symbols.variables().size(), 3u);
 }
 
 TEST_F(OperandsFixture, RowSizeWithFullTableFailsTheLine) {
-  for (int i = 0; i < 64; ++i) ctx.symbols.add_variable(false, ByteVariable, "_V" + std::to_string(i), 0, 0);
+  for (int i = 0; i < 64; ++i) ctx.symbols.add_variable(ByteVariable, "_V" + std::to_string(i), 0, 0);
   row_size_text(ctx, "T[1,1]");
-  EXPECT_EQ(ctx.deferred_error, OutOfMemory);
+  EXPECT_EQ(ctx.operand_error, ErrorCode::OutOfMemory);
 }
 
 }  // namespace

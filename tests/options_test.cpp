@@ -19,7 +19,7 @@ TEST(OptionsCommandText, EnvironmentWordsComeFirst) {
 
 TEST(OptionsCommandText, EnvironmentSwitchesApply) {
   CommandLine line = parse_command_text("-v -l C:\\LIB prog ");
-  EXPECT_EQ(line.result, 0);
+  EXPECT_EQ(line.status, CommandStatus::Ok);
   EXPECT_TRUE(line.options.verbose);
   EXPECT_EQ(line.options.library_dirs, (std::vector<std::string>{"C:\\LIB"}));
   EXPECT_EQ(line.source_name, "prog.zem");
@@ -47,7 +47,7 @@ TEST(OptionsSourceName, ExtensionsPickTheInputKind) {
 
 TEST(OptionsSwitches, FlagsAndValues) {
   CommandLine line = parse_command_text("/R -sx -c -D -n -verbose -u3 -ac 2000 -ad4000 prog");
-  ASSERT_EQ(line.result, 0);
+  ASSERT_EQ(line.status, CommandStatus::Ok);
   const BuildOptions& o = line.options;
   EXPECT_TRUE(o.auto_refresh);
   EXPECT_FALSE(o.run_tools);
@@ -68,26 +68,26 @@ TEST(OptionsSwitches, ListingSwitch) {
 }
 
 TEST(OptionsSwitches, ValueRules) {
-  struct Case { const char* text; int result; const char* message; uint16_t code, data; int16_t user; } cases[] = {
-      {"-ac0x2000 p", 0, "", 0x2000, 0x4000, 1},
-      {"-ac 11000 p", 0, "", 0x1000, 0x4000, 1},  // only the low 16 bits are kept
-      {"-a8000 p", 0, "", 0x1000, 0x8000, 1},
-      {"-AD 8000 p", 0, "", 0x1000, 0x8000, 1},
-      {"-u 65537 p", 0, "", 0x1000, 0x4000, 1},
-      {"-u4 -u2 p", 0, "", 0x1000, 0x4000, 2},  // the later switch wins
-      {"-ac800 p", -1, kCodeError, 0, 0, 0},
-      {"-acf000 p", -1, kCodeError, 0, 0, 0},
-      {"-ax100 p", -1, kDataError, 0, 0, 0},
-      {"-ad 0fff p", -1, kDataError, 0, 0, 0},
-      {"-u0 p", -1, kUserError, 0, 0, 0},
-      {"-u5 p", -1, kUserError, 0, 0, 0},
-      {"-u -v p", -1, kUserError, 0, 0, 0},  // the next word is the value, whatever it is
+  struct Case { const char* text; CommandStatus result; const char* message; uint16_t code, data; int16_t user; } cases[] = {
+      {"-ac0x2000 p", CommandStatus::Ok, "", 0x2000, 0x4000, 1},
+      {"-ac 11000 p", CommandStatus::Ok, "", 0x1000, 0x4000, 1},  // only the low 16 bits are kept
+      {"-a8000 p", CommandStatus::Ok, "", 0x1000, 0x8000, 1},
+      {"-AD 8000 p", CommandStatus::Ok, "", 0x1000, 0x8000, 1},
+      {"-u 65537 p", CommandStatus::Ok, "", 0x1000, 0x4000, 1},
+      {"-u4 -u2 p", CommandStatus::Ok, "", 0x1000, 0x4000, 2},  // the later switch wins
+      {"-ac800 p", CommandStatus::OutOfRange, kCodeError, 0, 0, 0},
+      {"-acf000 p", CommandStatus::OutOfRange, kCodeError, 0, 0, 0},
+      {"-ax100 p", CommandStatus::OutOfRange, kDataError, 0, 0, 0},
+      {"-ad 0fff p", CommandStatus::OutOfRange, kDataError, 0, 0, 0},
+      {"-u0 p", CommandStatus::OutOfRange, kUserError, 0, 0, 0},
+      {"-u5 p", CommandStatus::OutOfRange, kUserError, 0, 0, 0},
+      {"-u -v p", CommandStatus::OutOfRange, kUserError, 0, 0, 0},  // the next word is the value, whatever it is
   };
   for (const auto& c : cases) {
     CommandLine line = parse_command_text(c.text);
-    EXPECT_EQ(line.result, c.result) << c.text;
+    EXPECT_EQ(line.status, c.result) << c.text;
     EXPECT_EQ(line.message, c.message) << c.text;
-    if (c.result == 0) {
+    if (c.result == CommandStatus::Ok) {
       EXPECT_EQ(line.options.code_offset, c.code) << c.text;
       EXPECT_EQ(line.options.data_offset, c.data) << c.text;
       EXPECT_EQ(line.options.user_number, c.user) << c.text;
@@ -97,14 +97,14 @@ TEST(OptionsSwitches, ValueRules) {
 
 TEST(OptionsSwitches, RangeErrorStopsReading) {
   CommandLine line = parse_command_text("-u9 -q");
-  EXPECT_EQ(line.result, -1);
+  EXPECT_EQ(line.status, CommandStatus::OutOfRange);
   EXPECT_EQ(line.message, kUserError);
 }
 
 TEST(OptionsSwitches, UsageCases) {
   for (const char* text : {"", "-q prog", "- prog", "/dir/prog", "prog -x", "(prog", ", prog"}) {
     CommandLine line = parse_command_text(text);
-    EXPECT_EQ(line.result, -2) << text;
+    EXPECT_EQ(line.status, CommandStatus::Usage) << text;
     EXPECT_EQ(line.message, kUsage) << text;
   }
 }
@@ -113,11 +113,11 @@ TEST(OptionsSwitches, LibraryFoldersAppendUpToTwenty) {
   std::string text;
   for (int i = 0; i < 20; ++i) text += "-l d" + std::to_string(i) + " ";
   CommandLine line = parse_command_text(text + "prog");
-  ASSERT_EQ(line.result, 0);
+  ASSERT_EQ(line.status, CommandStatus::Ok);
   EXPECT_EQ(line.options.library_dirs.size(), 20u);
   EXPECT_EQ(line.options.library_dirs[19], "d19");
   line = parse_command_text(text + "-ld20 prog");
-  EXPECT_EQ(line.result, -1);
+  EXPECT_EQ(line.status, CommandStatus::OutOfRange);
   EXPECT_EQ(line.message, "Too many library directories, at most 20 -l switches\n");
 }
 

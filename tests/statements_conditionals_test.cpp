@@ -103,7 +103,7 @@ TEST(StatementsIf, StringComparisons) {
                         "\tjr\tz,15000$",
                     }));
   EXPECT_EQ(c.library, (Lines{"external\t__strcmp"}));
-  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(c.result, ErrorCode::None);
 }
 
 TEST(StatementsIf, FormWords) {
@@ -147,13 +147,13 @@ TEST(StatementsIf, SyntaxErrorsWriteNothing) {
 
 TEST(StatementsIf, TypeMismatchKeepsWhatWasWritten) {
   const Golden cases[] = {
-      {"string against number", "IF S$ = 1 GOTO X", {"\tld\tix,#_S"}, TypeMismatch},
-      {"number against string variable", "IF A = S$ GOTO X", {"\tld\ta,[_A]"}, TypeMismatch},
-      {"word against literal", "IF N% <> \"X\" THEN", {"\tld\tba,[_N]"}, TypeMismatch},
+      {"string against number", "IF S$ = 1 GOTO X", {"\tld\tix,#_S"}, ErrorCode::TypeMismatch},
+      {"number against string variable", "IF A = S$ GOTO X", {"\tld\ta,[_A]"}, ErrorCode::TypeMismatch},
+      {"word against literal", "IF N% <> \"X\" THEN", {"\tld\tba,[_N]"}, ErrorCode::TypeMismatch},
       {"literal against array element", "IF \"X\" = T[1] THEN", {"\tld\tix,#_STR000\t;\"X\""},
-       TypeMismatch},
+       ErrorCode::TypeMismatch},
       {"ordering between strings", "IF S$ < \"B\" GOTO X",
-       {"\tld\tix,#_S", "\tld\tiy,#_STR000\t;\"B\"", "\tcar\t__strcmp"}, TypeMismatch},
+       {"\tld\tix,#_S", "\tld\tiy,#_STR000\t;\"B\"", "\tcar\t__strcmp"}, ErrorCode::TypeMismatch},
   };
   for (const Golden& g : cases) expect_golden(g);
 }
@@ -186,7 +186,7 @@ TEST(StatementsIfBlocks, WorkedExample) {
                         "\tld\ta,#3", "\tld\t[_B],a",
                         "15003$:",
                     }));
-  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(c.result, ErrorCode::None);
 }
 
 // The label lines of a chain, with each condition's lines left out.
@@ -203,7 +203,7 @@ TEST(StatementsIfBlocks, ChainsAndNesting) {
     const char* name;
     const char* source;
     Lines labels;
-    int result = 0;
+    ErrorCode result = ErrorCode::None;
   } cases[] = {
       {"IF ENDIF", "IF A = 1 THEN\nENDIF\n", {"\tjr\tnz,15000$", "15000$:"}},
       {"IF ELSE ENDIF", "IF A = 1 THEN\nELSE\nENDIF\n",
@@ -218,7 +218,7 @@ TEST(StatementsIfBlocks, ChainsAndNesting) {
       {"nested block closes first", "IF A = 1 THEN\nIF A = 2 THEN\nELSE\nENDIF\nENDIF\n",
        {"\tjr\tnz,15000$", "\tjr\tnz,15001$", "\tjr\t15002$", "15001$:", "15002$:", "15000$:"}},
       {"a GOTO form inside a block opens nothing", "IF A = 1 THEN\nIF A = 2 GOTO X\nENDIF\nENDIF\n",
-       {"\tjr\tnz,15000$", "15000$:"}, EndifWithoutIf},
+       {"\tjr\tnz,15000$", "15000$:"}, ErrorCode::EndifWithoutIf},
   };
   for (const Case& c : cases) {
     test::Compiled compiled = test::compile_text(c.source);
@@ -229,11 +229,11 @@ TEST(StatementsIfBlocks, ChainsAndNesting) {
 
 TEST(StatementsIfBlocks, ClosingWithoutIfWritesNothing) {
   const Golden cases[] = {
-      {"ELSE", "ELSE", {}, ElseWithoutIf},
-      {"ELSEIF", "ELSEIF A = 1 THEN", {}, ElseWithoutIf},
-      {"ENDIF", "ENDIF", {}, EndifWithoutIf},
+      {"ELSE", "ELSE", {}, ErrorCode::ElseWithoutIf},
+      {"ELSEIF", "ELSEIF A = 1 THEN", {}, ErrorCode::ElseWithoutIf},
+      {"ENDIF", "ENDIF", {}, ErrorCode::EndifWithoutIf},
       {"ENDIF after the chain is closed", "IF A = 1 THEN\nENDIF\nENDIF",
-       {"\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$", "15000$:"}, EndifWithoutIf},
+       {"\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$", "15000$:"}, ErrorCode::EndifWithoutIf},
   };
   for (const Golden& g : cases) expect_golden(g);
 }

@@ -37,7 +37,7 @@ TEST(StatementsDim, Sizes) {
   for (const Case& c : cases) {
     test::Compiled compiled = test::compile_text(c.source);
     EXPECT_EQ(compiled.variables, c.variables) << c.source;
-    EXPECT_EQ(compiled.result, 0) << c.source << "\n" << compiled.diagnostics;
+    EXPECT_EQ(compiled.result, ErrorCode::None) << c.source << "\n" << compiled.diagnostics;
   }
   EXPECT_TRUE(test::compile_text("DIM A[3,4]").code.empty());
 }
@@ -45,20 +45,20 @@ TEST(StatementsDim, Sizes) {
 TEST(StatementsDim, Errors) {
   struct Case {
     const char* source;
-    int result;
+    ErrorCode result;
   } cases[] = {
-      {"DIM A", TypeMismatch},
-      {"DIM A%[10]", TypeMismatch},
-      {"DIM 5", TypeMismatch},
-      {"DIM \"X\"", TypeMismatch},
-      {"DIM", TypeMismatch},
-      {"DIM A[128]", SubscriptOutOfRange},
-      {"DIM A[3,128]", SubscriptOutOfRange},
-      {"DIM A[40000,2]", SubscriptOutOfRange},  // rows beyond a signed 16-bit count
-      {"DIM A[N]", IllegalFunctionCall},        // a size must be a number
-      {"DIM A[#SIZE]", IllegalFunctionCall},
-      {"DIM A[2,N]", IllegalFunctionCall},
-      {"DIM A[10], B[5]", SyntaxError},         // one declaration a line
+      {"DIM A", ErrorCode::TypeMismatch},
+      {"DIM A%[10]", ErrorCode::TypeMismatch},
+      {"DIM 5", ErrorCode::TypeMismatch},
+      {"DIM \"X\"", ErrorCode::TypeMismatch},
+      {"DIM", ErrorCode::TypeMismatch},
+      {"DIM A[128]", ErrorCode::SubscriptOutOfRange},
+      {"DIM A[3,128]", ErrorCode::SubscriptOutOfRange},
+      {"DIM A[40000,2]", ErrorCode::SubscriptOutOfRange},  // rows beyond a signed 16-bit count
+      {"DIM A[N]", ErrorCode::IllegalFunctionCall},        // a size must be a number
+      {"DIM A[#SIZE]", ErrorCode::IllegalFunctionCall},
+      {"DIM A[2,N]", ErrorCode::IllegalFunctionCall},
+      {"DIM A[10], B[5]", ErrorCode::SyntaxError},         // one declaration a line
   };
   for (const Case& c : cases) {
     test::Compiled compiled = test::compile_text(c.source);
@@ -105,7 +105,7 @@ TEST(StatementsData, BadItemsLeaveTheRowWithoutALineEnd) {
   };
   for (const Case& c : cases) {
     test::Compiled compiled = test::compile_text(c.source);
-    EXPECT_EQ(compiled.result, IllegalFunctionCall) << c.source;
+    EXPECT_EQ(compiled.result, ErrorCode::IllegalFunctionCall) << c.source;
     // The next line written, the closing jump, continues the open row.
     const std::string header_end = "\tld\typ,#pod __zemMain\n\n";
     size_t start = compiled.output.find(header_end) + header_end.size();
@@ -134,11 +134,11 @@ TEST(StatementsRead, Targets) {
        {"\tld\tix,[_DATAPTR]", "\tld\ta,[ix]", "\tld\tiy,#_T", "\tld\tl,[_I]", "\tld\t[iy+l],a", "\tinc\tix",
         "\tld\ta,[ix]", "\tpush\ta", "\tld\tl,#2", "\tld\ta,#11", "\tmlt", "\tpop\ta", "\tadd\thl,#_T",
         "\tld\tiy,hl", "\tld\tl,#3", "\tld\t[iy+l],a", "\tinc\tix", "\tld\t[_DATAPTR],ix"}},
-      {"no target", "READ", {}, OutOfMemory},
-      {"a constant first", "READ 5, A", {"\tld\tix,[_DATAPTR]"}, OutOfMemory},
-      {"a literal first", "READ \"X\"", {"\tld\tix,[_DATAPTR]"}, OutOfMemory},
+      {"no target", "READ", {}, ErrorCode::OutOfMemory},
+      {"a constant first", "READ 5, A", {"\tld\tix,[_DATAPTR]"}, ErrorCode::OutOfMemory},
+      {"a literal first", "READ \"X\"", {"\tld\tix,[_DATAPTR]"}, ErrorCode::OutOfMemory},
       {"a string later", "READ A, S$",
-       {"\tld\tix,[_DATAPTR]", "\tld\ta,[ix]", "\tld\t[_A],a", "\tinc\tix"}, OutOfMemory},
+       {"\tld\tix,[_DATAPTR]", "\tld\ta,[ix]", "\tld\t[_A],a", "\tinc\tix"}, ErrorCode::OutOfMemory},
   };
   for (const Golden& g : cases) expect_golden(g);
 }
@@ -152,7 +152,7 @@ TEST(StatementsRestore, PointsAtTheLabel) {
   const Golden cases[] = {
       {"named label", "RESTORE MYDATA", {"\tld\thl,#_MYDATA", "\tld\t[_DATAPTR],hl"}},
       {"numbered label", "RESTORE 100", {"\tld\thl,#100", "\tld\t[_DATAPTR],hl"}},
-      {"no label", "RESTORE", {}, SyntaxError},
+      {"no label", "RESTORE", {}, ErrorCode::SyntaxError},
   };
   for (const Golden& g : cases) expect_golden(g);
 }
@@ -201,7 +201,7 @@ TEST(StatementsPrograms, TableReadBackAfterRestore) {
                     }));
   EXPECT_EQ(c.variables, (Lines{"_T:", "\tdb\t[2]", "_DATAPTR:", "\tdw\t[1]", "_A:", "\tdb\t[1]", "_B:",
                                  "\tdw\t[1]"}));
-  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(c.result, ErrorCode::None);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct DrawCase {
   const char* source;
   Lines plain;      // the code lines without -r
   Lines refreshed;  // the code lines with -r
-  int result = 0;
+  ErrorCode result = ErrorCode::None;
 };
 
 BuildOptions with_auto_refresh(bool on) {
@@ -30,7 +30,7 @@ void expect_draw_case(const DrawCase& d) {
     EXPECT_EQ(c.code, refresh ? d.refreshed : d.plain) << d.source << setting;
     EXPECT_EQ(c.result, d.result) << d.source << setting << "\n" << c.diagnostics;
     // A failing line leaves no routine behind in the library section.
-    if (d.result < 0) {
+    if (d.result != ErrorCode::None) {
       EXPECT_EQ(c.library, Lines{}) << d.source << setting;
     }
   }
@@ -53,21 +53,21 @@ TEST(DeviceGraphics, Statements) {
        {"\tld\tl,#10", "\tld\th,#20", "\tcar\t__pset", kSend}},
       {"PSET X,Y%", {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tcar\t__pset"},
        {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tcar\t__pset", kSend}},
-      {"PSET 5", {}, {}, IllegalFunctionCall},
-      {"PSET", {}, {}, IllegalFunctionCall},
-      {"PSET ,5", {}, {}, IllegalFunctionCall},
+      {"PSET 5", {}, {}, ErrorCode::IllegalFunctionCall},
+      {"PSET", {}, {}, ErrorCode::IllegalFunctionCall},
+      {"PSET ,5", {}, {}, ErrorCode::IllegalFunctionCall},
       {"PRESET 1,2", {"\tld\tl,#1", "\tld\th,#2", "\tcar\t__preset"},
        {"\tld\tl,#1", "\tld\th,#2", "\tcar\t__preset", kSend}},
-      {"PRESET 1", {}, {}, IllegalFunctionCall},
+      {"PRESET 1", {}, {}, ErrorCode::IllegalFunctionCall},
       {"SETORIGIN 8,16", {"\tld\tl,#8", "\tld\th,#16", "\tcar\t__setorigin"},
        {"\tld\tl,#8", "\tld\th,#16", "\tcar\t__setorigin"}},
-      {"SETORIGIN 8", {}, {}, IllegalFunctionCall},
+      {"SETORIGIN 8", {}, {}, ErrorCode::IllegalFunctionCall},
       {"TPSET 3,4", {"\tld\tl,#3", "\tld\th,#4", "\tld\ta,#1", "\tAPI\tPset"},
        {"\tld\tl,#3", "\tld\th,#4", "\tld\ta,#1", "\tAPI\tPset"}},
-      {"TPSET 3", {}, {}, IllegalFunctionCall},
+      {"TPSET 3", {}, {}, ErrorCode::IllegalFunctionCall},
       {"TPRESET 3,4", {"\tld\tl,#3", "\tld\th,#4", "\txor\ta,a", "\tAPI\tPset"},
        {"\tld\tl,#3", "\tld\th,#4", "\txor\ta,a", "\tAPI\tPset"}},
-      {"TPRESET 5", {}, {}, SyntaxError},
+      {"TPRESET 5", {}, {}, ErrorCode::SyntaxError},
 
       {"LINE 0,0,10,10", with(corners, {"\tcar\t__line"}), with(corners, {"\tcar\t__line", kSend})},
       {"LINE 0,0,10,10,B", with(corners, {"\tcar\t__box"}), with(corners, {"\tcar\t__box", kSend})},
@@ -76,12 +76,12 @@ TEST(DeviceGraphics, Statements) {
       {"LINE 0,0,10,10,BFX", with(corners, {"\tcar\t__line"}), with(corners, {"\tcar\t__line", kSend})},
       {"LINE 0,0,X2,Y2,BF", {"\tld\tl,#0", "\tld\th,#0", "\tld\ta,[_X2]", "\tld\tb,[_Y2]", "\tcar\t__boxfill"},
        {"\tld\tl,#0", "\tld\th,#0", "\tld\ta,[_X2]", "\tld\tb,[_Y2]", "\tcar\t__boxfill", kSend}},
-      {"LINE 0,0,10", {}, {}, IllegalFunctionCall},
-      {"LINE", {}, {}, IllegalFunctionCall},
+      {"LINE 0,0,10", {}, {}, ErrorCode::IllegalFunctionCall},
+      {"LINE", {}, {}, ErrorCode::IllegalFunctionCall},
       {"CIRCLE 5,5,3", with(circle, {"\tcar\t__circle"}), with(circle, {"\tcar\t__circle", kSend})},
       {"CIRCLE 5,5,3,F", with(circle, {"\tcar\t__circlefill"}), with(circle, {"\tcar\t__circlefill", kSend})},
       {"CIRCLE 5 5 3 FF", with(circle, {"\tcar\t__circle"}), with(circle, {"\tcar\t__circle", kSend})},
-      {"CIRCLE 5,5", {}, {}, IllegalFunctionCall},
+      {"CIRCLE 5,5", {}, {}, ErrorCode::IllegalFunctionCall},
       // A coordinate name longer than 63 characters is kept whole.
       {"CIRCLE X,Y,R234567890123456789012345678901234567890123456789012345678901234567890",
        {"\tld\tl,[_X]", "\tld\th,[_Y]",
@@ -100,8 +100,8 @@ TEST(DeviceGraphics, Statements) {
       {"TURBO X", {"\txor\ta,a", "\tcar\t__turbo"}, {"\txor\ta,a", "\tcar\t__turbo"}},
       {"SETPATTERN P", {"\tld\tix,#_P", "\tcar\t__setpattern"}, {"\tld\tix,#_P", "\tcar\t__setpattern"}},
       {"SETPATTERN T[2]", {"\tld\tix,#_T", "\tcar\t__setpattern"}, {"\tld\tix,#_T", "\tcar\t__setpattern"}},
-      {"GETORIGIN", {}, {}, FutureNotAvailable},
-      {"GETORIGIN 1,2", {}, {}, FutureNotAvailable},
+      {"GETORIGIN", {}, {}, ErrorCode::FutureNotAvailable},
+      {"GETORIGIN 1,2", {}, {}, ErrorCode::FutureNotAvailable},
   };
   for (const DrawCase& d : cases) expect_draw_case(d);
 }
@@ -112,7 +112,7 @@ TEST(DeviceGraphics, EachRoutineListedOnce) {
   EXPECT_EQ(plain.library, (Lines{"external\t__pset", "external\t__line", "external\t__sendLCD"}));
   test::Compiled refreshed = test::compile_text(source, with_auto_refresh(true));
   EXPECT_EQ(refreshed.library, (Lines{"external\t__pset", "external\t__sendLCD", "external\t__line"}));
-  EXPECT_EQ(refreshed.result, IllegalFunctionCall);  // the last line fails and adds nothing
+  EXPECT_EQ(refreshed.result, ErrorCode::IllegalFunctionCall);  // the last line fails and adds nothing
 }
 
 TEST(DeviceBlits, BitmapsAndText) {
@@ -123,21 +123,21 @@ TEST(DeviceBlits, BitmapsAndText) {
       {"PUT@ 0,0,8,P,FOO", with(bitmap, {"\tcar\t__putset"}), with(bitmap, {"\tcar\t__putset", kSend})},
       {"PUT@ 0,0,8,P$,OR", with(bitmap, {"\tcar\t__putor"}), with(bitmap, {"\tcar\t__putor", kSend})},
       {"put@ 0,0,8,p,and", with(bitmap, {"\tcar\t__putand"}), with(bitmap, {"\tcar\t__putand", kSend})},
-      {"PUT@ 0,0,8", {}, {}, IllegalFunctionCall},
+      {"PUT@ 0,0,8", {}, {}, ErrorCode::IllegalFunctionCall},
       {"GET@ 0,0,8,P", with(bitmap, {"\tcar\t__get"}), with(bitmap, {"\tcar\t__get"})},
       {"GET@ 0,0,8,P,XOR", with(bitmap, {"\tcar\t__get"}), with(bitmap, {"\tcar\t__get"})},
-      {"GET@ 0,0,8", {}, {}, IllegalFunctionCall},
+      {"GET@ 0,0,8", {}, {}, ErrorCode::IllegalFunctionCall},
 
       {"GPRINTS 0,0,A$,OR", {"\tld\tl,#0", "\tld\th,#0", "\tld\tix,#_A", "\tcar\t__putstror"},
        {"\tld\tl,#0", "\tld\th,#0", "\tld\tix,#_A", "\tcar\t__putstror", kSend}},
       {"GPRINTS 1,2,\"A,B\",XOR", {"\tld\tl,#1", "\tld\th,#2", "\tld\tix,#_STR000\t;\"A,B\"", "\tcar\t__putstrxor"},
        {"\tld\tl,#1", "\tld\th,#2", "\tld\tix,#_STR000\t;\"A,B\"", "\tcar\t__putstrxor", kSend}},
-      {"GPRINTS 0,0", {}, {}, IllegalFunctionCall},
+      {"GPRINTS 0,0", {}, {}, ErrorCode::IllegalFunctionCall},
       {"GPRINTC 0,0,65", {"\tld\tl,#0", "\tld\th,#0", "\tld\ta,#65", "\tcar\t__putchrset"},
        {"\tld\tl,#0", "\tld\th,#0", "\tld\ta,#65", "\tcar\t__putchrset", kSend}},
       {"GPRINTC X,Y,C,PRESET", {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tld\ta,[_C]", "\tcar\t__putchrreset"},
        {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tld\ta,[_C]", "\tcar\t__putchrreset", kSend}},
-      {"GPRINTC 0", {}, {}, IllegalFunctionCall},
+      {"GPRINTC 0", {}, {}, ErrorCode::IllegalFunctionCall},
   };
   for (const DrawCase& d : cases) expect_draw_case(d);
 }

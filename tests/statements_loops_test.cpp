@@ -24,7 +24,7 @@ TEST(StatementsFor, WorkedExample) {
                         "\tjr\t20000$", "20001$:",
                     }));
   EXPECT_EQ(c.variables, (Lines{"_I:", "\tdb\t[1]"}));
-  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(c.result, ErrorCode::None);
 }
 
 TEST(StatementsFor, Widths) {
@@ -79,16 +79,16 @@ TEST(StatementsFor, FifteenLevelsAndNoMore) {
 
 TEST(StatementsFor, Failures) {
   const Golden cases[] = {
-      {"NEXT without FOR", "NEXT", {}, NextWithoutFor},
-      {"no blanks around =", "FOR I=1 TO 10", {}, SyntaxError},
-      {"missing =", "FOR I 1 TO 10", {}, SyntaxError},
+      {"NEXT without FOR", "NEXT", {}, ErrorCode::NextWithoutFor},
+      {"no blanks around =", "FOR I=1 TO 10", {}, ErrorCode::SyntaxError},
+      {"missing =", "FOR I 1 TO 10", {}, ErrorCode::SyntaxError},
       {"TO missing: the entry lines and the head label stay", "FOR I = 1 UNTIL 10",
-       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:"}, SyntaxError},
+       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:"}, ErrorCode::SyntaxError},
       // The failed loop is not open, but its two labels are used up.
       {"after a failed FOR", "FOR I = 1 10\nFOR J = 1 TO 2\nNEXT\nNEXT",
        {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:", "\tld\ta,#1", "\tdec\ta", "\tld\t[_J],a", "20002$:", "\tld\ta,[_J]", "\tinc\ta", "\tld\t[_J],a",
         "\tld\tb,#2", "\tinc\tb", "\tcp\ta,b", "\tjr\tnc,20003$", "\tjr\t20002$", "20003$:"},
-       NextWithoutFor},
+       ErrorCode::NextWithoutFor},
   };
   for (const Golden& g : cases) expect_golden(g);
 }

@@ -85,10 +85,10 @@ TEST(StatementsLocate, ColumnAndRow) {
   const Golden cases[] = {
       {"constants", "LOCATE 5, 1", {"\tld\tl,#5", "\tld\th,#1", "\tAPI\tLocate"}},
       {"variables", "LOCATE X Y", {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tAPI\tLocate"}},
-      {"no row", "LOCATE 5", {}, IllegalFunctionCall},
-      {"no row after the comma", "LOCATE 5,", {}, IllegalFunctionCall},
-      {"no column", "LOCATE", {}, IllegalFunctionCall},
-      {"empty column", "LOCATE ,1", {}, IllegalFunctionCall},
+      {"no row", "LOCATE 5", {}, ErrorCode::IllegalFunctionCall},
+      {"no row after the comma", "LOCATE 5,", {}, ErrorCode::IllegalFunctionCall},
+      {"no column", "LOCATE", {}, ErrorCode::IllegalFunctionCall},
+      {"empty column", "LOCATE ,1", {}, ErrorCode::IllegalFunctionCall},
   };
   for (const Golden& g : cases) expect_golden(g);
 }
@@ -117,7 +117,7 @@ TEST(StatementsPrograms, BlocksNestedInALoop) {
                               newline(10000)),
                          Lines{"15001$:", "\tjr\t20000$", "20001$:", "_DONE:"}));
   EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\tLOW", "\tdb\t0"}));
-  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(c.result, ErrorCode::None);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 struct Golden {
   const char* source;
   Lines code;
-  int result = 0;
+  ErrorCode result = ErrorCode::None;
 };
 
 void expect_golden(const Golden& g) {
@@ -21,7 +21,7 @@ void expect_golden(const Golden& g) {
   EXPECT_EQ(c.code, g.code) << g.source;
   EXPECT_EQ(c.result, g.result) << g.source << "\n" << c.diagnostics;
   // A failing line leaves no routine behind in the library section.
-  if (g.result < 0) {
+  if (g.result != ErrorCode::None) {
     EXPECT_EQ(c.library, Lines{}) << g.source;
   }
 }
@@ -54,8 +54,8 @@ TEST(DeviceSystem, Statements) {
       {"SCROLL 2", {"\tAPI\tScrollLeft"}},
       {"SCROLL 3", {"\tAPI\tScrollRight"}},
       {"SCROLL 65536", {"\tAPI\tScrollUp"}},
-      {"SCROLL 4", {}, IllegalFunctionCall},
-      {"SCROLL -1", {}, IllegalFunctionCall},
+      {"SCROLL 4", {}, ErrorCode::IllegalFunctionCall},
+      {"SCROLL -1", {}, ErrorCode::IllegalFunctionCall},
       {"SCROLL 65539", {"\tAPI\tScrollRight"}},
 
       {"CURSOR 1", {"\tAPI\tCursorOn"}},
@@ -73,9 +73,9 @@ TEST(DeviceSystem, Statements) {
       {"KEYMODE 3", {"\tld\ta,#KBD_ALPHA", "\tAPI\tKeyMode"}},
       {"KEYMODE 4", {"\tld\ta,#KBD_KANA", "\tAPI\tKeyMode"}},
       {"KEYMODE M", {"\tld\ta,#KBD_NUMLOCK|KBD_SFTNUM", "\tAPI\tKeyMode"}},
-      {"KEYMODE", {}, SyntaxError},
-      {"KEYMODE 5", {}, IllegalFunctionCall},
-      {"KEYMODE -1", {}, IllegalFunctionCall},
+      {"KEYMODE", {}, ErrorCode::SyntaxError},
+      {"KEYMODE 5", {}, ErrorCode::IllegalFunctionCall},
+      {"KEYMODE -1", {}, ErrorCode::IllegalFunctionCall},
 
       {"WAIT 10", {"\tld\ta,#10", "\tAPI\tWait"}},
       {"WAIT N", {"\tld\ta,[_N]", "\tAPI\tWait"}},
@@ -107,8 +107,8 @@ TEST(DeviceMemory, PokeAndPeek) {
       {"POKE ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,0,1",  // a page name longer than 31 characters
        {"\tld\thl,#0", "\tpush\tep", "\tld\ta,[_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789]", "\tld\tep,a",
         "\tld\t[hl],#1", "\tpop\tep"}},
-      {"POKE 1", {}, SyntaxError},
-      {"POKE", {}, SyntaxError},
+      {"POKE 1", {}, ErrorCode::SyntaxError},
+      {"POKE", {}, ErrorCode::SyntaxError},
 
       {"B = PEEK(,4096)", {"\tld\ta,[4096]", "\tld\t[_B],a"}},
       {"B = PEEK(,A%)", {"\tld\thl,[_A]", "\tld\ta,[hl]", "\tld\t[_B],a"}},
@@ -118,8 +118,8 @@ TEST(DeviceMemory, PokeAndPeek) {
       {"B = PEEK($F,$F005)", {"\tpush\tep", "\tld\tep,#0fh", "\tld\ta,[0f005h]", "\tpop\tep", "\tld\t[_B],a"}},
       {"B = PEEK (,%PORT)", {"\tld\ta,[PORT]", "\tld\t[_B],a"}},
       {"B% = PEEK(,4096)", {"\tld\ta,[4096]", "\tld\tb,#0", "\tld\t[_B],ba"}},  // a byte result
-      {"B = PEEK(1)", {}, SyntaxError},
-      {"B = PEEK()", {}, SyntaxError},
+      {"B = PEEK(1)", {}, ErrorCode::SyntaxError},
+      {"B = PEEK()", {}, ErrorCode::SyntaxError},
   };
   for (const Golden& g : cases) expect_golden(g);
 }

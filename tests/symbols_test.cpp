@@ -6,36 +6,40 @@
 namespace zem {
 namespace {
 
+// The entry's index, or the error as its code.
+int entry_result(TableEntry entry) { return entry.failed() ? static_cast<int>(entry.error) : entry.index; }
+
 TEST(SymbolsVariables, SameLabelFindsTheFirstEntry) {
   SymbolTables t;
-  EXPECT_EQ(t.add_variable(true, ByteVariable, "_A", 0, 0), 0);
-  EXPECT_EQ(t.add_variable(true, WordVariable, "_A", 0, 0), 0);
+  EXPECT_EQ(entry_result(t.add_variable(ByteVariable, "_A", 0, 0)), 0);
+  EXPECT_EQ(entry_result(t.add_variable(WordVariable, "_A", 0, 0)), 0);
   ASSERT_EQ(t.variables().size(), 1u);
   EXPECT_EQ(t.variables()[0].kind, ByteVariable);
 }
 
 TEST(SymbolsVariables, DefaultSizes) {
   SymbolTables t;
-  t.add_variable(false, StringVariable, "_S", 0, 0);
-  t.add_variable(false, ArrayElement, "_T", 0, 0);
-  t.add_variable(false, WordVariable, "_W", 0, 0);
+  t.add_variable(StringVariable, "_S", 0, 0);
+  t.add_variable(ArrayElement, "_T", 0, 0);
+  t.add_variable(WordVariable, "_W", 0, 0);
   EXPECT_EQ(t.variables()[0].row_size, 33);
   EXPECT_EQ(t.variables()[1].row_size, 11);
   EXPECT_EQ(t.variables()[2].row_size, 0);
 }
 
 TEST(SymbolsVariables, RowSizeLimit) {
-  struct Case { int16_t first, second; int result; int16_t rows, row_size; } cases[] = {
-      {0, 128, 0, 0, 128},
-      {0, 129, SubscriptOutOfRange, 0, 0},
-      {300, 5, 0, 300, 5},   // rows are not limited
-      {20, 0, 0, 0, 20},     // a single size is the row size
+  struct Case { int16_t first, second; ErrorCode result; int16_t rows, row_size; } cases[] = {
+      {0, 128, ErrorCode::None, 0, 128},
+      {0, 129, ErrorCode::SubscriptOutOfRange, 0, 0},
+      {300, 5, ErrorCode::None, 300, 5},  // rows are not limited
+      {20, 0, ErrorCode::None, 0, 20},    // a single size is the row size
   };
   for (const auto& c : cases) {
     SymbolTables t;
-    EXPECT_EQ(t.add_variable(true, ArrayElement, "_M", c.first, c.second), c.result);
-    EXPECT_EQ(t.last_variable_index, c.result);
-    if (c.result == 0) {
+    TableEntry entry = t.add_variable(ArrayElement, "_M", c.first, c.second);
+    EXPECT_EQ(entry.error, c.result);
+    if (c.result == ErrorCode::None) {
+      EXPECT_EQ(entry.index, 0);
       EXPECT_EQ(t.variables()[0].rows, c.rows);
       EXPECT_EQ(t.variables()[0].row_size, c.row_size);
     } else {
@@ -46,23 +50,21 @@ TEST(SymbolsVariables, RowSizeLimit) {
 
 TEST(SymbolsVariables, SixtyFifthVariableIsOutOfMemory) {
   SymbolTables t;
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(t.add_variable(true, ByteVariable, "_V" + std::to_string(i), 0, 0), i);
-  EXPECT_EQ(t.add_variable(true, ByteVariable, "_NEW", 0, 0), OutOfMemory);
-  EXPECT_EQ(t.last_variable_index, OutOfMemory);
-  EXPECT_EQ(t.add_variable(true, ByteVariable, "_V7", 0, 0), 7);  // existing names still found
-  // Without the remember flag the index is left alone.
-  EXPECT_EQ(t.add_variable(false, ByteVariable, "_V9", 0, 0), 9);
-  EXPECT_EQ(t.last_variable_index, 7);
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_EQ(entry_result(t.add_variable(ByteVariable, "_V" + std::to_string(i), 0, 0)), i);
+  }
+  EXPECT_EQ(t.add_variable(ByteVariable, "_NEW", 0, 0).error, ErrorCode::OutOfMemory);
+  EXPECT_EQ(entry_result(t.add_variable(ByteVariable, "_V7", 0, 0)), 7);  // existing names still found
 }
 
 TEST(SymbolsStrings, MergingAndLimit) {
   SymbolTables t;
-  EXPECT_EQ(t.add_string("HI", true), 0);
-  EXPECT_EQ(t.add_string("HI", true), 0);
-  EXPECT_EQ(t.add_string("HI", false), 1);
-  for (int i = 2; i < 512; ++i) ASSERT_EQ(t.add_string(std::to_string(i), true), i);
-  EXPECT_EQ(t.add_string("one more", true), OutOfMemory);
-  EXPECT_EQ(t.add_string("HI", true), 0);
+  EXPECT_EQ(entry_result(t.add_string("HI", true)), 0);
+  EXPECT_EQ(entry_result(t.add_string("HI", true)), 0);
+  EXPECT_EQ(entry_result(t.add_string("HI", false)), 1);
+  for (int i = 2; i < 512; ++i) ASSERT_EQ(entry_result(t.add_string(std::to_string(i), true)), i);
+  EXPECT_EQ(t.add_string("one more", true).error, ErrorCode::OutOfMemory);
+  EXPECT_EQ(entry_result(t.add_string("HI", true)), 0);
 }
 
 TEST(SymbolsExternals, EnteredOnce) {

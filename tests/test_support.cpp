@@ -9,6 +9,14 @@
 
 #include "compiler/compile_unit.h"
 
+namespace zem {
+
+void PrintTo(ErrorCode code, std::ostream* os) {
+  *os << error_message(code) << " (" << static_cast<int>(code) << ")";
+}
+
+}  // namespace zem
+
 namespace zem::test {
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -1,16 +1,25 @@
 // Compiling source text in memory and cutting the output into its sections.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/options.h"
+
+namespace zem {
+
+// Failures print as their message and code.
+void PrintTo(ErrorCode code, std::ostream* os);
+
+}  // namespace zem
 
 namespace zem::test {
 
 struct Compiled {
-  int result = 0;
+  ErrorCode result = ErrorCode::None;
   std::string output;       // the whole assembler text
   std::string diagnostics;  // what went to the diagnostics stream
   // The lines between the 17 header lines and the closing jump.
@@ -29,7 +38,7 @@ struct Golden {
   const char* name;
   const char* source;
   Lines code;
-  int result = 0;
+  ErrorCode result = ErrorCode::None;
 };
 
 // Compiles the case's source and compares its code section and result.

@@ -64,15 +64,15 @@ const std::map<std::string, std::string> kHeaderOf = {
 
 class ToolchainRunner : public testing::ToolchainFolder {
  protected:
-  int run(const BuildOptions& options, const std::string& source_name) {
-    int result = 0;
+  ChainOutcome run(const BuildOptions& options, const std::string& source_name) {
+    ChainOutcome result = ChainOutcome::Failed;
     captured_ = testing::capture_standard_streams(
         root_, [&] { result = run_tool_chain(options, console_, source_name); });
     return result;
   }
 
   // Starts the chain for the kind with its input file present.
-  int run_kind(InputKind kind, std::string_view switches = "") {
+  ChainOutcome run_kind(InputKind kind, std::string_view switches = "") {
     write_file(work_ / input_file_for(kind), "\tcode\n");
     return run(options_for(kind, switches), source_name_for(kind));
   }
@@ -99,7 +99,7 @@ class ToolchainStages : public ToolchainRunner, public ::testing::WithParamInter
 
 TEST_P(ToolchainStages, RunsTheStagesOfItsRowAndLeavesItsFiles) {
   const StageCase& c = GetParam();
-  EXPECT_EQ(run_kind(c.kind, c.switches), 0);
+  EXPECT_EQ(run_kind(c.kind, c.switches), ChainOutcome::Done);
 
   std::string expected_calls, expected_console;
   for (const std::string& tool : c.tools) {
@@ -170,7 +170,7 @@ TEST_P(ToolchainFailures, StopAtTheFailingStageAndKeepItsInputs) {
   } else {
     make_tool_fail(c.tool, c.how);
   }
-  EXPECT_EQ(run_kind(InputKind::SourceFile), -1);
+  EXPECT_EQ(run_kind(InputKind::SourceFile), ChainOutcome::Failed);
 
   std::string expected_calls, expected_console;
   for (const std::string& tool : c.tools_started) expected_calls += kCallOf.at(tool);
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolchainFailures, ::testing::ValuesIn(kFailureC
 
 TEST_F(ToolchainRunner, CommandFileThatCannotBeCreatedFailsBeforeTheLinker) {
   testing::fs::create_directory(work_ / "prog.lcm");
-  EXPECT_EQ(run_kind(InputKind::ObjectFile), -1);
+  EXPECT_EQ(run_kind(InputKind::ObjectFile), ChainOutcome::Failed);
   EXPECT_EQ(calls(), "");
   EXPECT_EQ(console_.text(), "  Fatal error(s)\n");
 }
@@ -221,7 +221,7 @@ std::string command_file(const std::string& user_slot, const std::string& areas,
 const char kDefaultAreas[] = "+code -p0x101000 +data -p0x104000";
 
 TEST_F(ToolchainRunner, LinkerReadsTheSevenLineCommandFileOnItsStandardInput) {
-  EXPECT_EQ(run_kind(InputKind::ObjectFile, "-n"), 0);
+  EXPECT_EQ(run_kind(InputKind::ObjectFile, "-n"), ChainOutcome::Done);
   const std::string expected = command_file("+code -p0x100210", kDefaultAreas);
   EXPECT_EQ(linker_input(), expected);
   EXPECT_EQ(read_file(work_ / "prog.lcm"), expected);
@@ -234,7 +234,7 @@ TEST_P(ToolchainUserSlot, PlacesTheUserEntryFourBytesPerUser) {
   BuildOptions options = options_for(InputKind::ObjectFile);
   options.user_number = static_cast<int16_t>(GetParam().first);
   write_file(work_ / "prog.o", "object\n");
-  EXPECT_EQ(run(options, "prog.o"), 0);
+  EXPECT_EQ(run(options, "prog.o"), ChainOutcome::Done);
   EXPECT_EQ(linker_input(), command_file(GetParam().second, kDefaultAreas));
 }
 
@@ -249,7 +249,7 @@ TEST_F(ToolchainRunner, CommandFilePlacesCodeAndDataAtTheirOffsets) {
   options.code_offset = 0x2000;
   options.data_offset = 0xa0c0;
   write_file(work_ / "prog.o", "object\n");
-  EXPECT_EQ(run(options, "prog.o"), 0);
+  EXPECT_EQ(run(options, "prog.o"), ChainOutcome::Done);
   EXPECT_EQ(linker_input(), command_file("+code -p0x100210", "+code -p0x102000 +data -p0x10a0c0"));
 }
 
@@ -268,7 +268,7 @@ TEST_F(ToolchainRunner, LibraryFilesAreLookedForHereThenInTheFoldersInOrder) {
   BuildOptions options = options_for(InputKind::ObjectFile);
   options.library_dirs = {first.string(), second.string()};
   write_file(work_ / "prog.o", "object\n");
-  EXPECT_EQ(run(options, "prog.o"), 0);
+  EXPECT_EQ(run(options, "prog.o"), ChainOutcome::Done);
   EXPECT_EQ(linker_input(),
             command_file("+code -p0x100210", kDefaultAreas, second.string() + "/zem.o", "zemux.o",
                          first.string() + "/zem.lib"));
@@ -287,7 +287,7 @@ TEST_P(ToolchainMissingLibrary, EndsTheRunWithoutTheFinalLine) {
   options.library_dirs = {(root_ / "nowhere").string()};
   write_file(work_ / "prog.s", "\tcode\n");
 
-  EXPECT_EQ(run(options, "prog.zem"), -1);
+  EXPECT_EQ(run(options, "prog.zem"), ChainOutcome::LibraryMissing);
   EXPECT_EQ(console_.text(), "SPP88:\nASM88:\n");
   EXPECT_EQ(calls(), kCallOf.at("spp88") + kCallOf.at("asm88"));
   EXPECT_EQ(read_file(work_ / "prog.lcm"), "-cd -o prog.a\n+code -p0x100210\nzem.o\n" +
@@ -304,13 +304,13 @@ INSTANTIATE_TEST_SUITE_P(Verbosity, ToolchainMissingLibrary, ::testing::Bool(),
 // The standard streams.
 
 TEST_F(ToolchainRunner, ToolOutputIsDiscardedAndTheStreamsComeBack) {
-  EXPECT_EQ(run_kind(InputKind::SourceFile), 0);
+  EXPECT_EQ(run_kind(InputKind::SourceFile), ChainOutcome::Done);
   EXPECT_EQ(captured_.output, kRestoredMarker);
   EXPECT_EQ(captured_.error, kRestoredMarker);
 }
 
 TEST_F(ToolchainRunner, VerboseShowsToolOutput) {
-  EXPECT_EQ(run_kind(InputKind::SourceFile, "-v"), 0);
+  EXPECT_EQ(run_kind(InputKind::SourceFile, "-v"), ChainOutcome::Done);
   EXPECT_EQ(captured_.output,
             "spp88 says hello\nasm88 says hello\nlink88 says hello\nhex88 says hello\n" +
                 std::string(kRestoredMarker));
@@ -327,13 +327,13 @@ TEST_F(ToolchainRunner, OwnStandardInputIsLeftAlone) {
   dup2(input, 0);
   close(input);
 
-  const int result = run_kind(InputKind::ObjectFile);
+  const ChainOutcome result = run_kind(InputKind::ObjectFile);
   char text[16] = {};
   const ssize_t length = read(0, text, sizeof text - 1);
   dup2(saved_input, 0);
   close(saved_input);
 
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, ChainOutcome::Done);
   EXPECT_EQ(linker_input(), command_file("+code -p0x100210", kDefaultAreas));
   EXPECT_EQ(std::string(text, length > 0 ? static_cast<size_t>(length) : 0), "ours\n");
 }
@@ -342,7 +342,7 @@ TEST_F(ToolchainRunner, OwnStandardInputIsLeftAlone) {
 TEST_F(ToolchainRunner, NamesArePassedAsTheyAre) {
   const std::string name = "it's $(touch pwned); `touch pwned` x";
   write_file(work_ / (name + ".s"), "\tcode\n");
-  EXPECT_EQ(run(options_for(InputKind::AssemblerFile, "-c"), name + ".s"), 0);
+  EXPECT_EQ(run(options_for(InputKind::AssemblerFile, "-c"), name + ".s"), ChainOutcome::Done);
   EXPECT_EQ(calls(), "spp88 [-o] [" + name + ".ms] [" + name + ".s]\n" +
                          "asm88 [-all] [-l] [-x] [-c] [" + name + ".ms]\n");
   EXPECT_FALSE(testing::fs::exists(work_ / "pwned"));

@@ -27,8 +27,6 @@ DerivedNames derive_names(const std::string& source_name) {
 
 // How the stages ended.  A missing library ends the run without the final
 // status line.
-enum class Outcome { Done, Failed, LibraryMissing };
-
 // A file that does not exist is no error.
 void remove_file(const std::string& name) { std::remove(name.c_str()); }
 
@@ -55,79 +53,79 @@ void remove_linker_inputs(InputKind kind, const DerivedNames& names) {
   remove_file(names.commands);
 }
 
-Outcome assemble(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
+ChainOutcome assemble(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
   const InputKind kind = options.input_kind;
   if (starts_at_preprocessor(kind)) {
     if (!run_stage(console, "SPP88:\n",
                    {{"spp88", "-o", names.preprocessed, names.assembler}, ""})) {
-      return Outcome::Failed;
+      return ChainOutcome::Failed;
     }
   }
   if (kind != InputKind::ObjectFile) {
     if (!run_stage(console, "ASM88:\n",
                    {{"asm88", "-all", "-l", "-x", "-c", names.preprocessed}, ""})) {
-      return Outcome::Failed;
+      return ChainOutcome::Failed;
     }
     if (options.delete_files) remove_assembler_inputs(kind, names);
   }
-  return Outcome::Done;
+  return ChainOutcome::Done;
 }
 
-Outcome link(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
+ChainOutcome link(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
   switch (write_link_command_file(options, names.commands, names.image, names.object)) {
     case CommandFileResult::Written:
       break;
     case CommandFileResult::CannotCreate:
-      return Outcome::Failed;
+      return ChainOutcome::Failed;
     case CommandFileResult::LibraryMissing:
-      return Outcome::LibraryMissing;
+      return ChainOutcome::LibraryMissing;
   }
-  if (!run_stage(console, "LINK88:\n", {{"link88"}, names.commands})) return Outcome::Failed;
+  if (!run_stage(console, "LINK88:\n", {{"link88"}, names.commands})) return ChainOutcome::Failed;
   if (options.delete_files) remove_linker_inputs(options.input_kind, names);
-  return Outcome::Done;
+  return ChainOutcome::Done;
 }
 
-Outcome convert(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
+ChainOutcome convert(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
   if (!run_stage(console, "HEX88:\n", {{"hex88", "-o", names.records, names.image}, ""})) {
-    return Outcome::Failed;
+    return ChainOutcome::Failed;
   }
   if (options.delete_files) remove_file(names.image);
-  return Outcome::Done;
+  return ChainOutcome::Done;
 }
 
-Outcome run_stages(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
+ChainOutcome run_stages(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
   // -s and -ss stop before the preprocessor; inputs that start later ignore them.
-  if (starts_at_preprocessor(options.input_kind) && !options.run_tools) return Outcome::Done;
-  if (Outcome outcome = assemble(options, console, names); outcome != Outcome::Done) {
+  if (starts_at_preprocessor(options.input_kind) && !options.run_tools) return ChainOutcome::Done;
+  if (ChainOutcome outcome = assemble(options, console, names); outcome != ChainOutcome::Done) {
     return outcome;
   }
-  if (options.stop_after_assemble) return Outcome::Done;
-  if (Outcome outcome = link(options, console, names); outcome != Outcome::Done) {
+  if (options.stop_after_assemble) return ChainOutcome::Done;
+  if (ChainOutcome outcome = link(options, console, names); outcome != ChainOutcome::Done) {
     return outcome;
   }
-  if (Outcome outcome = convert(options, console, names); outcome != Outcome::Done) {
+  if (ChainOutcome outcome = convert(options, console, names); outcome != ChainOutcome::Done) {
     return outcome;
   }
   print_image_summary(options, console, names.records);
-  return Outcome::Done;
+  return ChainOutcome::Done;
 }
 
 }  // namespace
 
-int run_tool_chain(const BuildOptions& options, TextSink& console, const std::string& source_name) {
+ChainOutcome run_tool_chain(const BuildOptions& options, TextSink& console, const std::string& source_name) {
   const DerivedNames names = derive_names(source_name);
-  Outcome outcome = Outcome::Failed;
+  ChainOutcome outcome = ChainOutcome::Failed;
   {
     std::optional<QuietStreams> quiet;
     if (!options.verbose) quiet.emplace();
     outcome = run_stages(options, console, names);
     // Written while the streams are still quiet: only -v shows it.
-    if (outcome == Outcome::LibraryMissing) fputs("Library file not found\n", stderr);
+    if (outcome == ChainOutcome::LibraryMissing) fputs("Library file not found\n", stderr);
   }
-  if (outcome == Outcome::LibraryMissing) return -1;
-  const bool done = outcome == Outcome::Done;
+  if (outcome == ChainOutcome::LibraryMissing) return outcome;
+  const bool done = outcome == ChainOutcome::Done;
   console_message(console, done ? "  No fatal error(s)\n" : "  Fatal error(s)\n");
-  return done ? 0 : -1;
+  return outcome;
 }
 
 }  // namespace zem

@@ -8,10 +8,16 @@
 
 namespace zem {
 
+// How a run of the tool chain ended.
+enum class ChainOutcome {
+  Done,            // every requested stage, then the summary and the final line
+  Failed,          // a stage failed: the final line says so
+  LibraryMissing,  // a run-time file was not found: no final line
+};
+
 // Runs spp88, asm88, link88 and hex88 as the input kind and switches ask,
-// then prints the image summary.  0 when every requested stage is done, -1
-// when a stage failed (or a library file is missing).
-int run_tool_chain(const BuildOptions& options, TextSink& console,
+// then prints the image summary.
+ChainOutcome run_tool_chain(const BuildOptions& options, TextSink& console,
                    const std::string& source_name);
 
 // Prints the USER, CODE and DATA lines for an S-record file.
