@@ -13,8 +13,6 @@
 
 namespace zem {
 
-namespace {
-
 void write_header(Output& out) {
   emit_line(out, "; ZEM [Velora B language] compiler version 0.09\x83\xc0returns");
   emit_line(out, "; compiler output");
@@ -34,6 +32,8 @@ void write_header(Output& out) {
   emit_load_immediate(out, "yp", "pod __zemMain");
   emit_line(out, "");
 }
+
+namespace {
 
 void write_strings(Output& out, const SymbolTables& symbols) {
   emit_line(out, ";String data");

@@ -10,6 +10,10 @@
 
 namespace zem {
 
+// The lines before the first compiled line: the include files, the entry
+// label and the page registers.
+void write_header(Output& out);
+
 // Writes the header, compiles every line and writes the closing sections.
 // None or the error of the last faulty line.
 ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,

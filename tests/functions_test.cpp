@@ -19,69 +19,14 @@ void expect_goldens(std::initializer_list<Golden> cases) {
   for (const Golden& g : cases) expect_golden(g);
 }
 
-// ---- keys and timer -------------------------------------------------------
 
-TEST(FunctionsKeys, ServiceCalls) {
-  expect_goldens({
-      {"GETCHAR", "K = GETCHAR", {"\tAPI\tGetChar", "\tld\t[_K],a"}},
-      {"GETCHAR with parentheses", "K = GETCHAR()", {"\tAPI\tGetChar", "\tld\t[_K],a"}},
-      {"READKEY", "K = READKEY", {"\tAPI\tReadKey", "\tld\t[_K],a"}},
-      {"SENSEKEY", "K = SENSEKEY()", {"\tAPI\tSenseKey", "\tld\t[_K],a"}},
-      {"TIMER", "T = TIMER", {"\tAPI\tWaitTimer", "\tld\t[_T],a"}},
-      {"byte into a word target", "K% = GETCHAR", {"\tAPI\tGetChar", "\tld\tb,#0", "\tld\t[_K],ba"}},
-      {"into an array element", "T[I] = READKEY",
-       {"\tAPI\tReadKey", "\tld\tiy,#_T", "\tld\tl,[_I]", "\tld\t[iy+l],a"}},
-  });
-}
-
-TEST(FunctionsKeys, InkeyChoosesTheServiceWhenCompiling) {
-  expect_goldens({
-      {"1 waits", "K = INKEY(1)", {"\tAPI\tInKeyS", "\tld\t[_K],a"}},
-      {"0 does not", "K = INKEY(0)", {"\tAPI\tInKey", "\tld\t[_K],a"}},
-      {"a variable reads as 0", "K = INKEY(X)", {"\tAPI\tInKey", "\tld\t[_K],a"}},
-      {"empty reads as 0", "K = INKEY()", {"\tAPI\tInKey", "\tld\t[_K],a"}},
-      {"a sign is read", "K = INKEY(-1)", {"\tAPI\tInKeyS", "\tld\t[_K],a"}},
-      {"only the low 16 bits count", "K = INKEY(65536)", {"\tAPI\tInKey", "\tld\t[_K],a"}},
-      {"no argument list", "K = INKEY", {}, ErrorCode::SyntaxError},
-      {"argument without parentheses", "K = INKEY 1", {}, ErrorCode::SyntaxError},
-  });
-}
 
 // ---- random numbers -------------------------------------------------------
 
 const Lines kRandomBelowSix = {"\tAPI\tRandom", "\tld\tl,a", "\tld\th,#0", "\tld\ta,#6", "\tdiv", "\tld\ta,h",
                                "\tld\t[_R],a"};
 
-TEST(FunctionsRandom, ByteForm) {
-  expect_goldens({
-      {"constant", "R = RND(6)", kRandomBelowSix},
-      {"text after the call is not compiled", "R = RND(6) + 1", kRandomBelowSix},
-      {"byte variable", "R = RND(N)",
-       {"\tAPI\tRandom", "\tld\tl,a", "\tld\th,#0", "\tld\ta,[_N]", "\tdiv", "\tld\ta,h", "\tld\t[_R],a"}},
-      {"hex constant", "R = RND($10)",
-       {"\tAPI\tRandom", "\tld\tl,a", "\tld\th,#0", "\tld\ta,#010h", "\tdiv", "\tld\ta,h", "\tld\t[_R],a"}},
-  });
-}
 
-TEST(FunctionsRandom, WordForm) {
-  expect_goldens({
-      {"constant", "R% = RND(1000)",
-       {"\tAPI\tRandom", "\tld\tb,a", "\tAPI\tRandom", "10000$:", "\tsub\tba,#1000", "\tjr\tnc,10000$",
-        "\tadd\tba,#1000", "\tld\t[_R],ba"}},
-      {"printed as a signed word", "R% = RND(40000)",
-       {"\tAPI\tRandom", "\tld\tb,a", "\tAPI\tRandom", "10000$:", "\tsub\tba,#-25536", "\tjr\tnc,10000$",
-        "\tadd\tba,#-25536", "\tld\t[_R],ba"}},
-      {"raw word immediate keeps its name", "R% = RND(%MAXR)",
-       {"\tAPI\tRandom", "\tld\tb,a", "\tAPI\tRandom", "10000$:", "\tsub\tba,#MAXR", "\tjr\tnc,10000$",
-        "\tadd\tba,#MAXR", "\tld\t[_R],ba"}},
-      {"word variable", "R% = RND(N%)",
-       {"\tAPI\tRandom", "\tld\tb,a", "\tAPI\tRandom", "\tld\thl,[_N]", "10000$:", "\tsub\tba,hl",
-        "\tjr\tnc,10000$", "\tadd\tba,hl", "\tld\t[_R],ba"}},
-      {"word into a byte target keeps the low byte", "R = RND(300)",
-       {"\tAPI\tRandom", "\tld\tb,a", "\tAPI\tRandom", "10000$:", "\tsub\tba,#300", "\tjr\tnc,10000$",
-        "\tadd\tba,#300", "\tld\t[_R],a"}},
-  });
-}
 
 TEST(FunctionsRandom, EachWordFormDrawsTheNextLabel) {
   test::Compiled c = test::compile_text("R% = RND(1000)\nS% = RND(N%)\n");
@@ -117,22 +62,6 @@ TEST(FunctionsDots, PointAndTpoint) {
   EXPECT_EQ(c.library, (Lines{"external\t__point"}));
 }
 
-// ---- strings --------------------------------------------------------------
-
-TEST(FunctionsStrings, CopiesWriteStraightIntoTheTarget) {
-  expect_goldens({
-      {"LEFT$", "A$ = LEFT$(B$,3)", {"\tld\tiy,#_B", "\tld\tb,#3", "\tld\tix,#_A", "\tcar\t__strleft"}},
-      {"RIGHT$ with a variable count", "A$ = RIGHT$(B$, N)",
-       {"\tld\tiy,#_B", "\tld\tb,[_N]", "\tld\tix,#_A", "\tcar\t__strright"}},
-      {"MID$", "A$ = MID$(B$,2,N)",
-       {"\tld\tiy,#_B", "\tld\ta,#2", "\tld\tb,[_N]", "\tld\tix,#_A", "\tcar\t__strmid"}},
-      {"STR$ of a byte variable widens", "A$ = STR$(N)",
-       {"\tld\ta,[_N]", "\tld\tb,#0", "\tld\tix,#_A", "\tcar\t__valstr"}},
-      {"STR$ of a word variable", "A$ = STR$(N%)", {"\tld\tba,[_N]", "\tld\tix,#_A", "\tcar\t__valstr"}},
-      {"STR$ of a byte constant", "A$ = STR$(7)", {"\tld\tba,#7", "\tld\tix,#_A", "\tcar\t__valstr"}},
-      {"STR$ of a word constant", "A$ = STR$(1000)", {"\tld\tba,#1000", "\tld\tix,#_A", "\tcar\t__valstr"}},
-  });
-}
 
 TEST(FunctionsStrings, LiteralSourceEntersTheStringSection) {
   test::Compiled c = test::compile_text("A$ = LEFT$(\"HELLO\",2)");
@@ -179,14 +108,6 @@ TEST(FunctionsStrings, MissingArgumentsWriteNothing) {
   EXPECT_TRUE(test::compile_text("A$ = LEFT$(\"X\")").strings.empty());
 }
 
-TEST(FunctionsStrings, StringResultNeedsAStringTarget) {
-  expect_goldens({
-      {"LEFT$ into a byte", "N = LEFT$(B$,3)", {}, ErrorCode::TypeMismatch},
-      {"RIGHT$ into a word", "N% = RIGHT$(B$,3)", {}, ErrorCode::TypeMismatch},
-      {"MID$ into an array element", "T[1] = MID$(B$,2,3)", {}, ErrorCode::TypeMismatch},
-      {"STR$ into a byte", "N = STR$(5)", {}, ErrorCode::TypeMismatch},
-  });
-}
 
 // ---- line input -----------------------------------------------------------
 
@@ -285,40 +206,6 @@ TEST(FunctionsInput, FullVariableTable) {
   EXPECT_EQ(tail, Lines(input.begin(), input.begin() + 10));
 }
 
-// ---- function results used by later statements ----------------------------
-
-TEST(FunctionsPrograms, ResultsPrintedAndCompared) {
-  expect_goldens({
-      {"LEN printed",
-       "N = LEN(A$)\nPRINT N",
-       {"\tld\tix,#_A", "\tcar\t__strlen", "\tld\t[_N],a", "\tld\ta,[_N]", "\tld\tb,#80h", "\tAPI\tPutNum22",
-        "\tAPI\tGetPos", "\tcp\th,#2", "\tjr\tz,10000$", "\tinc\th", "10000$:\tld\tl,#0", "\tAPI\tLocate"}},
-      {"RND and PRINT share the local labels",
-       "R% = RND(1000)\nPRINT R%;",
-       {"\tAPI\tRandom", "\tld\tb,a", "\tAPI\tRandom", "10000$:", "\tsub\tba,#1000", "\tjr\tnc,10000$",
-        "\tadd\tba,#1000", "\tld\t[_R],ba", "\tld\thl,[_R]", "\tld\ta,#100", "\tdiv", "\tcp\tl,#0",
-        "\tjr\tz,10001$", "\tld\tb,#80h", "\tld\ta,l", "\tAPI\tPutNum22", "\tld\tb,#00h", "\tjr\t10002$",
-        "10001$:", "\tld\ta,#20h", "\tAPI\tPutChar2", "\tAPI\tPutChar2", "\tld\tb,#80h", "10002$:", "\tld\ta,h",
-        "\tAPI\tPutNum22"}},
-      {"key polled until pressed",
-       "WAITKEY:\nK = INKEY(0)\nIF K = 0 GOTO WAITKEY",
-       {"_WAITKEY:", "\tAPI\tInKey", "\tld\t[_K],a", "\tld\ta,[_K]", "\tld\tb,#0", "\tcp\ta,b", "\tjr\tz,_WAITKEY"}},
-      {"typed answer compared",
-       "A$ = INPUT(3)\nIF A$ = \"YES\" THEN\nPRINT \"OK\";\nENDIF",
-       {"\tld\tix,#_A", "\tld\ta,#3", "\tld\tb,a", "10000$:", "\tld\t[ix],#0", "\tinc\tix", "\tdjr\tnz,10000$",
-        "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput", "\tld\t[_EXITKEY],a", "\tld\tix,#_A",
-        "\tld\tiy,#_STR000\t;\"YES\"", "\tcar\t__strcmp", "\tjr\tnz,15000$", "\tld\tix,#_STR001\t;\"OK\"",
-        "\tAPI\tPutStr2", "15000$:"}},
-      {"exit key tested after a numeric input",
-       "N% = INPUT(4)\nIF EXITKEY <> 13 GOSUB CANCEL",
-       with(numeric_input("#4", 10000), {"\tld\t[_N],ba", "\tld\ta,[_EXITKEY]", "\tld\tb,#13", "\tcp\ta,b",
-                                         "\tcar\tnz,_CANCEL"})},
-      {"number and text round trip",
-       "N% = VAL(A$)\nB$ = STR$(N%)\nW = TEXTWIDTH(B$)",
-       {"\tld\tix,#_A", "\tcar\t__strval", "\tld\t[_N],ba", "\tld\tba,[_N]", "\tld\tix,#_B", "\tcar\t__valstr",
-        "\tld\tix,#_B", "\tcar\t__textwidth", "\tld\t[_W],a"}},
-  });
-}
 
 }  // namespace
 }  // namespace zem

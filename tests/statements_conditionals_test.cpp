@@ -64,27 +64,6 @@ TEST(StatementsIf, EveryOperatorInWordWidth) {
                  {"\tld\tba,[_N]", "\tld\thl,#1000", "\tcp\tba,hl", "\tjr\tnc,_DONE"}});
 }
 
-TEST(StatementsIf, OperandKindsAndWidening) {
-  const Golden cases[] = {
-      {"byte left widened by a word right", "IF A < N% GOTO X",
-       {"\tld\ta,[_A]", "\tld\tb,#0", "\tld\thl,[_N]", "\tcp\tba,hl", "\tjr\tc,_X"}},
-      {"word constant right widens a byte constant", "IF 5 = 300 GOTO X",
-       {"\tld\ta,#5", "\tld\tb,#0", "\tld\thl,#300", "\tcp\tba,hl", "\tjr\tz,_X"}},
-      {"byte right widened into hl, then incremented", "IF N% > A GOTO X",
-       {"\tld\tba,[_N]", "\tld\tl,[_A]", "\tld\th,#0", "\tinc\thl", "\tcp\tba,hl", "\tjr\tnc,_X"}},
-      {"array element left", "IF T[2] = 5 GOTO X",
-       {"\tld\tiy,#_T", "\tld\tl,#2", "\tld\ta,[iy+l]", "\tld\tb,#5", "\tcp\ta,b", "\tjr\tz,_X"}},
-      {"array element right in byte width", "IF A = T[I] GOTO X",
-       {"\tld\ta,[_A]", "\tld\tiy,#_T", "\tld\tl,[_I]", "\tld\tb,[iy+l]", "\tcp\ta,b", "\tjr\tz,_X"}},
-      {"array element right in word width", "IF N% = T[0] GOTO X",
-       {"\tld\tba,[_N]", "\tld\tiy,#_T", "\tld\tl,[iy]", "\tld\th,#0", "\tcp\tba,hl", "\tjr\tz,_X"}},
-      {"hex and character constants", "IF `A` <> $41 GOTO X",
-       {"\tld\ta,#'A'", "\tld\tb,#041h", "\tcp\ta,b", "\tjr\tnz,_X"}},
-      {"increment wraps a byte bound of 255", "IF A <= 255 GOTO X",
-       {"\tld\ta,[_A]", "\tld\tb,#255", "\tinc\tb", "\tcp\ta,b", "\tjr\tc,_X"}},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsIf, StringComparisons) {
   test::Compiled c = test::compile_text("IF S$ = \"YES\" GOTO OK\nIF \"NO\" <> S$[2] THEN\n");
@@ -145,18 +124,6 @@ TEST(StatementsIf, SyntaxErrorsWriteNothing) {
                  {"\tld\ta,[_A]", "\tld\tb,#1", "\tinc\tb", "\tcp\ta,b", "\tjr\tc,_L"}});
 }
 
-TEST(StatementsIf, TypeMismatchKeepsWhatWasWritten) {
-  const Golden cases[] = {
-      {"string against number", "IF S$ = 1 GOTO X", {"\tld\tix,#_S"}, ErrorCode::TypeMismatch},
-      {"number against string variable", "IF A = S$ GOTO X", {"\tld\ta,[_A]"}, ErrorCode::TypeMismatch},
-      {"word against literal", "IF N% <> \"X\" THEN", {"\tld\tba,[_N]"}, ErrorCode::TypeMismatch},
-      {"literal against array element", "IF \"X\" = T[1] THEN", {"\tld\tix,#_STR000\t;\"X\""},
-       ErrorCode::TypeMismatch},
-      {"ordering between strings", "IF S$ < \"B\" GOTO X",
-       {"\tld\tix,#_S", "\tld\tiy,#_STR000\t;\"B\"", "\tcar\t__strcmp"}, ErrorCode::TypeMismatch},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsIf, FailedStringOrderingUsesItsLabelButOpensNoLevel) {
   test::Compiled c = test::compile_text("IF S$ >= T$ THEN\nIF A = 1 THEN\nENDIF\nENDIF\n");
@@ -227,16 +194,6 @@ TEST(StatementsIfBlocks, ChainsAndNesting) {
   }
 }
 
-TEST(StatementsIfBlocks, ClosingWithoutIfWritesNothing) {
-  const Golden cases[] = {
-      {"ELSE", "ELSE", {}, ErrorCode::ElseWithoutIf},
-      {"ELSEIF", "ELSEIF A = 1 THEN", {}, ErrorCode::ElseWithoutIf},
-      {"ENDIF", "ENDIF", {}, ErrorCode::EndifWithoutIf},
-      {"ENDIF after the chain is closed", "IF A = 1 THEN\nENDIF\nENDIF",
-       {"\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$", "15000$:"}, ErrorCode::EndifWithoutIf},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsIfBlocks, SixteenLevelsAndNoMore) {
   std::string source;

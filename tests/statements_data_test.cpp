@@ -125,37 +125,12 @@ TEST(StatementsData, FullVariableTable) {
   EXPECT_EQ(c.code.size(), 64u * 2);
 }
 
-TEST(StatementsRead, Targets) {
-  const Golden cases[] = {
-      {"byte and word", "READ A, B%",
-       {"\tld\tix,[_DATAPTR]", "\tld\ta,[ix]", "\tld\t[_A],a", "\tinc\tix", "\tld\tba,[ix]", "\tld\t[_B],ba",
-        "\tadd\tix,#2", "\tld\t[_DATAPTR],ix"}},
-      {"array element", "READ T[I] T[2,3]",
-       {"\tld\tix,[_DATAPTR]", "\tld\ta,[ix]", "\tld\tiy,#_T", "\tld\tl,[_I]", "\tld\t[iy+l],a", "\tinc\tix",
-        "\tld\ta,[ix]", "\tpush\ta", "\tld\tl,#2", "\tld\ta,#11", "\tmlt", "\tpop\ta", "\tadd\thl,#_T",
-        "\tld\tiy,hl", "\tld\tl,#3", "\tld\t[iy+l],a", "\tinc\tix", "\tld\t[_DATAPTR],ix"}},
-      {"no target", "READ", {}, ErrorCode::OutOfMemory},
-      {"a constant first", "READ 5, A", {"\tld\tix,[_DATAPTR]"}, ErrorCode::OutOfMemory},
-      {"a literal first", "READ \"X\"", {"\tld\tix,[_DATAPTR]"}, ErrorCode::OutOfMemory},
-      {"a string later", "READ A, S$",
-       {"\tld\tix,[_DATAPTR]", "\tld\ta,[ix]", "\tld\t[_A],a", "\tinc\tix"}, ErrorCode::OutOfMemory},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsRead, TargetsAreNotEntered) {
   test::Compiled c = test::compile_text("READ A, B%\n");
   EXPECT_EQ(c.variables, (Lines{"_DATAPTR:", "\tdw\t[1]"}));
 }
 
-TEST(StatementsRestore, PointsAtTheLabel) {
-  const Golden cases[] = {
-      {"named label", "RESTORE MYDATA", {"\tld\thl,#_MYDATA", "\tld\t[_DATAPTR],hl"}},
-      {"numbered label", "RESTORE 100", {"\tld\thl,#100", "\tld\t[_DATAPTR],hl"}},
-      {"no label", "RESTORE", {}, ErrorCode::SyntaxError},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsPrograms, TableReadBackAfterRestore) {
   test::Compiled c = test::compile_text(

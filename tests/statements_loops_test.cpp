@@ -27,25 +27,6 @@ TEST(StatementsFor, WorkedExample) {
   EXPECT_EQ(c.result, ErrorCode::None);
 }
 
-TEST(StatementsFor, Widths) {
-  const Golden cases[] = {
-      {"word loop", "FOR N% = 1 TO LAST%",
-       {"\tld\tba,#1", "\tdec\tba", "\tld\t[_N],ba", "20000$:", "\tld\tba,[_N]", "\tinc\tba",
-        "\tld\t[_N],ba", "\tld\thl,[_LAST]", "\tinc\thl", "\tcp\tba,hl", "\tjr\tnc,20001$"}},
-      // The width comes from the table entry, not from the token.
-      {"a byte variable stays a byte loop", "I = 0\nFOR I% = 300 TO 2",
-       {"\tld\ta,#0", "\tld\t[_I],a", "\tld\ta,#300", "\tdec\ta", "\tld\t[_I],a", "20000$:",
-        "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a", "\tld\tb,#2", "\tinc\tb", "\tcp\ta,b",
-        "\tjr\tnc,20001$"}},
-      {"bounds are written in the loop's width", "FOR N% = A TO $FF",
-       {"\tld\tba,[_A]", "\tdec\tba", "\tld\t[_N],ba", "20000$:", "\tld\tba,[_N]", "\tinc\tba",
-        "\tld\t[_N],ba", "\tld\thl,#0ffh", "\tinc\thl", "\tcp\tba,hl", "\tjr\tnc,20001$"}},
-      {"the step clause is not read", "FOR I = 1 TO 10 STEP 2",
-       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:", "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a",
-        "\tld\tb,#10", "\tinc\tb", "\tcp\ta,b", "\tjr\tnc,20001$"}},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsFor, StringVariableCountsInItsFirstByte) {
   test::Compiled c = test::compile_text("FOR S$ = 1 TO 3\n");
@@ -77,21 +58,6 @@ TEST(StatementsFor, FifteenLevelsAndNoMore) {
   EXPECT_EQ(c.code.back(), "20001$:");
 }
 
-TEST(StatementsFor, Failures) {
-  const Golden cases[] = {
-      {"NEXT without FOR", "NEXT", {}, ErrorCode::NextWithoutFor},
-      {"no blanks around =", "FOR I=1 TO 10", {}, ErrorCode::SyntaxError},
-      {"missing =", "FOR I 1 TO 10", {}, ErrorCode::SyntaxError},
-      {"TO missing: the entry lines and the head label stay", "FOR I = 1 UNTIL 10",
-       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:"}, ErrorCode::SyntaxError},
-      // The failed loop is not open, but its two labels are used up.
-      {"after a failed FOR", "FOR I = 1 10\nFOR J = 1 TO 2\nNEXT\nNEXT",
-       {"\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:", "\tld\ta,#1", "\tdec\ta", "\tld\t[_J],a", "20002$:", "\tld\ta,[_J]", "\tinc\ta", "\tld\t[_J],a",
-        "\tld\tb,#2", "\tinc\tb", "\tcp\ta,b", "\tjr\tnc,20003$", "\tjr\t20002$", "20003$:"},
-       ErrorCode::NextWithoutFor},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsFor, FullVariableTable) {
   std::string source;

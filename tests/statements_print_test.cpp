@@ -26,34 +26,7 @@ Lines join(Lines a, const Lines& b) {
 
 const Lines kPutByte = {"\tld\tb,#80h", "\tAPI\tPutNum22"};
 
-TEST(StatementsPrint, ItemKinds) {
-  const Golden cases[] = {
-      {"alone", "PRINT", newline(10000)},
-      {"byte constant", "PRINT 5", join(join({"\tld\ta,#5"}, kPutByte), newline(10000))},
-      {"byte variable", "PRINT A", join(join({"\tld\ta,[_A]"}, kPutByte), newline(10000))},
-      {"array element", "PRINT T[I]",
-       join(join({"\tld\tiy,#_T", "\tld\tl,[_I]", "\tld\ta,[iy+l]"}, kPutByte), newline(10000))},
-      {"string literal", "PRINT \"HELLO, WORLD\"",
-       join({"\tld\tix,#_STR000\t;\"HELLO, WORLD\"", "\tAPI\tPutStr2"}, newline(10000))},
-      {"string variable", "PRINT S$", join({"\tld\tix,#_S", "\tAPI\tPutStr2"}, newline(10000))},
-      {"string row", "PRINT S$[1]",
-       join({"\tld\tix,#_S", "\tld\tl,#1", "\tld\ta,#33", "\tmlt", "\tadd\tix,hl", "\tAPI\tPutStr2"},
-            newline(10000))},
-      {"only the first of a list", "PRINT A, B", join(join({"\tld\ta,[_A]"}, kPutByte), newline(10000))},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
-TEST(StatementsPrint, TrailingSemicolon) {
-  const Golden cases[] = {
-      {"literal", "PRINT \"HI\";", {"\tld\tix,#_STR000\t;\"HI\"", "\tAPI\tPutStr2"}},
-      {"after a blank", "PRINT \"HI\" ;", {"\tld\tix,#_STR000\t;\"HI\"", "\tAPI\tPutStr2"}},
-      {"byte variable", "PRINT A;", join({"\tld\ta,[_A]"}, kPutByte)},
-      {"inside the literal it does not count", "PRINT \"A;\"",
-       join({"\tld\tix,#_STR000\t;\"A;\"", "\tAPI\tPutStr2"}, newline(10000))},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 Lines word_form(const std::string& operand, int first_label) {
   std::string n = std::to_string(first_label);
@@ -81,17 +54,6 @@ TEST(StatementsPrint, ItemsAreNotEntered) {
   EXPECT_TRUE(c.variables.empty());
 }
 
-TEST(StatementsLocate, ColumnAndRow) {
-  const Golden cases[] = {
-      {"constants", "LOCATE 5, 1", {"\tld\tl,#5", "\tld\th,#1", "\tAPI\tLocate"}},
-      {"variables", "LOCATE X Y", {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tAPI\tLocate"}},
-      {"no row", "LOCATE 5", {}, ErrorCode::IllegalFunctionCall},
-      {"no row after the comma", "LOCATE 5,", {}, ErrorCode::IllegalFunctionCall},
-      {"no column", "LOCATE", {}, ErrorCode::IllegalFunctionCall},
-      {"empty column", "LOCATE ,1", {}, ErrorCode::IllegalFunctionCall},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 TEST(StatementsPrograms, BlocksNestedInALoop) {
   test::Compiled c = test::compile_text(

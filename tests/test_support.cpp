@@ -33,7 +33,13 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 namespace {
 
-constexpr size_t kHeaderLines = 17;
+// The number of lines the header writer writes.
+size_t header_line_count() {
+  Output header;
+  write_header(header);
+  return split_lines(header.text()).size();
+}
+
 
 std::vector<std::string> section_after(const std::vector<std::string>& lines, std::string_view head) {
   auto it = std::find(lines.begin(), lines.end(), head);
@@ -67,8 +73,9 @@ Compiled compile_text(std::string_view source, const BuildOptions& options) {
   compiled.diagnostics = diagnostics.text();
   std::vector<std::string> lines = split_lines(compiled.output);
   auto trailer = std::find(lines.begin(), lines.end(), ";--- table & work area ---");
-  if (trailer - lines.begin() >= static_cast<long>(kHeaderLines + 2)) {
-    compiled.code.assign(lines.begin() + kHeaderLines, trailer - 2);
+  static const size_t header_lines = header_line_count();
+  if (trailer - lines.begin() >= static_cast<long>(header_lines + 2)) {
+    compiled.code.assign(lines.begin() + static_cast<long>(header_lines), trailer - 2);
   }
   compiled.strings = section_after(lines, "_STRINGS:");
   compiled.variables = section_after(lines, "_VARIABLE:");

@@ -22,7 +22,7 @@ struct Compiled {
   ErrorCode result = ErrorCode::None;
   std::string output;       // the whole assembler text
   std::string diagnostics;  // what went to the diagnostics stream
-  // The lines between the 17 header lines and the closing jump.
+  // The lines between the header and the closing jump.
   std::vector<std::string> code;
   // The lines after "_STRINGS:", "_VARIABLE:" and ";Library", to the
   // blank line that ends each section.
