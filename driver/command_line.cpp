@@ -46,9 +46,13 @@ void take_source_name(CommandLine& line, const std::string& word) {
     return;
   }
   std::string extension = word.substr(dot);
-  if (extension == ".s") line.options.input_kind = InputKind::AssemblerFile;
-  else if (extension == ".ms") line.options.input_kind = InputKind::PreprocessedFile;
-  else if (extension == ".o") line.options.input_kind = InputKind::ObjectFile;
+  if (extension == ".s") {
+    line.options.input_kind = InputKind::AssemblerFile;
+  } else if (extension == ".ms") {
+    line.options.input_kind = InputKind::PreprocessedFile;
+  } else if (extension == ".o") {
+    line.options.input_kind = InputKind::ObjectFile;
+  }
 }
 
 bool fail(CommandLine& line, CommandStatus status, const char* message) {

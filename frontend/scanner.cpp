@@ -56,8 +56,11 @@ std::string scan_token(Cursor& cursor) {
     while (*p) {
       unsigned char c = static_cast<unsigned char>(*p);
       if (!in_brackets && is_token_separator(c)) break;
-      if (c == '[') in_brackets = true;
-      else if (c == ']') in_brackets = false;
+      if (c == '[') {
+        in_brackets = true;
+      } else if (c == ']') {
+        in_brackets = false;
+      }
       ++p;
     }
   }

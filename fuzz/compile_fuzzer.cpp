@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zem::CompileContext ctx(out, options_from(data[0]));
   zem::LineReader reader(source);
   zem::StringSink diagnostics;
-  int result = zem::compile_unit(ctx, reader, "fuzz.zem", diagnostics);
-  if ((result == 0) != diagnostics.text().empty()) fail("result and diagnostics disagree", diagnostics.text());
+  zem::ErrorCode result = zem::compile_unit(ctx, reader, "fuzz.zem", diagnostics);
+  if ((result == zem::ErrorCode::None) != diagnostics.text().empty()) fail("result and diagnostics disagree", diagnostics.text());
   check_output(out.text());
   check_diagnostics(diagnostics.text(), count_reads(source));
   return 0;

@@ -119,8 +119,9 @@ class ToolchainFolder : public ::testing::Test {
     fs::create_directories(work_);
     install_fake_tools();
     write_file(root_ / "image.psa", kDefaultImage);
-    for (const char* library : {"zem.o", "zemux.o", "zem.lib"})
+    for (const char* library : {"zem.o", "zemux.o", "zem.lib"}) {
       write_file(work_ / library, "lib\n");
+    }
 
     old_directory_ = fs::current_path();
     fs::current_path(work_);
