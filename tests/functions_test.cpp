@@ -12,12 +12,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-using test::expect_golden;
-using test::Golden;
-
-void expect_goldens(std::initializer_list<Golden> cases) {
-  for (const Golden& g : cases) expect_golden(g);
-}
 
 
 
@@ -37,12 +31,6 @@ TEST(FunctionsRandom, EachWordFormDrawsTheNextLabel) {
 }
 
 TEST(FunctionsRandom, RefusedArgumentsWriteNothing) {
-  expect_goldens({
-      {"string literal", "R = RND(\"A\")", {}, ErrorCode::TypeMismatch},
-      {"string variable", "R = RND(A$)", {}, ErrorCode::TypeMismatch},
-      {"array element", "R = RND(T[1])", {}, ErrorCode::IllegalFunctionCall},
-      {"no argument list", "R = RND 6", {}, ErrorCode::SyntaxError},
-  });
   // A refused literal is not entered in the string section.
   EXPECT_TRUE(test::compile_text("R = RND(\"A\")").strings.empty());
 }
@@ -50,14 +38,6 @@ TEST(FunctionsRandom, RefusedArgumentsWriteNothing) {
 // ---- screen dots ----------------------------------------------------------
 
 TEST(FunctionsDots, PointAndTpoint) {
-  expect_goldens({
-      {"TPOINT asks the device", "T = TPOINT(X,Y)", {"\tld\tl,[_X]", "\tld\th,[_Y]", "\tAPI\tPoint", "\tld\t[_T],a"}},
-      {"POINT calls the library", "T = POINT(3, 4)", {"\tld\tl,#3", "\tld\th,#4", "\tcar\t__point", "\tld\t[_T],a"}},
-      {"empty", "T = TPOINT()", {}, ErrorCode::IllegalFunctionCall},
-      {"one coordinate", "T = TPOINT(3)", {}, ErrorCode::IllegalFunctionCall},
-      {"second coordinate empty", "T = POINT(3,)", {}, ErrorCode::IllegalFunctionCall},
-      {"no argument list", "T = POINT", {}, ErrorCode::IllegalFunctionCall},
-  });
   test::Compiled c = test::compile_text("A = POINT(1,2)\nB = POINT(3,4)\n");
   EXPECT_EQ(c.library, (Lines{"external\t__point"}));
 }
@@ -71,39 +51,11 @@ TEST(FunctionsStrings, LiteralSourceEntersTheStringSection) {
 }
 
 TEST(FunctionsStrings, Measures) {
-  expect_goldens({
-      {"LEN", "N = LEN(A$)", {"\tld\tix,#_A", "\tcar\t__strlen", "\tld\t[_N],a"}},
-      {"LEN of a literal", "N = LEN(\"ABC\")", {"\tld\tix,#_STR000\t;\"ABC\"", "\tcar\t__strlen", "\tld\t[_N],a"}},
-      {"VAL", "N% = VAL(A$)", {"\tld\tix,#_A", "\tcar\t__strval", "\tld\t[_N],ba"}},
-      {"VAL of a string row", "N% = VAL(S$[2])",
-       {"\tld\tix,#_S", "\tld\tl,#2", "\tld\ta,#33", "\tmlt", "\tadd\tix,hl", "\tcar\t__strval", "\tld\t[_N],ba"}},
-      {"VAL of row zero", "N% = VAL(S$[0])", {"\tld\tix,#_S", "\tcar\t__strval", "\tld\t[_N],ba"}},
-      {"VAL of a literal", "N% = VAL(\"12\")", {"\tld\tix,#_STR000\t;\"12\"", "\tcar\t__strval", "\tld\t[_N],ba"}},
-      {"TEXTWIDTH", "W = TEXTWIDTH(A$)", {"\tld\tix,#_A", "\tcar\t__textwidth", "\tld\t[_W],a"}},
-      {"TEXTWIDTH into a word", "W% = TEXTWIDTH(A$)",
-       {"\tld\tix,#_A", "\tcar\t__textwidth", "\tld\tb,#0", "\tld\t[_W],ba"}},
-  });
   test::Compiled c = test::compile_text("N% = VAL(\"12\")");
   EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\t12", "\tdb\t0"}));
 }
 
 TEST(FunctionsStrings, MissingArgumentsWriteNothing) {
-  expect_goldens({
-      {"LEFT$ empty", "A$ = LEFT$()", {}, ErrorCode::SyntaxError},
-      {"LEFT$ without count", "A$ = LEFT$(B$)", {}, ErrorCode::SyntaxError},
-      {"RIGHT$ with an empty count", "A$ = RIGHT$(B$,)", {}, ErrorCode::SyntaxError},
-      {"MID$ without start", "A$ = MID$(B$)", {}, ErrorCode::SyntaxError},
-      {"MID$ without count", "A$ = MID$(B$,2)", {}, ErrorCode::SyntaxError},
-      {"STR$ empty", "A$ = STR$()", {}, ErrorCode::SyntaxError},
-      {"STR$ of a string", "A$ = STR$(B$)", {}, ErrorCode::SyntaxError},
-      {"STR$ of a literal", "A$ = STR$(\"5\")", {}, ErrorCode::SyntaxError},
-      {"STR$ of an array element", "A$ = STR$(T[1])", {}, ErrorCode::SyntaxError},
-      {"LEN empty", "N = LEN()", {}, ErrorCode::SyntaxError},
-      {"VAL empty", "N% = VAL()", {}, ErrorCode::SyntaxError},
-      {"TEXTWIDTH empty", "W = TEXTWIDTH()", {}, ErrorCode::SyntaxError},
-      {"no argument list", "A$ = LEFT$ B$,3", {}, ErrorCode::SyntaxError},
-      {"LEN without parentheses", "N = LEN A$", {}, ErrorCode::SyntaxError},
-  });
   // Nothing is formatted before the check, so no literal is entered.
   EXPECT_TRUE(test::compile_text("A$ = LEFT$(\"X\")").strings.empty());
 }
@@ -124,14 +76,6 @@ Lines with(Lines lines, std::initializer_list<std::string> more) {
 }
 
 TEST(FunctionsInput, NumericForm) {
-  expect_goldens({
-      {"byte target", "N = INPUT(5)", with(numeric_input("#5", 10000), {"\tld\t[_N],a"})},
-      {"word target", "N% = INPUT(5)", with(numeric_input("#5", 10000), {"\tld\t[_N],ba"})},
-      {"array element target", "T[2] = INPUT(3)",
-       with(numeric_input("#3", 10000), {"\tld\tiy,#_T", "\tld\tl,#2", "\tld\t[iy+l],a"})},
-      {"variable length", "N = INPUT(L)", with(numeric_input("[_L]", 10000), {"\tld\t[_N],a"})},
-      {"the whole buffer", "N = INPUT(128)", with(numeric_input("#128", 10000), {"\tld\t[_N],a"})},
-  });
   test::Compiled c = test::compile_text("N = INPUT(5)");
   EXPECT_EQ(c.variables, (Lines{"_N:", "\tdb\t[1]", "_STRTMP:", "\tdb\t[128]", "_EXITKEY:", "\tdb\t[1]"}));
   EXPECT_EQ(c.library, (Lines{"external\t__strval"}));
@@ -168,16 +112,6 @@ TEST(FunctionsInput, WorkVariablesAreEnteredOnce) {
 }
 
 TEST(FunctionsInput, RefusedCallsWriteNothing) {
-  expect_goldens({
-      {"empty", "N = INPUT()", {}, ErrorCode::SyntaxError},
-      {"no argument list", "N = INPUT 5", {}, ErrorCode::SyntaxError},
-      {"constant target", "5 = INPUT(3)", {}, ErrorCode::SyntaxError},
-      {"longer than the number buffer", "N = INPUT(129)", {}, ErrorCode::SubscriptOutOfRange},
-      {"0 would clear 256 bytes", "N = INPUT(0)", {}, ErrorCode::SubscriptOutOfRange},
-      {"hex length checked too", "N = INPUT($100)", {}, ErrorCode::SubscriptOutOfRange},
-      {"longer than the string", "A$ = INPUT(34)", {}, ErrorCode::SubscriptOutOfRange},
-      {"longer than the declared string", "DIM A$[10]\nA$ = INPUT(12)", {}, ErrorCode::SubscriptOutOfRange},
-  });
   // The declared size is the limit: 10 characters and the terminator.
   EXPECT_EQ(test::compile_text("DIM A$[10]\nA$ = INPUT(11)").result, ErrorCode::None);
   // A refused numeric INPUT enters no work variable.

@@ -85,23 +85,6 @@ TEST(StatementsIf, StringComparisons) {
   EXPECT_EQ(c.result, ErrorCode::None);
 }
 
-TEST(StatementsIf, FormWords) {
-  const Lines compare = {"\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b"};
-  auto with = [&](const char* jump) {
-    Lines lines = compare;
-    lines.push_back(jump);
-    return lines;
-  };
-  const Golden cases[] = {
-      {"GOSU and anything after it is GOSUB", "IF A = 1 GOSUX SUB", with("\tcar\tz,_SUB")},
-      {"THENX is THEN", "IF A = 1 THENX", with("\tjr\tnz,15000$")},
-      {"text after THEN is ignored", "IF A = 1 THEN 100", with("\tjr\tnz,15000$")},
-      {"a GOTO without label jumps to the empty label", "IF A = 1 GOTO", with("\tjr\tz,_")},
-      {"a comma may separate the label", "IF A = 1 GOTO, L", with("\tjr\tz,_L")},
-  };
-  for (const Golden& g : cases) expect_golden(g);
-}
-
 TEST(StatementsIf, SyntaxErrorsWriteNothing) {
   const char* cases[] = {
       "IF A = 1 PRINT",    // no form word

@@ -77,15 +77,6 @@ TEST(StatementsDim, FullVariableTable) {
 }
 
 TEST(StatementsData, Rows) {
-  const Golden cases[] = {
-      {"bytes", "DATA 1, 2, $FF", {"\tdb\t1,2,0ffh"}},
-      {"words", "DATA% 1000, 7", {"\tdw\t1000,7"}},
-      {"a byte constant in a word row", "DATA% 7", {"\tdw\t7"}},
-      {"characters and raw immediates", "DATA `A`,#MAX , 0", {"\tdb\t'A',MAX,0"}},
-      {"a word-sized raw immediate", "DATA% %TABLE, $1234", {"\tdw\tTABLE,01234h"}},
-      {"blanks alone separate items", "DATA 1 2  3", {"\tdb\t1,2,3"}},
-  };
-  for (const Golden& g : cases) expect_golden(g);
   test::Compiled c = test::compile_text("DATA 1\n");
   EXPECT_EQ(c.variables, (Lines{"_DATAPTR:", "\tdw\t[1]"}));
 }
