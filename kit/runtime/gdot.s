@@ -8,19 +8,21 @@
 ;   the dots on the screen: a whole byte of __gbuf at once.  Keeps ba, hl,
 ;   ix and iy.
 
+	include	zem.inc
+
 	external	__gdot,__gtest,__gbyte,__gbuf,__gop
 
 	code
 __gdot:
-	cp	ba,#96
+	cp	ba,#SCREEN_WIDTH
 	jr	nc,9$		; a negative x is a large unsigned one
-	cp	hl,#32
+	cp	hl,#SCREEN_HEIGHT
 	jr	nc,9$
 	push	ba
 	push	hl
 	car	dot_address
 	ld	b,[__gop]
-	cp	b,#1
+	cp	b,#GOP_CLEAR
 	jr	c,3$
 	jr	z,4$
 	xor	[hl],a
@@ -34,9 +36,9 @@ __gdot:
 9$:	ret
 
 __gtest:
-	cp	ba,#96
+	cp	ba,#SCREEN_WIDTH
 	jr	nc,8$
-	cp	hl,#32
+	cp	hl,#SCREEN_HEIGHT
 	jr	nc,8$
 	push	hl
 	car	dot_address
@@ -53,7 +55,7 @@ __gbyte:
 	push	hl
 	car	dot_address
 	ld	b,[__gop]
-	cp	b,#1
+	cp	b,#GOP_CLEAR
 	jr	c,3$
 	jr	z,4$
 	xor	[hl],#0ffh
@@ -69,7 +71,7 @@ __gbyte:
 ; screen), a = the dot's bit in it.  Changes b.
 dot_address:
 	push	a
-	ld	a,#12
+	ld	a,#SCREEN_ROW_BYTES
 	mlt			; hl = 12 * y
 	pop	a
 	ld	b,a
@@ -82,9 +84,9 @@ dot_address:
 	add	hl,#__gbuf
 	pop	b
 	ld	a,b
-	and	a,#7
+	and	a,#BYTE_DOTS-1
 	ld	b,a
-	ld	a,#80h
+	ld	a,#LEFT_DOT
 	jr	z,2$
 1$:	srl	a
 	djr	nz,1$

@@ -5,6 +5,7 @@
 ; the port stay as they are.
 
 	include	api.inc
+	include	zem.inc
 
 	external	__initgraph,__termgraph,__cls,__gorgx,__gorgy,__gpatc
 
@@ -18,7 +19,7 @@ __initgraph:
 	push	ep
 	ld	ep,#0
 	ld	hl,#GRAPH_PORT
-	or	[hl],#10h
+	or	[hl],#GRAPH_BIT
 	pop	ep
 	ret
 
@@ -26,7 +27,7 @@ __termgraph:
 	push	ep
 	ld	ep,#0
 	ld	hl,#GRAPH_PORT
-	and	[hl],#~10h
+	and	[hl],#~GRAPH_BIT
 	pop	ep
 	ret
 

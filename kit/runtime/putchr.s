@@ -2,24 +2,26 @@
 ; the five routines combine it with the screen as the bitmap routines do
 ; (see put.s).
 
+	include	zem.inc
+
 	external	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor
 	external	__gblit,__gcoord,__gglyph,__gops,__font_width
 
 	code
 __putchrset:
-	ld	iy,#0100h
+	ld	iy,#PUT_SET
 	jr	char
 __putchrreset:
-	ld	iy,#0001h
+	ld	iy,#PUT_RESET
 	jr	char
 __putchrand:
-	ld	iy,#0103h
+	ld	iy,#PUT_AND
 	jr	char
 __putchror:
-	ld	iy,#0300h
+	ld	iy,#PUT_OR
 	jr	char
 __putchrxor:
-	ld	iy,#0302h
+	ld	iy,#PUT_XOR
 char:	ld	[__gops],iy
 	push	a
 	car	__gcoord

@@ -3,24 +3,26 @@
 ; the next ones to its right.  The five routines combine the cells with
 ; the screen as the bitmap routines do (see put.s).
 
+	include	zem.inc
+
 	external	__putstrset,__putstrreset,__putstrand,__putstror,__putstrxor
 	external	__gblit,__gcoord,__gglyph,__gops,__font_width
 
 	code
 __putstrset:
-	ld	iy,#0100h
+	ld	iy,#PUT_SET
 	jr	text
 __putstrreset:
-	ld	iy,#0001h
+	ld	iy,#PUT_RESET
 	jr	text
 __putstrand:
-	ld	iy,#0103h
+	ld	iy,#PUT_AND
 	jr	text
 __putstror:
-	ld	iy,#0300h
+	ld	iy,#PUT_OR
 	jr	text
 __putstrxor:
-	ld	iy,#0302h
+	ld	iy,#PUT_XOR
 text:	ld	[__gops],iy
 	car	__gcoord
 	ld	[x],ba
