@@ -12,20 +12,7 @@
 	external	__gblit,__gcoord,__gtest,__gops
 
 	code
-__putset:
-	ld	iy,#PUT_SET	; a 1 bit sets, a 0 bit clears
-	jr	put
-__putreset:
-	ld	iy,#PUT_RESET	; a 1 bit clears, a 0 bit sets
-	jr	put
-__putand:
-	ld	iy,#PUT_AND	; a 1 bit leaves, a 0 bit clears
-	jr	put
-__putor:
-	ld	iy,#PUT_OR	; a 1 bit sets, a 0 bit leaves
-	jr	put
-__putxor:
-	ld	iy,#PUT_XOR	; a 1 bit inverts, a 0 bit leaves
+	PUT_ENTRIES	__putset,__putreset,__putand,__putor,__putxor,put
 put:	ld	[__gops],iy
 	ld	a,b
 	ld	b,#0

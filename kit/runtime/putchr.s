@@ -8,20 +8,7 @@
 	external	__gblit,__gcoord,__gglyph,__gops,__font_width
 
 	code
-__putchrset:
-	ld	iy,#PUT_SET
-	jr	char
-__putchrreset:
-	ld	iy,#PUT_RESET
-	jr	char
-__putchrand:
-	ld	iy,#PUT_AND
-	jr	char
-__putchror:
-	ld	iy,#PUT_OR
-	jr	char
-__putchrxor:
-	ld	iy,#PUT_XOR
+	PUT_ENTRIES	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor,char
 char:	ld	[__gops],iy
 	push	a
 	car	__gcoord

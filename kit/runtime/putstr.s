@@ -9,20 +9,7 @@
 	external	__gblit,__gcoord,__gglyph,__gops,__font_width
 
 	code
-__putstrset:
-	ld	iy,#PUT_SET
-	jr	text
-__putstrreset:
-	ld	iy,#PUT_RESET
-	jr	text
-__putstrand:
-	ld	iy,#PUT_AND
-	jr	text
-__putstror:
-	ld	iy,#PUT_OR
-	jr	text
-__putstrxor:
-	ld	iy,#PUT_XOR
+	PUT_ENTRIES	__putstrset,__putstrreset,__putstrand,__putstror,__putstrxor,text
 text:	ld	[__gops],iy
 	car	__gcoord
 	ld	[x],ba
