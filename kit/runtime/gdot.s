@@ -7,6 +7,7 @@
 ; __gbyte: does __gop to the 8 dots from x = ba on, ba a multiple of 8 and
 ;   the dots on the screen: a whole byte of __gbuf at once.  Keeps ba, hl,
 ;   ix and iy.
+; The two share one dispatch on __gop (apply), for one dot's bit or all 8.
 
 	include	zem.inc
 
@@ -15,13 +16,15 @@
 	code
 __gdot:
 	cp	ba,#SCREEN_WIDTH
-	jr	nc,9$		; a negative x is a large unsigned one
+	jr	nc,off		; a negative x is a large unsigned one
 	cp	hl,#SCREEN_HEIGHT
-	jr	nc,9$
+	jr	nc,off
 	push	ba
 	push	hl
 	car	dot_address
-	ld	b,[__gop]
+; Does __gop to the dots of the byte at hl whose bits are set in a, then
+; takes back the hl and ba that __gdot or __gbyte pushed.
+apply:	ld	b,[__gop]
 	cp	b,#GOP_CLEAR
 	jr	c,3$
 	jr	z,4$
@@ -33,7 +36,7 @@ __gdot:
 	and	[hl],a
 8$:	pop	hl
 	pop	ba
-9$:	ret
+off:	ret
 
 __gtest:
 	cp	ba,#SCREEN_WIDTH
@@ -54,18 +57,8 @@ __gbyte:
 	push	ba
 	push	hl
 	car	dot_address
-	ld	b,[__gop]
-	cp	b,#GOP_CLEAR
-	jr	c,3$
-	jr	z,4$
-	xor	[hl],#0ffh
-	jr	8$
-3$:	ld	[hl],#0ffh
-	jr	8$
-4$:	ld	[hl],#0
-8$:	pop	hl
-	pop	ba
-	ret
+	ld	a,#ALL_DOTS
+	jr	apply
 
 ; hl = the byte of __gbuf that holds the dot (a = x, l = y, on the
 ; screen), a = the dot's bit in it.  Changes b.
