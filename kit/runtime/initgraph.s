@@ -17,7 +17,7 @@ __initgraph:
 	ld	[__gorgy],ba
 	ld	[__gpatc],a	; complemented: all dots
 	push	ep
-	ld	ep,#0
+	ld	ep,#SYSTEM_PAGE
 	ld	hl,#GRAPH_PORT
 	or	[hl],#GRAPH_BIT
 	pop	ep
@@ -25,7 +25,7 @@ __initgraph:
 
 __termgraph:
 	push	ep
-	ld	ep,#0
+	ld	ep,#SYSTEM_PAGE
 	ld	hl,#GRAPH_PORT
 	and	[hl],#~GRAPH_BIT
 	pop	ep

@@ -13,7 +13,7 @@ __sendLCD:
 	push	hl
 	push	ba
 	ld	ix,#__gbuf
-	ld	ep,#0
+	ld	ep,#SYSTEM_PAGE
 	ld	hl,#LCD_VRAM
 	ld	ba,#SCREEN_BYTES
 1$:	ld	[hl],[ix]
