@@ -180,8 +180,9 @@ TEST(DeviceServices, EveryServiceKeepsTheRegistersItDoesNotReturn) {
       uint16_t bit;
       unsigned value, loaded;
       const char* what;
-    } registers[] = {{reg::kA, r.a, 0x31, "a"},    {reg::kB, r.b, 0x80, "b"},       {reg::kL, r.l, 1, "l"},
-                     {reg::kH, r.h, 2, "h"},       {reg::kIx, r.ix, 0x4000, "ix"}, {reg::kIy, r.iy, 0x1234, "iy"}};
+    } registers[] = {{reg::kA, r.a, 0x31, "a"}, {reg::kB, r.b, 0x80, "b"},
+                     {reg::kL, r.l, 1, "l"},    {reg::kH, r.h, 2, "h"},
+                     {reg::kIx, r.ix, 0x4000, "ix"}, {reg::kIy, r.iy, 0x1234, "iy"}};
     for (const auto& kept : registers) {
       if ((service.returns & kept.bit) == 0) {
         EXPECT_EQ(kept.value, kept.loaded) << name << " changed " << kept.what;
@@ -251,7 +252,8 @@ TEST(DeviceServices, KeymodeSetsTheBitsOfItsRow) {
     for (const std::string& line : run.screen) {
       found = found || line.find(logged) != std::string::npos;
     }
-    EXPECT_TRUE(found) << "KEYMODE " << mode.selector << " (" << mode.expression << "): no \"" << logged << '"';
+    EXPECT_TRUE(found) << "KEYMODE " << mode.selector << " (" << mode.expression << "): no \"" << logged
+                       << '"';
   }
 }
 

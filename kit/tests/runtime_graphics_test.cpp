@@ -209,9 +209,9 @@ TEST(RuntimeSpan, DoesEachOperationToPartialAndWholeBytes) {
   for (const SpanCase& test : {SpanCase{0, "#.###########################...#.#.#..#"},
                                SpanCase{1, "#.#.............................#.#.#..#"},
                                SpanCase{2, "#.##.#.#..##..##.......######...#.#.#..#"}}) {
-    RuntimeMachine machine({"\tld\ta,#" + std::to_string(test.operation) +
-                                "\n\tld\t[__gop],a\n\tld\tba,#3\n\tld\tiy,#28\n\tld\thl,#0\n\tcar\t__ghspan\n",
-                            "", ""});
+    const std::string span = "\tld\tba,#3\n\tld\tiy,#28\n\tld\thl,#0\n\tcar\t__ghspan\n";
+    const std::string operation = "\tld\ta,#" + std::to_string(test.operation) + "\n\tld\t[__gop],a\n";
+    RuntimeMachine machine({operation + span, "", ""});
     run_on(machine, before);
     EXPECT_EQ(machine.picture(0, 0, 40, 2), std::string(test.after) + "\n" + std::string(40, '.'))
         << "operation " << test.operation;
