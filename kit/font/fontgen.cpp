@@ -140,6 +140,11 @@ std::string assembler_include(const Font& font) {
          "; from the left, bit 0 the top dot; every character is 6 dots wide.\n\n"
          "__font_width\tequ\t"
       << kCellWidth << "\n";
+  // The codes of each run, for the routine that finds a character's glyph.
+  for (const Range& range : kIncludeRanges) {
+    out << range.symbol << "_first\tequ\t" << hex_byte(static_cast<unsigned>(range.first), "0%02Xh") << '\n'
+        << range.symbol << "_last\tequ\t" << hex_byte(static_cast<unsigned>(range.last), "0%02Xh") << '\n';
+  }
   for (const Range& range : kIncludeRanges) {
     out << '\n' << range.symbol << ":\n";
     for (int code = range.first; code <= range.last; ++code) {

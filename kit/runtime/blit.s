@@ -5,6 +5,8 @@
 ; byte for a 0 bit (0 set, 1 clear, 2 invert, 3 leave).  Dots off the
 ; screen are skipped.
 
+	include	zem.inc
+
 	external	__gblit,__gdot,__gop,__gops
 
 	code
@@ -27,7 +29,7 @@ __gblit:
 ; The column bits at x, from top down.
 column:
 	ld	hl,[top]
-	ld	a,#8
+	ld	a,#BYTE_DOTS
 	ld	[rows],a
 1$:	ld	a,[bits]
 	srl	a
@@ -35,7 +37,7 @@ column:
 	ld	a,[__gops]
 	jr	c,2$
 	ld	a,[__gops+1]
-2$:	cp	a,#3
+2$:	cp	a,#GOP_LEAVE
 	jr	z,3$
 	ld	[__gop],a
 	ld	ba,[x]

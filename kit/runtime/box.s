@@ -3,6 +3,8 @@
 ; afresh.
 ; __boxfill: the box filled, every dot set (the pattern plays no part).
 
+	include	zem.inc
+
 	external	__box,__boxfill,__line,__gcoord,__ghspan,__gop
 
 	code
@@ -54,7 +56,7 @@ __boxfill:
 	jrs	le,2$
 	ld	[fy1],hl
 	ld	[fy2],ba
-2$:	ld	a,#0
+2$:	ld	a,#GOP_SET
 	ld	[__gop],a
 	ld	hl,[fy1]
 3$:	ld	ba,[fx1]

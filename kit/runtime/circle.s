@@ -4,6 +4,8 @@
 ; __circlefill: the same circle filled: a row of dots between each pair of
 ; mirrored dots.
 
+	include	zem.inc
+
 	external	__circle,__circlefill,__gcoord,__gdot,__ghspan,__gop
 
 	code
@@ -13,7 +15,7 @@ __circle:
 __circlefill:
 	ld	a,#1
 start:	ld	[filled],a
-	ld	a,#0
+	ld	a,#GOP_SET
 	ld	[__gop],a
 	push	b
 	car	__gcoord

@@ -1,6 +1,8 @@
 ; __cls: clears the graphics screen (__gbuf; the LCD changes with
 ; __sendLCD).  Keeps ix and hl.
 
+	include	zem.inc
+
 	external	__cls,__gbuf
 
 	code
@@ -8,7 +10,7 @@ __cls:
 	push	ix
 	push	hl
 	ld	ix,#__gbuf
-	ld	hl,#384
+	ld	hl,#SCREEN_BYTES
 1$:	ld	[ix],#0
 	inc	ix
 	dec	hl

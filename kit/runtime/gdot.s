@@ -7,20 +7,25 @@
 ; __gbyte: does __gop to the 8 dots from x = ba on, ba a multiple of 8 and
 ;   the dots on the screen: a whole byte of __gbuf at once.  Keeps ba, hl,
 ;   ix and iy.
+; The two share one dispatch on __gop (apply), for one dot's bit or all 8.
+
+	include	zem.inc
 
 	external	__gdot,__gtest,__gbyte,__gbuf,__gop
 
 	code
 __gdot:
-	cp	ba,#96
-	jr	nc,9$		; a negative x is a large unsigned one
-	cp	hl,#32
-	jr	nc,9$
+	cp	ba,#SCREEN_WIDTH
+	jr	nc,off		; a negative x is a large unsigned one
+	cp	hl,#SCREEN_HEIGHT
+	jr	nc,off
 	push	ba
 	push	hl
 	car	dot_address
-	ld	b,[__gop]
-	cp	b,#1
+; Does __gop to the dots of the byte at hl whose bits are set in a, then
+; takes back the hl and ba that __gdot or __gbyte pushed.
+apply:	ld	b,[__gop]
+	cp	b,#GOP_CLEAR
 	jr	c,3$
 	jr	z,4$
 	xor	[hl],a
@@ -31,12 +36,12 @@ __gdot:
 	and	[hl],a
 8$:	pop	hl
 	pop	ba
-9$:	ret
+off:	ret
 
 __gtest:
-	cp	ba,#96
+	cp	ba,#SCREEN_WIDTH
 	jr	nc,8$
-	cp	hl,#32
+	cp	hl,#SCREEN_HEIGHT
 	jr	nc,8$
 	push	hl
 	car	dot_address
@@ -52,24 +57,14 @@ __gbyte:
 	push	ba
 	push	hl
 	car	dot_address
-	ld	b,[__gop]
-	cp	b,#1
-	jr	c,3$
-	jr	z,4$
-	xor	[hl],#0ffh
-	jr	8$
-3$:	ld	[hl],#0ffh
-	jr	8$
-4$:	ld	[hl],#0
-8$:	pop	hl
-	pop	ba
-	ret
+	ld	a,#ALL_DOTS
+	jr	apply
 
 ; hl = the byte of __gbuf that holds the dot (a = x, l = y, on the
 ; screen), a = the dot's bit in it.  Changes b.
 dot_address:
 	push	a
-	ld	a,#12
+	ld	a,#SCREEN_ROW_BYTES
 	mlt			; hl = 12 * y
 	pop	a
 	ld	b,a
@@ -82,9 +77,9 @@ dot_address:
 	add	hl,#__gbuf
 	pop	b
 	ld	a,b
-	and	a,#7
+	and	a,#BYTE_DOTS-1
 	ld	b,a
-	ld	a,#80h
+	ld	a,#LEFT_DOT
 	jr	z,2$
 1$:	srl	a
 	djr	nz,1$

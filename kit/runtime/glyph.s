@@ -5,18 +5,18 @@
 
 	code
 __gglyph:
-	cp	a,#20h
+	cp	a,#__font_first
 	jr	c,8$
-	cp	a,#7fh
+	cp	a,#__font_last+1
 	jr	nc,1$
-	sub	a,#20h
+	sub	a,#__font_first
 	ld	ix,#__font
 	jr	2$
-1$:	cp	a,#0a1h
+1$:	cp	a,#__font_kana_first
 	jr	c,8$
-	cp	a,#0e0h
+	cp	a,#__font_kana_last+1
 	jr	nc,8$
-	sub	a,#0a1h
+	sub	a,#__font_kana_first
 	ld	ix,#__font_kana
 2$:	ld	l,a
 	ld	a,#__font_width

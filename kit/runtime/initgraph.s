@@ -5,6 +5,7 @@
 ; the port stay as they are.
 
 	include	api.inc
+	include	zem.inc
 
 	external	__initgraph,__termgraph,__cls,__gorgx,__gorgy,__gpatc
 
@@ -16,17 +17,17 @@ __initgraph:
 	ld	[__gorgy],ba
 	ld	[__gpatc],a	; complemented: all dots
 	push	ep
-	ld	ep,#0
+	ld	ep,#SYSTEM_PAGE
 	ld	hl,#GRAPH_PORT
-	or	[hl],#10h
+	or	[hl],#GRAPH_BIT
 	pop	ep
 	ret
 
 __termgraph:
 	push	ep
-	ld	ep,#0
+	ld	ep,#SYSTEM_PAGE
 	ld	hl,#GRAPH_PORT
-	and	[hl],#~10h
+	and	[hl],#~GRAPH_BIT
 	pop	ep
 	ret
 

@@ -3,6 +3,8 @@
 ; afresh at x1, y1.  The dots follow the classic error-term walk, so every
 ; step moves one dot in x, in y or in both.
 
+	include	zem.inc
+
 	external	__line,__gcoord,__gdot,__gop,__gpatc
 
 	code
@@ -20,7 +22,7 @@ __line:
 	ld	a,[__gpatc]
 	cpl	a
 	ld	[pattern],a
-	ld	a,#0
+	ld	a,#GOP_SET
 	ld	[__gop],a
 	; dx = |x2 - x1| and sx = its direction
 	ld	ba,[x2]

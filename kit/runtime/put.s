@@ -6,24 +6,13 @@
 ; __putor, __putxor: combined with the screen's dots.
 ; __get: the screen's dots into the bitmap (dots off the screen read 0).
 
+	include	zem.inc
+
 	external	__putset,__putreset,__putand,__putor,__putxor,__get
 	external	__gblit,__gcoord,__gtest,__gops
 
 	code
-__putset:
-	ld	iy,#0100h	; a 1 bit sets, a 0 bit clears
-	jr	put
-__putreset:
-	ld	iy,#0001h	; a 1 bit clears, a 0 bit sets
-	jr	put
-__putand:
-	ld	iy,#0103h	; a 1 bit leaves, a 0 bit clears
-	jr	put
-__putor:
-	ld	iy,#0300h	; a 1 bit sets, a 0 bit leaves
-	jr	put
-__putxor:
-	ld	iy,#0302h	; a 1 bit inverts, a 0 bit leaves
+	PUT_ENTRIES	__putset,__putreset,__putand,__putor,__putxor,put
 put:	ld	[__gops],iy
 	ld	a,b
 	ld	b,#0
@@ -44,9 +33,9 @@ __get:
 1$:	ld	a,#0		; a column, bottom dot first
 	ld	[bits],a
 	ld	hl,[top]
-	ld	ba,#7
+	ld	ba,#BYTE_DOTS-1
 	add	hl,ba
-	ld	a,#8
+	ld	a,#BYTE_DOTS
 	ld	[rows],a
 2$:	ld	ba,[x]
 	car	__gtest

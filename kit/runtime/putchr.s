@@ -2,24 +2,13 @@
 ; the five routines combine it with the screen as the bitmap routines do
 ; (see put.s).
 
+	include	zem.inc
+
 	external	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor
 	external	__gblit,__gcoord,__gglyph,__gops,__font_width
 
 	code
-__putchrset:
-	ld	iy,#0100h
-	jr	char
-__putchrreset:
-	ld	iy,#0001h
-	jr	char
-__putchrand:
-	ld	iy,#0103h
-	jr	char
-__putchror:
-	ld	iy,#0300h
-	jr	char
-__putchrxor:
-	ld	iy,#0302h
+	PUT_ENTRIES	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor,char
 char:	ld	[__gops],iy
 	push	a
 	car	__gcoord

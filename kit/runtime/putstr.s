@@ -3,24 +3,13 @@
 ; the next ones to its right.  The five routines combine the cells with
 ; the screen as the bitmap routines do (see put.s).
 
+	include	zem.inc
+
 	external	__putstrset,__putstrreset,__putstrand,__putstror,__putstrxor
 	external	__gblit,__gcoord,__gglyph,__gops,__font_width
 
 	code
-__putstrset:
-	ld	iy,#0100h
-	jr	text
-__putstrreset:
-	ld	iy,#0001h
-	jr	text
-__putstrand:
-	ld	iy,#0103h
-	jr	text
-__putstror:
-	ld	iy,#0300h
-	jr	text
-__putstrxor:
-	ld	iy,#0302h
+	PUT_ENTRIES	__putstrset,__putstrreset,__putstrand,__putstror,__putstrxor,text
 text:	ld	[__gops],iy
 	car	__gcoord
 	ld	[x],ba

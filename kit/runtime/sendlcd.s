@@ -2,6 +2,7 @@
 ; the LCD's video RAM in page 0.  Keeps every register.
 
 	include	api.inc
+	include	zem.inc
 
 	external	__sendLCD,__gbuf
 
@@ -12,9 +13,9 @@ __sendLCD:
 	push	hl
 	push	ba
 	ld	ix,#__gbuf
-	ld	ep,#0
+	ld	ep,#SYSTEM_PAGE
 	ld	hl,#LCD_VRAM
-	ld	ba,#384
+	ld	ba,#SCREEN_BYTES
 1$:	ld	[hl],[ix]
 	inc	hl
 	inc	ix

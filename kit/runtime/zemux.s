@@ -6,10 +6,12 @@
 ; cleared memory is a sound start (origin 0,0 and a solid line pattern)
 ; even for a program that draws without INITGRAPH.
 
+	include	zem.inc
+
 	external	__gbuf,__gorgx,__gorgy,__gpatc,__gop,__gops,__gturbo
 
 	data
-__gbuf:		db	[384]	; the graphics screen in the LCD's layout:
+__gbuf:		db	[SCREEN_BYTES]	; the graphics screen in the LCD's layout:
 				; 32 rows of 12 bytes, bit 7 the leftmost dot
 __gorgx:	dw	[1]	; the origin, added to every coordinate
 __gorgy:	dw	[1]	;   (signed words)

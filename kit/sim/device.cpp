@@ -29,39 +29,6 @@ constexpr uint8_t kTrapVector = 0xFC;
 
 }  // namespace
 
-// In the order of their vectors, 40h, 42h, ...
-const Device::ServiceEntry Device::kServices[] = {
-    {"ClearScreen", &Device::clear_screen},
-    {"ScrollUp", &Device::scroll_up},
-    {"ScrollDown", &Device::scroll_down},
-    {"ScrollLeft", &Device::scroll_left},
-    {"ScrollRight", &Device::scroll_right},
-    {"CursorOn", &Device::cursor_on},
-    {"CursorOff", &Device::cursor_off},
-    {"PowerSaveUnock", &Device::power_save_unlock},
-    {"PowerSaveLock", &Device::power_save_lock},
-    {"Beep", &Device::beep},
-    {"Click", &Device::click},
-    {"KeyMode", &Device::set_key_mode},
-    {"Wait", &Device::wait},
-    {"WaitTimerReset", &Device::wait_timer_reset},
-    {"PutChar2", &Device::put_char},
-    {"PutNum22", &Device::put_number},
-    {"PutStr2", &Device::put_string},
-    {"GetPos", &Device::get_position},
-    {"Locate", &Device::locate},
-    {"Pset", &Device::pset},
-    {"GetChar", &Device::get_char},
-    {"ReadKey", &Device::read_key},
-    {"SenseKey", &Device::sense_key},
-    {"InKey", &Device::in_key},
-    {"InKeyS", &Device::in_key_wait},
-    {"WaitTimer", &Device::wait_timer},
-    {"Random", &Device::random},
-    {"Point", &Device::point},
-    {"Input", &Device::input},
-};
-
 Device::Device() : cpu_(memory_), lcd_(memory_), text_(lcd_) {
   cpu_.set_interrupt_hook(this);
   memory_.attach_io(this);
@@ -193,9 +160,8 @@ void Device::event(const std::string& text) {
 }
 
 bool Device::software_interrupt(Cpu& cpu, uint8_t vector) {
-  const size_t index = (vector - system_area::kFirstService) / 2u;
-  if (vector >= system_area::kFirstService && vector % 2 == 0 && index < std::size(kServices)) {
-    (this->*kServices[index].run)();
+  if (const services::ServiceInfo* service = services::service_at(vector)) {
+    serve(service->service);
     return true;
   }
   const uint32_t at = cpu.code_address(static_cast<uint16_t>(cpu.regs().pc - 2));
@@ -237,6 +203,45 @@ std::optional<uint8_t> Device::wait_key(const char* service) {
 
 // --- the services ---
 
+// A service of the data file without its case here stops the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+void Device::serve(services::Service service) {
+  using services::Service;
+  switch (service) {
+    case Service::ClearScreen: return clear_screen();
+    case Service::ScrollUp: return scroll_up();
+    case Service::ScrollDown: return scroll_down();
+    case Service::ScrollLeft: return scroll_left();
+    case Service::ScrollRight: return scroll_right();
+    case Service::CursorOn: return cursor_on();
+    case Service::CursorOff: return cursor_off();
+    case Service::PowerSaveUnock: return power_save_unlock();
+    case Service::PowerSaveLock: return power_save_lock();
+    case Service::Beep: return beep();
+    case Service::Click: return click();
+    case Service::KeyMode: return set_key_mode();
+    case Service::Wait: return wait();
+    case Service::WaitTimerReset: return wait_timer_reset();
+    case Service::PutChar2: return put_char();
+    case Service::PutNum22: return put_number();
+    case Service::PutStr2: return put_string();
+    case Service::GetPos: return get_position();
+    case Service::Locate: return locate();
+    case Service::Pset: return pset();
+    case Service::GetChar: return get_char();
+    case Service::ReadKey: return read_key();
+    case Service::SenseKey: return sense_key();
+    case Service::InKey: return in_key();
+    case Service::InKeyS: return in_key_wait();
+    case Service::WaitTimer: return wait_timer();
+    case Service::Random: return random();
+    case Service::Point: return point();
+    case Service::Input: return input();
+  }
+}
+#pragma GCC diagnostic pop
+
 void Device::clear_screen() { text_.clear(); }
 void Device::scroll_up() { text_.scroll_up(); }
 void Device::scroll_down() { text_.scroll_down(); }
@@ -260,10 +265,7 @@ void Device::click() { event("click"); }
 
 void Device::set_key_mode() {
   key_mode_ = cpu_.regs().a;
-  static constexpr const char* kNames[] = {"NUMLOCK", "SFTNUM", "SFTCALC", "SFTCLOCK", "ALPHA", "KANA"};
-  std::string names;
-  for (int bit = 0; bit < 6; ++bit)
-    if (key_mode_ & (1 << bit)) names += std::string(names.empty() ? "" : "|") + "KBD_" + kNames[bit];
+  const std::string names = services::key_bit_names(key_mode_);
   event("key mode " + hex(key_mode_, 2) + (names.empty() ? "" : " (" + names + ")"));
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/services/services.h"
 #include "kit/sim/cpu.h"
 #include "kit/sim/keys.h"
 #include "kit/sim/memory.h"
@@ -29,15 +30,14 @@ namespace kit::sim {
 namespace system_area {
 constexpr uint16_t kResetVector = 0x0000;
 constexpr uint16_t kZeroDivisionVector = 0x0002;
-constexpr uint16_t kFirstService = 0x40;
-constexpr uint16_t kReturnVector = 0x00FE;  // holds kSystemReturn
+constexpr uint16_t kReturnVector = services::address::kSysretVector;  // holds kSystemReturn
 constexpr uint16_t kSystemReturn = 0x0100;  // reaching it ends the run
 constexpr uint16_t kZeroDivisionStop = 0x0102;
 constexpr uint16_t kRomFirst = 0x0100;
 constexpr uint16_t kRomLast = 0x0FFF;
 constexpr uint16_t kRomTrap = 0x0104;  // where the vectors without a handler lead
 constexpr uint16_t kStackTop = 0xE000;
-constexpr uint32_t kGraphPort = 0x00F005;
+constexpr uint32_t kGraphPort = services::address::kGraphPort;
 constexpr uint8_t kGraphBit = 0x10;
 constexpr uint32_t kFirstSlot = 0x100210;
 constexpr int kUsers = 4;
@@ -105,13 +105,6 @@ class Device : private InterruptHook, private IoPort {
   uint8_t timer_value() const;
 
  private:
-  using Service = void (Device::*)();
-  struct ServiceEntry {
-    const char* name;
-    Service run;
-  };
-  static const ServiceEntry kServices[];
-
   bool software_interrupt(Cpu& cpu, uint8_t vector) override;
   uint8_t io_read(uint32_t address) override { return memory_.peek(address); }
   void io_write(uint32_t address, uint8_t value) override;
@@ -124,7 +117,9 @@ class Device : private InterruptHook, private IoPort {
   std::optional<uint8_t> wait_key(const char* service);
   uint32_t xp_address(uint16_t offset) const { return uint32_t{cpu_.regs().xp} << 16 | offset; }
 
-  // The services, one each.
+  // The services: serve() calls the one of the data file's row, and each
+  // of the others does one service.
+  void serve(services::Service service);
   void clear_screen();
   void scroll_up();
   void scroll_down();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/services/services.h"
 #include "kit/sim/memory.h"
 
 namespace kit::sim {
@@ -14,7 +15,7 @@ namespace lcd {
 constexpr int kWidth = 96;
 constexpr int kHeight = 32;
 constexpr int kRowBytes = kWidth / 8;
-constexpr uint32_t kVideoRam = 0x00F800;  // 32 rows of 12 bytes, bit 7 the leftmost dot
+constexpr uint32_t kVideoRam = services::address::kLcdVram;  // 32 rows of 12 bytes, bit 7 the leftmost dot
 constexpr uint32_t kVideoRamSize = kRowBytes * kHeight;
 }  // namespace lcd
 

@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The include files every generated program starts with: an API macro that
-// loads the service number into a and enters the system through a vector,
-// and a number for every service and keyboard-mode symbol the compiler
-// emits.
+// The include files every generated program starts with: a stand-in API
+// macro that loads the service's vector into a and enters the system
+// through one vector, and the kit's own api.inc as the build made it, with a
+// number for every service and keyboard-mode symbol the compiler emits.
 const char* const kPccardMac =
     "; run-time stand-in: device services\n"
     "API\tmacro\tservice\n"
@@ -29,29 +29,7 @@ const char* const kPccardMac =
     "\tint\t[20h]\n"
     "\tendm\n";
 
-const char* const kServices[] = {
-    "ClearScreen", "ScrollUp", "ScrollDown", "ScrollLeft", "ScrollRight", "CursorOn",
-    "CursorOff", "PowerSaveUnock", "PowerSaveLock", "Beep", "Click", "KeyMode",
-    "Wait", "WaitTimerReset", "WaitTimer", "PutChar2", "PutNum22", "PutStr2",
-    "GetPos", "Locate", "Input", "Random", "GetChar", "ReadKey",
-    "SenseKey", "InKey", "InKeyS", "Pset",
-};
-
-const char* const kKeyboardSymbols[] = {"KBD_NUMLOCK", "KBD_SFTNUM", "KBD_SFTCALC",
-                                        "KBD_SFTCLOCK", "KBD_ALPHA", "KBD_KANA"};
-
-std::string api_inc() {
-  std::string text = "; run-time stand-in: service numbers and keyboard modes\n";
-  int number = 0;
-  for (const char* service : kServices) {
-    text += service + ("\tequ\t" + std::to_string(number++)) + "\n";
-  }
-  int bit = 0;
-  for (const char* symbol : kKeyboardSymbols) {
-    text += symbol + ("\tequ\t" + std::to_string(1 << bit++)) + "\n";
-  }
-  return text;
-}
+fs::path built_api_inc() { return fs::path(KIT_BIN_DIR).parent_path() / "include" / "api.inc"; }
 
 // The run-time stand-ins, as assembler sources.  zemux has two code bytes so
 // that __zemMain does not sit at the start of the code area.
@@ -134,7 +112,7 @@ ChainFolders prepare_folders(const std::string& program) {
   EXPECT_TRUE(build_runtime(scratch / "runtime-sources", folders.runtime));
   write_text(folders.program / "prog.zem", program);
   write_text(folders.program / "pccard.mac", kPccardMac);
-  write_text(folders.program / "api.inc", api_inc());
+  fs::copy_file(built_api_inc(), folders.program / "api.inc");
   return folders;
 }
 

@@ -3,15 +3,28 @@
 // screen afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "device_support.h"
+#include "e2e_support.h"
+#include "kit/services/services.h"
 #include "kit/sim/screen_font.h"
 
 namespace kit::device_test {
 namespace {
 
 using sim::Outcome;
+
+// The api.inc the build made names the services of the simulator's table,
+// each with its vector.
+TEST(DeviceServices, ApiIncHasTheTablesServices) {
+  std::map<std::string, uint8_t> table;
+  for (const services::ServiceInfo& service : services::all_services()) {
+    table[std::string(service.name)] = service.vector();
+  }
+  EXPECT_EQ(api_vectors(), table);
+}
 
 // Every name api.inc gives a vector is served; nothing in between is.
 TEST(DeviceServices, EveryServiceOfApiIncIsServed) {
@@ -33,6 +46,20 @@ TEST(DeviceServices, AVectorWithoutServiceStopsTheRun) {
   const sim::RunResult result = run.run();
   EXPECT_EQ(result.outcome, Outcome::SystemFault);
   EXPECT_NE(result.message.find("INT [7Ah]"), std::string::npos) << result.message;
+}
+
+// Odd vectors between the services and the even ones around them are no
+// services.
+TEST(DeviceServices, OnlyTheVectorsOfTheTableAreServices) {
+  for (unsigned vector = 0x3C; vector <= 0x7E; ++vector) {
+    if (services::service_at(static_cast<uint8_t>(vector))) {
+      continue;
+    }
+    Program program;
+    program.bytes({0xFC, static_cast<uint8_t>(vector)});
+    DeviceRun run(program);
+    EXPECT_EQ(run.run().outcome, Outcome::SystemFault) << std::hex << vector;
+  }
 }
 
 TEST(DeviceServices, AHandlerTheProgramInstalledIsTaken) {
@@ -138,21 +165,30 @@ TEST(DeviceServices, ACharacterIsItsFontFileGlyphInTheVideoRam) {
   EXPECT_EQ(picture.substr(7 * 97, 12), "............");  // the cells' blank bottom row
 }
 
-// What each output service must not disturb: generated code relies on h
-// (PutChar2, PutNum22) and on ix, a, b (GetPos).
-TEST(DeviceServices, OutputServicesKeepTheRegisters) {
-  for (const char* service : {"PutChar2", "PutNum22", "PutStr2", "Locate", "Pset", "ClearScreen", "Beep"}) {
+// A service changes no register but those its row returns: generated code
+// relies on h (PutChar2, PutNum22) and on ix, a, b (GetPos), among others.
+TEST(DeviceServices, EveryServiceKeepsTheRegistersItDoesNotReturn) {
+  namespace reg = services::reg;
+  for (const services::ServiceInfo& service : services::all_services()) {
+    const std::string name(service.name);
     Program program;
-    program.a(0x31).b(0x80).l(1).h(2).ix(0x4000).iy(0x1234).api(service);
-    DeviceRun run(program, {'Q', 0});
-    ASSERT_EQ(run.run().outcome, Outcome::Returned) << service;
+    program.a(0x31).b(0x80).l(1).h(2).ix(0x4000).iy(0x1234).api(name);
+    DeviceRun run(program, {'Q', 0}, "xy\n");
+    ASSERT_EQ(run.run().outcome, Outcome::Returned) << name;
     const sim::Registers& r = run.regs();
-    EXPECT_EQ(r.a, 0x31) << service;
-    EXPECT_EQ(r.b, 0x80) << service;
-    EXPECT_EQ(r.hl(), 0x0201) << service;
-    EXPECT_EQ(r.ix, 0x4000) << service;
-    EXPECT_EQ(r.iy, 0x1234) << service;
-    EXPECT_EQ(r.xp, 0x10) << service;
+    const struct {
+      uint16_t bit;
+      unsigned value, loaded;
+      const char* what;
+    } registers[] = {{reg::kA, r.a, 0x31, "a"}, {reg::kB, r.b, 0x80, "b"},
+                     {reg::kL, r.l, 1, "l"},    {reg::kH, r.h, 2, "h"},
+                     {reg::kIx, r.ix, 0x4000, "ix"}, {reg::kIy, r.iy, 0x1234, "iy"}};
+    for (const auto& kept : registers) {
+      if ((service.returns & kept.bit) == 0) {
+        EXPECT_EQ(kept.value, kept.loaded) << name << " changed " << kept.what;
+      }
+    }
+    EXPECT_EQ(r.xp, 0x10) << name;
   }
 }
 
@@ -199,6 +235,25 @@ TEST(DeviceServices, PointReadsTheVideoRam) {
     run.device.memory().poke(sim::lcd::kVideoRam + sim::lcd::kVideoRamSize - 1, 0x01);
     ASSERT_EQ(run.run().outcome, Outcome::Returned);
     EXPECT_EQ(run.regs().a, dot.state) << int(dot.x) << "," << int(dot.y);
+  }
+}
+
+// The compiler's KEYMODE n sets the key bits of the table's row n: the
+// program runs through the kit and zemsim logs the mode.
+TEST(DeviceServices, KeymodeSetsTheBitsOfItsRow) {
+  for (const services::KeyMode& mode : services::key_modes()) {
+    const auto folder = e2e_test::compile("KEYMODE " + std::to_string(mode.selector) + "\nEND\n");
+    const e2e_test::SimulatorRun run = e2e_test::simulate(folder, {"--events"});
+    ASSERT_EQ(run.status, 0) << run.error;
+    char logged[64];
+    std::snprintf(logged, sizeof logged, "key mode %02Xh (%s)", mode.bits,
+                  services::key_bit_names(mode.bits).c_str());
+    bool found = false;
+    for (const std::string& line : run.screen) {
+      found = found || line.find(logged) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << "KEYMODE " << mode.selector << " (" << mode.expression << "): no \"" << logged
+                       << '"';
   }
 }
 

@@ -24,7 +24,7 @@ std::string read_file(const std::string& path) {
 const std::map<std::string, uint8_t>& api_vectors() {
   static const std::map<std::string, uint8_t> vectors = [] {
     std::map<std::string, uint8_t> found;
-    const std::string text = read_file(std::string(KIT_SOURCE_DIR) + "/include/api.inc");
+    const std::string text = read_file(std::string(KIT_BIN_DIR) + "/../include/api.inc");
     const std::regex line(R"(^([A-Za-z]\w*)\s+equ\s+([0-9A-Fa-f]+)h)", std::regex::multiline);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
       const unsigned value = std::stoul((*it)[2].str(), nullptr, 16);

@@ -1,7 +1,7 @@
 // Small machine-code programs for the device tests: a builder that writes
 // the instructions the tests need as bytes, with the services called by
-// their names from the kit's api.inc, and a device that runs them from the
-// user card RAM as a started application would be.
+// their names from the api.inc the build made, and a device that runs them
+// from the user card RAM as a started application would be.
 #pragma once
 
 #include <cstdint>

@@ -196,6 +196,28 @@ TEST(RuntimeDrawingAll, AFilledBoxOverTheWholeRangeSetsEveryDot) {
   EXPECT_EQ(machine.set_dots().size(), 96u * 32u);
 }
 
+// The span helper with each dot operation, from x = 3 to 28 of the top row:
+// the dots of its partial bytes (3-7, 24-28) go one by one (__gdot), those of
+// its two whole bytes (8-23) a byte at once (__gbyte); the two share the
+// dispatch on __gop.
+TEST(RuntimeSpan, DoesEachOperationToPartialAndWholeBytes) {
+  const char* const before = "#.#.#.#.##..##..#######.........#.#.#..#";
+  struct SpanCase {
+    int operation;
+    const char* after;
+  };
+  for (const SpanCase& test : {SpanCase{0, "#.###########################...#.#.#..#"},
+                               SpanCase{1, "#.#.............................#.#.#..#"},
+                               SpanCase{2, "#.##.#.#..##..##.......######...#.#.#..#"}}) {
+    const std::string span = "\tld\tba,#3\n\tld\tiy,#28\n\tld\thl,#0\n\tcar\t__ghspan\n";
+    const std::string operation = "\tld\ta,#" + std::to_string(test.operation) + "\n\tld\t[__gop],a\n";
+    RuntimeMachine machine({operation + span, "", ""});
+    run_on(machine, before);
+    EXPECT_EQ(machine.picture(0, 0, 40, 2), std::string(test.after) + "\n" + std::string(40, '.'))
+        << "operation " << test.operation;
+  }
+}
+
 TEST(RuntimePattern, ZeroBitsLeaveTheDotsAndInitgraphMakesItSolid) {
   const std::string set_pattern = "\tld\ta,#0f0h\n\tld\t[pattern],a\n\tld\tix,#pattern\n\tcar\t__setpattern\n";
   RuntimeMachine machine({set_pattern + line(0, 1, 9, 1) + call("__initgraph") + line(0, 5, 9, 5) +

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "chain_support.h"
+#include "kit/sim/device.h"
 
 namespace kit::runtime_test {
 
@@ -24,10 +25,11 @@ using chain_test::write_text;
 
 namespace {
 
-constexpr uint16_t kSystemReturn = 0x0100;
-constexpr uint16_t kReturnVector = 0x00FE;
-constexpr uint16_t kStackTop = 0xE000;
-constexpr uint32_t kUserSlot = 0x100210;
+// The system area as the simulated device has it.
+constexpr uint16_t kSystemReturn = sim::system_area::kSystemReturn;
+constexpr uint16_t kReturnVector = sim::system_area::kReturnVector;
+constexpr uint16_t kStackTop = sim::system_area::kStackTop;
+constexpr uint32_t kUserSlot = sim::system_area::kFirstSlot;
 constexpr uint64_t kCycleLimit = 50'000'000;
 
 fs::path library_folder() { return fs::path(KIT_BIN_DIR).parent_path() / "lib"; }
