@@ -7,6 +7,7 @@
 #include "frontend/numbers.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
+#include "kit/services/services.h"
 
 namespace zem {
 
@@ -28,19 +29,21 @@ constexpr SelectorRow kScrollDirections[] = {
 
 // The keyboard-mode expressions go to the assembler unchanged; their
 // symbols come from the device's include files.
-constexpr SelectorRow kKeyboardModes[] = {
-    {0, "KBD_NUMLOCK|KBD_SFTNUM"},
-    {1, "KBD_NUMLOCK|KBD_SFTCALC"},
-    {2, "KBD_NUMLOCK|KBD_SFTCLOCK"},
-    {3, "KBD_ALPHA"},
-    {4, "KBD_KANA"},
-};
 
 // The text of the row for the value; empty when no row has it.
 template <size_t N>
 std::string_view select(const SelectorRow (&table)[N], uint16_t value) {
   for (const SelectorRow& row : table) {
     if (row.value == value) return row.text;
+  }
+  return {};
+}
+
+// The key bits of KEYMODE n, as the device's data file names them; empty
+// for a selector it has no row for.
+std::string_view key_mode_expression(uint16_t selector) {
+  for (const kit::services::KeyMode& mode : kit::services::key_modes()) {
+    if (mode.selector == selector) return mode.expression;
   }
   return {};
 }
@@ -117,7 +120,7 @@ ErrorCode compile_beep(CompileContext& ctx, const char* rest) {
 // KEYMODE mode: 0 to 4.
 ErrorCode compile_keymode(CompileContext& ctx, const char* rest) {
   if (*rest == '\0') return ErrorCode::SyntaxError;
-  std::string_view mode = select(kKeyboardModes, selector_value(rest));
+  std::string_view mode = key_mode_expression(selector_value(rest));
   if (mode.empty()) return ErrorCode::IllegalFunctionCall;
   emit_load_immediate(ctx.out, "a", mode);
   emit_api_call(ctx.out, "KeyMode");
