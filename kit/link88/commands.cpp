@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "kit/base/text.h"
 #include "kit/object/addresses.h"
 
 namespace kit::link {
@@ -13,12 +14,7 @@ namespace {
 // files it is given.
 bool is_accepted_flag(const std::string& word) { return word == "-c" || word == "-cd" || word == "-q"; }
 
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
+std::string trimmed(const std::string& text) { return std::string(base::trim(text, " \t\r")); }
 
 bool has_control_characters(const std::string& line) {
   for (unsigned char c : line)

@@ -1,8 +1,8 @@
 #include "kit/link88/linker.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "kit/base/hex.h"
 #include "kit/object/addresses.h"
 
 namespace kit::link {
@@ -12,17 +12,9 @@ namespace {
 // start-up code loads into the page registers.
 constexpr const char* kEntrySymbol = "__zemMain";
 
-std::string hex_address(uint32_t address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06Xh", unsigned(address));
-  return text;
-}
+std::string hex_address(uint32_t address) { return base::hex(address, 6) + "h"; }
 
-std::string hex_byte(uint32_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", unsigned(value));
-  return text;
-}
+std::string hex_byte(uint32_t value) { return base::hex(value, 2) + "h"; }
 
 std::string section_word(SectionKind kind) { return kind == SectionKind::Code ? "code" : "data"; }
 

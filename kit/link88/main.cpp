@@ -2,46 +2,46 @@
 // standard input into an absolute file.
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "kit/base/file_io.h"
+#include "kit/base/tool.h"
 #include "kit/link88/commands.h"
+#include "kit/link88/help.h"
 #include "kit/link88/linker.h"
-#include "kit/object/file_io.h"
-#include "kit/object/tool_main.h"
 
 namespace {
 
 // Without -o the image goes where the converter looks by default.
 constexpr const char* kDefaultOutput = "xeq.a";
 
-void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void report(const std::string& message) { kit::base::report("link88", message); }
 
 // Reads one input and hands it to the linker as an object or a library,
 // told apart by its first line.
 bool add_input(kit::link::Linker& linker, const std::string& name) {
   std::string text, error;
-  if (!kit::read_file(name, text, error)) {
-    report("link88: " + error);
+  if (!kit::base::read_file(name, text, error)) {
+    report(error);
     return false;
   }
   if (kit::looks_like_library(text)) {
     auto library = kit::read_library(text, error);
     if (!library) {
-      report("link88: " + name + ": " + error);
+      report(name + ": " + error);
       return false;
     }
     linker.add_library(std::move(*library), name);
     return true;
   }
   if (!kit::looks_like_object(text)) {
-    report("link88: " + name + ": not an object file or library");
+    report(name + ": not an object file or library");
     return false;
   }
   auto object = kit::read_object(text, error);
   if (!object) {
-    report("link88: " + name + ": " + error);
+    report(name + ": " + error);
     return false;
   }
   linker.add_object(std::move(*object), name);
@@ -62,7 +62,7 @@ std::optional<kit::AbsoluteImage> link_image(const std::string& command_text, st
   std::vector<kit::link::Command> commands = kit::link::parse_commands(command_text, command_errors);
   output = output_name(commands);
   for (const kit::link::CommandError& error : command_errors)
-    report("link88: command line " + std::to_string(error.line) + ": " + error.message);
+    report("command line " + std::to_string(error.line) + ": " + error.message);
   if (!command_errors.empty()) return std::nullopt;
   kit::link::Linker linker;
   bool inputs_ok = true;
@@ -73,10 +73,10 @@ std::optional<kit::AbsoluteImage> link_image(const std::string& command_text, st
     any_input = true;
     if (!add_input(linker, command.name)) inputs_ok = false;
   }
-  if (!any_input) report("link88: no object files given");
+  if (!any_input) report("no object files given");
   if (!any_input || !inputs_ok) return std::nullopt;
   std::optional<kit::AbsoluteImage> image = linker.link();
-  for (const std::string& line : linker.errors()) report(line);
+  for (const std::string& line : linker.errors()) kit::base::report_line(line);
   return image;
 }
 
@@ -89,8 +89,8 @@ int run(const std::string& command_text) {
     return 1;
   }
   std::string error;
-  if (!kit::write_file_atomically(output, kit::write_absolute(*image), error)) {
-    report("link88: " + error);
+  if (!kit::base::write_file_atomically(output, kit::write_absolute(*image), error)) {
+    report(error);
     return 1;
   }
   return 0;
@@ -99,11 +99,11 @@ int run(const std::string& command_text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::print_help_if_asked(argc, argv, kit::kLink88Help)) return 0;
+  if (kit::base::print_help_if_asked(argc, argv, kit::link88::kHelp)) return 0;
   if (argc > 1) {
-    report(std::string("link88: unexpected argument '") + argv[1] + "' (commands come on standard input)");
+    report(std::string("unexpected argument '") + argv[1] + "' (commands come on standard input)");
     return 1;
   }
-  std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  return kit::run_guarded("link88", [&] { return run(text); });
+  const std::string text = kit::base::read_stream(std::cin);
+  return kit::base::run_guarded("link88", [&] { return run(text); });
 }

@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+#include "kit/base/hex.h"
 #include "kit/object/addresses.h"
 #include "kit/object/text_records.h"
 
 namespace kit {
 namespace {
 
+using base::hex;
 using namespace records;
 
 constexpr std::string_view kAbsoluteMagic = "ZEMABS 1";

@@ -4,12 +4,14 @@
 #include <set>
 #include <string_view>
 
+#include "kit/base/hex.h"
 #include "kit/object/addresses.h"
 #include "kit/object/text_records.h"
 
 namespace kit {
 namespace {
 
+using base::hex;
 using namespace records;
 
 constexpr std::string_view kObjectMagic = "ZEMOBJ 1";

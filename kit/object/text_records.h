@@ -17,7 +17,6 @@ struct ParseError {
 
 using Words = std::vector<std::string>;
 
-std::string hex(uint32_t value);             // upper case, no prefix
 std::string quoted(std::string_view text);  // with \\, \" and \xHH escapes
 
 // `bytes` lines of at most 32 bytes each.

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/object/file_io.h"
+#include "kit/base/file_io.h"
+#include "kit/base/tool.h"
+#include "kit/spp88/help.h"
 #include "kit/spp88/line_syntax.h"
 #include "kit/spp88/preprocessor.h"
-#include "kit/object/tool_main.h"
 
 namespace {
 
@@ -29,16 +30,7 @@ struct CommandLine {
   std::string local_prefix = "__L";
 };
 
-void report(const std::string& message) { std::fprintf(stderr, "spp88: %s\n", message.c_str()); }
-
-// The value of an option, attached (`-ofile`) or as the next argument.
-std::optional<std::string> option_value(int argc, char** argv, int& i) {
-  const std::string argument = argv[i];
-  if (argument.size() > 2) return argument.substr(2);
-  if (i + 1 < argc) return std::string(argv[++i]);
-  report("option " + argument + " needs a value");
-  return std::nullopt;
-}
+void report(const std::string& message) { kit::base::report("spp88", message); }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   CommandLine line;
@@ -50,8 +42,11 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
         report("unknown option " + argument);
         return std::nullopt;
       }
-      std::optional<std::string> value = option_value(argc, argv, i);
-      if (!value) return std::nullopt;
+      std::optional<std::string> value = kit::base::option_value(argc, argv, i);
+      if (!value) {
+        report("option " + argument + " needs a value");
+        return std::nullopt;
+      }
       if (option == 'o') line.output = *value;
       if (option == 'I') line.include_dirs.push_back(*value);
       if (option == 'l') line.local_prefix = *value;
@@ -93,7 +88,7 @@ bool same_file(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::print_help_if_asked(argc, argv, kit::kSpp88Help)) return 0;
+  if (kit::base::print_help_if_asked(argc, argv, kit::spp88::kHelp)) return 0;
   std::optional<CommandLine> line = parse_command_line(argc, argv);
   if (!line) return 1;
   if (same_file(line->source, line->output)) {
@@ -116,7 +111,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  if (!kit::write_file_atomically(line->output, preprocessor.output(), error)) {
+  if (!kit::base::write_file_atomically(line->output, preprocessor.output(), error)) {
     report(error);
     return 1;
   }

@@ -1,0 +1,39 @@
+#include "kit/base/tool.h"
+
+#include <cstdio>
+
+namespace kit::base {
+
+bool print_help_if_asked(int argc, char** argv, std::string_view page) {
+  if (argc != 2) {
+    return false;
+  }
+  const std::string_view argument = argv[1];
+  if (argument != "--help" && argument != "-h") {
+    return false;
+  }
+  std::fwrite(page.data(), 1, page.size(), stdout);
+  return true;
+}
+
+std::optional<std::string> option_value(int argc, char** argv, int& i) {
+  const std::string_view argument = argv[i];
+  if (argument.size() > 2) {
+    return std::string(argument.substr(2));
+  }
+  if (i + 1 < argc) {
+    return std::string(argv[++i]);
+  }
+  return std::nullopt;
+}
+
+void report(std::string_view tool, std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(tool.size()), tool.data(), static_cast<int>(message.size()),
+               message.data());
+}
+
+void report_line(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace kit::base
