@@ -7,7 +7,7 @@
 
 #include "e2e_support.h"
 
-namespace kit::e2e_test {
+namespace e2e {
 namespace {
 
 struct ProgramCase {
@@ -200,4 +200,4 @@ TEST(E2eRandom, RndStaysWithinItsRange) {
 }
 
 }  // namespace
-}  // namespace kit::e2e_test
+}  // namespace e2e
