@@ -95,7 +95,7 @@ int run(const CommandLine& line) {
     return fail_without_object(line);
   }
   if (diagnostics.failed()) return fail_without_object(line);
-  if (!kit::base::write_file_atomically(line.object, kit::write_object(assembler.object()), error)) {
+  if (!kit::base::write_file_atomically(line.object, kit::object::write_object(assembler.object()), error)) {
     tool_message(error);
     return fail_without_object(line);
   }

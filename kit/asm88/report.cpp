@@ -7,6 +7,9 @@
 
 namespace kit::asm88 {
 
+using object::ObjectFile;
+using object::SectionKind;
+
 namespace {
 
 // Bytes shown on one listing line; longer runs continue below.

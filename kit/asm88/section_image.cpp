@@ -6,6 +6,10 @@
 
 namespace kit::asm88 {
 
+using object::Chunk;
+using object::Section;
+using object::SectionKind;
+
 void SectionImage::put(uint32_t offset, const std::vector<uint8_t>& bytes, Location where) {
   if (bytes.empty()) return;
   if (!pieces_.empty()) {

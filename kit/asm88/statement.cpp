@@ -9,6 +9,8 @@
 
 namespace kit::asm88 {
 
+using object::SectionKind;
+
 namespace {
 
 using Form = ParsedOperand::Form;

@@ -28,8 +28,8 @@ std::optional<std::string> option_value(int argc, char** argv, int& i) {
 }
 
 void report(std::string_view tool, std::string_view message) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(tool.size()), tool.data(), static_cast<int>(message.size()),
-               message.data());
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(tool.size()), tool.data(),
+               static_cast<int>(message.size()), message.data());
 }
 
 void report_line(std::string_view line) {

@@ -64,10 +64,10 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
 
 int run(const Arguments& arguments) {
   std::string text, error;
-  std::optional<kit::AbsoluteImage> image;
+  std::optional<kit::object::AbsoluteImage> image;
   if (!kit::base::read_file(arguments.input, text, error)) {
     report(error);
-  } else if (!(image = kit::read_absolute(text, error))) {
+  } else if (!(image = kit::object::read_absolute(text, error))) {
     report(arguments.input + ": " + error);
   }
   if (!image) {
@@ -75,8 +75,8 @@ int run(const Arguments& arguments) {
     std::remove(arguments.output.c_str());
     return 1;
   }
-  if (!kit::base::write_file_atomically(arguments.output, kit::hex::write_srecords(*image, base_name(arguments.input)),
-                                  error)) {
+  const std::string records = kit::hex88::write_srecords(*image, base_name(arguments.input));
+  if (!kit::base::write_file_atomically(arguments.output, records, error)) {
     report(error);
     return 1;
   }

@@ -56,24 +56,24 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
 }
 
 // Adds the objects of one input file; false after a diagnostic.
-bool add_input(kit::Library& library, const std::string& path) {
+bool add_input(kit::object::Library& library, const std::string& path) {
   std::string text, error;
   if (!kit::base::read_file(path, text, error)) {
     report(error);
     return false;
   }
-  if (kit::looks_like_library(text)) {
-    auto members = kit::read_library(text, error);
+  if (kit::object::looks_like_library(text)) {
+    auto members = kit::object::read_library(text, error);
     if (!members) {
       report(path + ": " + error);
       return false;
     }
-    for (kit::ObjectFile& member : members->members) library.members.push_back(std::move(member));
+    for (kit::object::ObjectFile& member : members->members) library.members.push_back(std::move(member));
     return true;
   }
-  auto object = kit::looks_like_object(text) ? kit::read_object(text, error) : std::nullopt;
+  auto object = kit::object::looks_like_object(text) ? kit::object::read_object(text, error) : std::nullopt;
   if (!object) {
-    report(path + ": " + (kit::looks_like_object(text) ? error : "not an object file or library"));
+    report(path + ": " + (kit::object::looks_like_object(text) ? error : "not an object file or library"));
     return false;
   }
   object->member_name = file_name(path);
@@ -83,17 +83,17 @@ bool add_input(kit::Library& library, const std::string& path) {
 
 // The linker pulls a member by the names it defines, so two members may not
 // define the same one, and members are told apart by name.
-bool check_members(const kit::Library& library) {
+bool check_members(const kit::object::Library& library) {
   bool ok = true;
   std::set<std::string> names;
   std::map<std::string, std::string> definer;
-  for (const kit::ObjectFile& member : library.members) {
+  for (const kit::object::ObjectFile& member : library.members) {
     if (!names.insert(member.member_name).second) {
       report("member " + member.member_name + " given twice");
       ok = false;
     }
-    for (const kit::Symbol& symbol : member.symbols) {
-      if (!symbol.global || symbol.place == kit::SymbolPlace::Undefined) continue;
+    for (const kit::object::Symbol& symbol : member.symbols) {
+      if (!symbol.global || symbol.place == kit::object::SymbolPlace::Undefined) continue;
       auto [where, inserted] = definer.emplace(symbol.name, member.member_name);
       if (!inserted) {
         report("symbol '" + symbol.name + "' defined in " + where->second + " and again in " +
@@ -106,7 +106,7 @@ bool check_members(const kit::Library& library) {
 }
 
 int run(const Arguments& arguments) {
-  kit::Library library;
+  kit::object::Library library;
   bool ok = true;
   for (const std::string& input : arguments.inputs) ok = add_input(library, input) && ok;
   ok = ok && check_members(library);
@@ -115,7 +115,7 @@ int run(const Arguments& arguments) {
     std::remove(arguments.output.c_str());
     return 1;
   }
-  if (!kit::base::write_file_atomically(arguments.output, kit::write_library(library), error)) {
+  if (!kit::base::write_file_atomically(arguments.output, kit::object::write_library(library), error)) {
     report(error);
     return 1;
   }

@@ -7,7 +7,11 @@
 #include "kit/base/text.h"
 #include "kit/object/addresses.h"
 
-namespace kit::link {
+namespace kit::link88 {
+
+using object::SectionKind;
+using object::kAddressSpace;
+
 namespace {
 
 // Options that change nothing in our linker but are part of the command
@@ -137,4 +141,4 @@ std::vector<Command> parse_commands(const std::string& text, std::vector<Command
   return commands;
 }
 
-}  // namespace kit::link
+}  // namespace kit::link88

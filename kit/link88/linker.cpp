@@ -5,7 +5,27 @@
 #include "kit/base/hex.h"
 #include "kit/object/addresses.h"
 
-namespace kit::link {
+namespace kit::link88 {
+
+using object::AbsoluteImage;
+using object::Chunk;
+using object::Library;
+using object::ObjectFile;
+using object::PlacedArea;
+using object::PlacedChunk;
+using object::RelocKind;
+using object::Relocation;
+using object::Section;
+using object::SectionKind;
+using object::Symbol;
+using object::SymbolPlace;
+using object::bank_of;
+using object::field_width;
+using object::kAddressSpace;
+using object::logical_code_address;
+using object::page_of;
+using object::physical;
+
 namespace {
 
 // The symbol through which the program starts; its page is the one the
@@ -310,4 +330,4 @@ void Linker::error_at(const Placed& placed, int line, const std::string& message
   errors_.push_back(file + "(" + std::to_string(line) + "): " + message + " (in " + placed.name + ")");
 }
 
-}  // namespace kit::link
+}  // namespace kit::link88

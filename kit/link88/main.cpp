@@ -20,14 +20,14 @@ void report(const std::string& message) { kit::base::report("link88", message); 
 
 // Reads one input and hands it to the linker as an object or a library,
 // told apart by its first line.
-bool add_input(kit::link::Linker& linker, const std::string& name) {
+bool add_input(kit::link88::Linker& linker, const std::string& name) {
   std::string text, error;
   if (!kit::base::read_file(name, text, error)) {
     report(error);
     return false;
   }
-  if (kit::looks_like_library(text)) {
-    auto library = kit::read_library(text, error);
+  if (kit::object::looks_like_library(text)) {
+    auto library = kit::object::read_library(text, error);
     if (!library) {
       report(name + ": " + error);
       return false;
@@ -35,11 +35,11 @@ bool add_input(kit::link::Linker& linker, const std::string& name) {
     linker.add_library(std::move(*library), name);
     return true;
   }
-  if (!kit::looks_like_object(text)) {
+  if (!kit::object::looks_like_object(text)) {
     report(name + ": not an object file or library");
     return false;
   }
-  auto object = kit::read_object(text, error);
+  auto object = kit::object::read_object(text, error);
   if (!object) {
     report(name + ": " + error);
     return false;
@@ -48,48 +48,50 @@ bool add_input(kit::link::Linker& linker, const std::string& name) {
   return true;
 }
 
-std::string output_name(const std::vector<kit::link::Command>& commands) {
+std::string output_name(const std::vector<kit::link88::Command>& commands) {
   std::string output = kDefaultOutput;
-  for (const kit::link::Command& command : commands)
-    if (command.kind == kit::link::Command::Kind::Output) output = command.name;
+  for (const kit::link88::Command& command : commands)
+    if (command.kind == kit::link88::Command::Kind::Output) output = command.name;
   return output;
 }
 
 // Reads the inputs and links them; nullopt after the diagnostics of a
 // failure.
-std::optional<kit::AbsoluteImage> link_image(const std::string& command_text, std::string& output) {
-  std::vector<kit::link::CommandError> command_errors;
-  std::vector<kit::link::Command> commands = kit::link::parse_commands(command_text, command_errors);
+std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_text, std::string& output) {
+  std::vector<kit::link88::CommandError> command_errors;
+  std::vector<kit::link88::Command> commands = kit::link88::parse_commands(command_text, command_errors);
   output = output_name(commands);
-  for (const kit::link::CommandError& error : command_errors)
+  for (const kit::link88::CommandError& error : command_errors)
     report("command line " + std::to_string(error.line) + ": " + error.message);
   if (!command_errors.empty()) return std::nullopt;
-  kit::link::Linker linker;
+  kit::link88::Linker linker;
   bool inputs_ok = true;
   bool any_input = false;
-  for (const kit::link::Command& command : commands) {
-    if (command.kind == kit::link::Command::Kind::Location) linker.set_location(command.section, command.address);
-    if (command.kind != kit::link::Command::Kind::Input) continue;
+  for (const kit::link88::Command& command : commands) {
+    if (command.kind == kit::link88::Command::Kind::Location) {
+      linker.set_location(command.section, command.address);
+    }
+    if (command.kind != kit::link88::Command::Kind::Input) continue;
     any_input = true;
     if (!add_input(linker, command.name)) inputs_ok = false;
   }
   if (!any_input) report("no object files given");
   if (!any_input || !inputs_ok) return std::nullopt;
-  std::optional<kit::AbsoluteImage> image = linker.link();
+  std::optional<kit::object::AbsoluteImage> image = linker.link();
   for (const std::string& line : linker.errors()) kit::base::report_line(line);
   return image;
 }
 
 int run(const std::string& command_text) {
   std::string output;
-  std::optional<kit::AbsoluteImage> image = link_image(command_text, output);
+  std::optional<kit::object::AbsoluteImage> image = link_image(command_text, output);
   if (!image) {
     // An image from an earlier run must not pass for this one's.
     std::remove(output.c_str());
     return 1;
   }
   std::string error;
-  if (!kit::base::write_file_atomically(output, kit::write_absolute(*image), error)) {
+  if (!kit::base::write_file_atomically(output, kit::object::write_absolute(*image), error)) {
     report(error);
     return 1;
   }

@@ -6,11 +6,10 @@
 #include "kit/object/addresses.h"
 #include "kit/object/text_records.h"
 
-namespace kit {
+namespace kit::object {
 namespace {
 
 using base::hex;
-using namespace records;
 
 constexpr std::string_view kAbsoluteMagic = "ZEMABS 1";
 
@@ -142,4 +141,4 @@ std::optional<AbsoluteImage> read_absolute(const std::string& text, std::string&
   return guarded([&] { return AbsoluteParser(lines).parse(); }, lines, error);
 }
 
-}  // namespace kit
+}  // namespace kit::object

@@ -8,11 +8,10 @@
 #include "kit/object/addresses.h"
 #include "kit/object/text_records.h"
 
-namespace kit {
+namespace kit::object {
 namespace {
 
 using base::hex;
-using namespace records;
 
 constexpr std::string_view kObjectMagic = "ZEMOBJ 1";
 constexpr std::string_view kLibraryMagic = "ZEMLIB 1";
@@ -317,4 +316,4 @@ std::optional<Library> read_library(const std::string& text, std::string& error)
       lines, error);
 }
 
-}  // namespace kit
+}  // namespace kit::object

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace kit {
+namespace kit::object {
 
 enum class SectionKind { Code, Data };
 
@@ -106,4 +106,4 @@ bool looks_like_library(const std::string& text);
 // The number of bytes a relocated field of this kind occupies.
 uint32_t field_width(RelocKind kind);
 
-}  // namespace kit
+}  // namespace kit::object

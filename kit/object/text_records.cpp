@@ -6,7 +6,7 @@
 
 #include "kit/base/hex.h"
 
-namespace kit::records {
+namespace kit::object {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -179,4 +179,4 @@ void ByteRun::finish() {
   target_ = nullptr;
 }
 
-}  // namespace kit::records
+}  // namespace kit::object

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit::records {
+namespace kit::object {
 
 struct ParseError {
   std::string message;
@@ -92,4 +92,4 @@ auto guarded(Parse parse, const LineReader& lines, std::string& error) -> std::o
   return std::nullopt;
 }
 
-}  // namespace kit::records
+}  // namespace kit::object

@@ -4,7 +4,7 @@
 
 #include "kit/base/text.h"
 
-namespace kit {
+namespace kit::spp88 {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::string substitute_words(std::string_view line,
   return result;
 }
 
-}  // namespace kit
+}  // namespace kit::spp88

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit {
+namespace kit::spp88 {
 
 // Letters, digits and _ $ ? @ make up a word, so `12$`, `$jis` and `__zemMain`
 // are each one word.
@@ -45,4 +45,4 @@ std::vector<std::string> split_arguments(std::string_view text);
 std::string substitute_words(std::string_view line,
                              const std::map<std::string, std::string>& replacements);
 
-}  // namespace kit
+}  // namespace kit::spp88

@@ -61,7 +61,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return std::nullopt;
   }
-  if (!kit::is_name(line.local_prefix)) {
+  if (!kit::spp88::is_name(line.local_prefix)) {
     report("the prefix " + line.local_prefix + " cannot start a name");
     return std::nullopt;
   }
@@ -95,12 +95,12 @@ int main(int argc, char** argv) {
     report("the output " + line->output + " would overwrite the source");
     return 1;
   }
-  kit::PreprocessorOptions options;
+  kit::spp88::PreprocessorOptions options;
   options.include_dirs = line->include_dirs;
   for (std::string& dir : kit_include_dirs(argv[0])) options.include_dirs.push_back(dir);
   options.local_prefix = line->local_prefix;
 
-  kit::Preprocessor preprocessor(options);
+  kit::spp88::Preprocessor preprocessor(options);
   const bool ok = preprocessor.run(line->source);
   for (const std::string& diagnostic : preprocessor.diagnostics()) {
     std::fprintf(stderr, "%s\n", diagnostic.c_str());

@@ -9,7 +9,7 @@
 #include "kit/base/text.h"
 #include "kit/spp88/line_syntax.h"
 
-namespace kit {
+namespace kit::spp88 {
 
 namespace {
 
@@ -371,4 +371,4 @@ void Preprocessor::tool_error(const std::string& message) {
   ++error_count_;
 }
 
-}  // namespace kit
+}  // namespace kit::spp88

@@ -17,7 +17,7 @@ Assembly assemble_in(const fs::path& folder, const std::string& source) {
       {{chain_test::kit_tool("asm88"), "-all", "-l", "-x", "-c", "prog.ms"}, folder, "", ""});
   assembly.report = chain_test::read_text(folder / "prog.e");
   if (fs::exists(folder / "prog.o")) {
-    assembly.object = read_object(chain_test::read_text(folder / "prog.o"), assembly.object_error);
+    assembly.object = object::read_object(chain_test::read_text(folder / "prog.o"), assembly.object_error);
   }
   return assembly;
 }
@@ -29,7 +29,7 @@ std::vector<uint8_t> code_bytes(const Assembly& assembly) {
     ADD_FAILURE() << "no object: " << assembly.run.error << assembly.object_error;
     return {};
   }
-  const Section& code = assembly.object->code;
+  const object::Section& code = assembly.object->code;
   if (code.chunks.empty()) return {};
   EXPECT_EQ(code.chunks.size(), 1u);
   EXPECT_EQ(code.chunks[0].offset, 0u);

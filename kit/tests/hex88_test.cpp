@@ -15,6 +15,8 @@
 namespace kit {
 namespace {
 
+using namespace kit::object;
+
 struct Record {
   char type = 0;
   uint32_t address = 0;

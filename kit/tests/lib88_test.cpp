@@ -11,6 +11,8 @@
 namespace kit {
 namespace {
 
+using namespace kit::object;
+
 std::string object_defining(const std::string& source, const std::string& symbol, uint8_t byte) {
   ObjectFile object;
   object.source_name = source;

@@ -14,6 +14,8 @@
 namespace kit {
 namespace {
 
+using namespace kit::object;
+
 // Small objects put together one piece at a time.
 class Builder {
  public:

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit {
+namespace kit::object {
 namespace {
 
 using namespace std::string_view_literals;
@@ -213,4 +213,4 @@ TEST(ObjectFile, TruncatedTextNeverReadsPastTheEnd) {
 }
 
 }  // namespace
-}  // namespace kit
+}  // namespace kit::object

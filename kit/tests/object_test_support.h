@@ -13,6 +13,8 @@
 
 namespace kit::test {
 
+using namespace kit::object;
+
 struct ToolRun {
   int status = -1;
   std::string errors;  // standard error

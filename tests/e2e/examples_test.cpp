@@ -93,7 +93,8 @@ TEST(ExamplesRun, GraphicsDemoDrawsItsPicture) {
   fs::path image = build_example("graphics", {"-r"});
   ProgramResult run = run_image(image, {"--dots"});
   EXPECT_EQ(run.status, 0) << run.error;
-  EXPECT_EQ(run.output, chain_test::read_text(fs::path(ZEM_SOURCE_DIR) / "tests" / "e2e" / "data" / "graphics.dots"));
+  const fs::path expected = fs::path(ZEM_SOURCE_DIR) / "tests" / "e2e" / "data" / "graphics.dots";
+  EXPECT_EQ(run.output, chain_test::read_text(expected));
 }
 
 }  // namespace
