@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct FaultCase {
   std::string arguments;
   std::string message;
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class Lib88Fault : public Lib88, public ::testing::WithParamInterface<FaultCase> {};
 

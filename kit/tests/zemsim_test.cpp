@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 #include "chain_support.h"
 #include "device_support.h"
@@ -79,6 +80,9 @@ struct StatusCase {
   int status;
   const char* error;  // a part of standard error
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.what; }
 
 class ZemsimStatus : public ::testing::TestWithParam<StatusCase> {};
 

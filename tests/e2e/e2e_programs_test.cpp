@@ -2,6 +2,7 @@
 // files, run by zemsim with a key script, and the text screen compared.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct ProgramCase {
   std::string keys;
   std::vector<std::string> screen;  // the 3 rows
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
 
 class E2eProgram : public ::testing::TestWithParam<ProgramCase> {};
 
