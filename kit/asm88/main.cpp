@@ -69,18 +69,11 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   return line;
 }
 
-// A failed run leaves no object behind, not even one from an earlier run.
-int fail_without_object(const CommandLine& line) {
-  std::error_code ignored;
-  fs::remove(line.object, ignored);
-  return 1;
-}
-
 int run(const CommandLine& line) {
   std::string text, error;
   if (!kit::base::read_file(line.source, text, error)) {
     tool_message(error);
-    return fail_without_object(line);
+    return kit::base::fail_removing(line.object);
   }
   SourceText source;
   Diagnostics diagnostics(source.files);
@@ -92,12 +85,12 @@ int run(const CommandLine& line) {
   const std::string report = make_report(line.source, source, diagnostics, assembler, line.report);
   if (!kit::base::write_file_atomically(report_name, report, error)) {
     tool_message(error);
-    return fail_without_object(line);
+    return kit::base::fail_removing(line.object);
   }
-  if (diagnostics.failed()) return fail_without_object(line);
+  if (diagnostics.failed()) return kit::base::fail_removing(line.object);
   if (!kit::base::write_file_atomically(line.object, kit::object::write_object(assembler.object()), error)) {
     tool_message(error);
-    return fail_without_object(line);
+    return kit::base::fail_removing(line.object);
   }
   return 0;
 }
@@ -113,6 +106,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     // Out of memory on a monstrous input, or a defect: still a clean exit.
     tool_message(std::string("internal error: ") + failure.what());
-    return fail_without_object(*line);
+    return kit::base::fail_removing(line->object);
   }
 }

@@ -43,6 +43,13 @@ std::string read_stream(std::istream& in) {
   return buffer.str();
 }
 
+int fail_removing(const std::string& path) {
+  if (!path.empty()) {
+    std::remove(path.c_str());
+  }
+  return 1;
+}
+
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
   // The process id keeps two tools writing the same folder apart.
   std::string temporary = path + ".tmp" + std::to_string(::getpid());

@@ -19,6 +19,10 @@ std::optional<std::string> read_file(const std::string& path);
 // Everything left in `in`.
 std::string read_stream(std::istream& in);
 
+// Ends a failed run: removes `path`, when one is named, so that an output
+// left from an earlier run cannot pass for this one's; returns the status 1.
+int fail_removing(const std::string& path);
+
 // Writes `text` to a temporary file beside `path` and renames it over
 // `path`; on failure removes the temporary file and returns false.
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& error);

@@ -70,11 +70,7 @@ int run(const Arguments& arguments) {
   } else if (!(image = kit::object::read_absolute(text, error))) {
     report(arguments.input + ": " + error);
   }
-  if (!image) {
-    // Records from an earlier run must not pass for this one's.
-    std::remove(arguments.output.c_str());
-    return 1;
-  }
+  if (!image) return kit::base::fail_removing(arguments.output);
   const std::string records = kit::hex88::write_srecords(*image, base_name(arguments.input));
   if (!kit::base::write_file_atomically(arguments.output, records, error)) {
     report(error);
@@ -88,9 +84,6 @@ int run(const Arguments& arguments) {
 int main(int argc, char** argv) {
   if (kit::base::print_help_if_asked(argc, argv, kit::hex88::kHelp)) return 0;
   Arguments arguments;
-  if (!parse_arguments(argc, argv, arguments)) {
-    if (!arguments.output.empty()) std::remove(arguments.output.c_str());
-    return 1;
-  }
+  if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
   return kit::base::run_guarded("hex88", [&] { return run(arguments); });
 }

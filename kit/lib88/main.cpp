@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "kit/base/file_io.h"
@@ -57,27 +59,19 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
 
 // Adds the objects of one input file; false after a diagnostic.
 bool add_input(kit::object::Library& library, const std::string& path) {
-  std::string text, error;
-  if (!kit::base::read_file(path, text, error)) {
+  std::string error;
+  std::optional<kit::object::ObjectInput> input = kit::object::read_object_input(path, error);
+  if (!input) {
     report(error);
     return false;
   }
-  if (kit::object::looks_like_library(text)) {
-    auto members = kit::object::read_library(text, error);
-    if (!members) {
-      report(path + ": " + error);
-      return false;
-    }
+  if (auto* members = std::get_if<kit::object::Library>(&*input)) {
     for (kit::object::ObjectFile& member : members->members) library.members.push_back(std::move(member));
     return true;
   }
-  auto object = kit::object::looks_like_object(text) ? kit::object::read_object(text, error) : std::nullopt;
-  if (!object) {
-    report(path + ": " + (kit::object::looks_like_object(text) ? error : "not an object file or library"));
-    return false;
-  }
-  object->member_name = file_name(path);
-  library.members.push_back(std::move(*object));
+  kit::object::ObjectFile& object = std::get<kit::object::ObjectFile>(*input);
+  object.member_name = file_name(path);
+  library.members.push_back(std::move(object));
   return true;
 }
 
@@ -111,10 +105,7 @@ int run(const Arguments& arguments) {
   for (const std::string& input : arguments.inputs) ok = add_input(library, input) && ok;
   ok = ok && check_members(library);
   std::string error;
-  if (!ok) {
-    std::remove(arguments.output.c_str());
-    return 1;
-  }
+  if (!ok) return kit::base::fail_removing(arguments.output);
   if (!kit::base::write_file_atomically(arguments.output, kit::object::write_library(library), error)) {
     report(error);
     return 1;
@@ -127,9 +118,6 @@ int run(const Arguments& arguments) {
 int main(int argc, char** argv) {
   if (kit::base::print_help_if_asked(argc, argv, kit::lib88::kHelp)) return 0;
   Arguments arguments;
-  if (!parse_arguments(argc, argv, arguments)) {
-    if (!arguments.output.empty()) std::remove(arguments.output.c_str());
-    return 1;
-  }
+  if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
   return kit::base::run_guarded("lib88", [&] { return run(arguments); });
 }

@@ -4,12 +4,15 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "kit/base/file_io.h"
 #include "kit/base/tool.h"
 #include "kit/link88/commands.h"
 #include "kit/link88/help.h"
 #include "kit/link88/linker.h"
+#include "kit/object/object_file.h"
 
 namespace {
 
@@ -21,30 +24,17 @@ void report(const std::string& message) { kit::base::report("link88", message); 
 // Reads one input and hands it to the linker as an object or a library,
 // told apart by its first line.
 bool add_input(kit::link88::Linker& linker, const std::string& name) {
-  std::string text, error;
-  if (!kit::base::read_file(name, text, error)) {
+  std::string error;
+  std::optional<kit::object::ObjectInput> input = kit::object::read_object_input(name, error);
+  if (!input) {
     report(error);
     return false;
   }
-  if (kit::object::looks_like_library(text)) {
-    auto library = kit::object::read_library(text, error);
-    if (!library) {
-      report(name + ": " + error);
-      return false;
-    }
+  if (auto* library = std::get_if<kit::object::Library>(&*input)) {
     linker.add_library(std::move(*library), name);
-    return true;
+  } else {
+    linker.add_object(std::move(std::get<kit::object::ObjectFile>(*input)), name);
   }
-  if (!kit::object::looks_like_object(text)) {
-    report(name + ": not an object file or library");
-    return false;
-  }
-  auto object = kit::object::read_object(text, error);
-  if (!object) {
-    report(name + ": " + error);
-    return false;
-  }
-  linker.add_object(std::move(*object), name);
   return true;
 }
 
@@ -85,11 +75,7 @@ std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_
 int run(const std::string& command_text) {
   std::string output;
   std::optional<kit::object::AbsoluteImage> image = link_image(command_text, output);
-  if (!image) {
-    // An image from an earlier run must not pass for this one's.
-    std::remove(output.c_str());
-    return 1;
-  }
+  if (!image) return kit::base::fail_removing(output);
   std::string error;
   if (!kit::base::write_file_atomically(output, kit::object::write_absolute(*image), error)) {
     report(error);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace kit::object {
@@ -102,6 +103,13 @@ std::optional<Library> read_library(const std::string& text, std::string& error)
 // Whether a file's text starts like an object file or a library.
 bool looks_like_object(const std::string& text);
 bool looks_like_library(const std::string& text);
+
+// A file given to the linker or the librarian: an object or a library, told
+// apart by its first line.
+using ObjectInput = std::variant<ObjectFile, Library>;
+// Reads and parses the file at `path`; nothing with a message naming the
+// file in `error` when it cannot be read, is neither or does not parse.
+std::optional<ObjectInput> read_object_input(const std::string& path, std::string& error);
 
 // The number of bytes a relocated field of this kind occupies.
 uint32_t field_width(RelocKind kind);

@@ -105,11 +105,7 @@ int main(int argc, char** argv) {
   for (const std::string& diagnostic : preprocessor.diagnostics()) {
     std::fprintf(stderr, "%s\n", diagnostic.c_str());
   }
-  if (!ok) {
-    // An output left from an earlier run must not pass for this one's.
-    std::remove(line->output.c_str());
-    return 1;
-  }
+  if (!ok) return kit::base::fail_removing(line->output);
   std::string error;
   if (!kit::base::write_file_atomically(line->output, preprocessor.output(), error)) {
     report(error);

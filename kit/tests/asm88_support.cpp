@@ -1,9 +1,10 @@
 #include "asm88_support.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "kit/base/hex.h"
 
 namespace kit::asm88_test {
 
@@ -47,10 +48,8 @@ std::vector<uint8_t> bytes_of(const std::string& hex) {
 std::string hex_text(const std::vector<uint8_t>& bytes) {
   std::string text;
   for (uint8_t byte : bytes) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, "%02X", byte);
     if (!text.empty()) text += ' ';
-    text += pair;
+    text += base::hex(byte, 2);
   }
   return text;
 }

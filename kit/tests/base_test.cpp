@@ -105,6 +105,16 @@ TEST_F(BaseFiles, AFailedWriteLeavesNothingBehind) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
+TEST_F(BaseFiles, AFailedRunRemovesItsOutputAndEndsWithStatus1) {
+  std::string error;
+  ASSERT_TRUE(write_file_atomically(path("out"), "from an earlier run", error)) << error;
+  EXPECT_EQ(fail_removing(path("out")), 1);
+  EXPECT_FALSE(fs::exists(path("out")));
+  // No output named, or none there: nothing to remove.
+  EXPECT_EQ(fail_removing(""), 1);
+  EXPECT_EQ(fail_removing(path("out")), 1);
+}
+
 TEST(BaseStreams, AStreamIsReadToItsEnd) {
   std::istringstream in("first\nsecond");
   std::string line;
