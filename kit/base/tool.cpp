@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "kit/base/file_io.h"
+
 namespace kit::base {
 
 bool print_help_if_asked(int argc, char** argv, std::string_view page) {
@@ -25,6 +27,15 @@ std::optional<std::string> option_value(int argc, char** argv, int& i) {
     return std::string(argv[++i]);
   }
   return std::nullopt;
+}
+
+int write_output(std::string_view tool, const std::string& path, const std::string& text) {
+  std::string error;
+  if (!write_file_atomically(path, text, error)) {
+    report(tool, error);
+    return 1;
+  }
+  return 0;
 }
 
 void report(std::string_view tool, std::string_view message) {

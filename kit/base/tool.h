@@ -17,6 +17,10 @@ bool print_help_if_asked(int argc, char** argv, std::string_view page);
 // (`-o file`, moving `i` past it); nothing when the value is missing.
 std::optional<std::string> option_value(int argc, char** argv, int& i);
 
+// Writes a tool's output as write_file_atomically does; the exit status: 0,
+// or 1 after the message.
+int write_output(std::string_view tool, const std::string& path, const std::string& text);
+
 // "tool: message" on standard error.
 void report(std::string_view tool, std::string_view message);
 // One line on standard error.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/base/file_io.h"
@@ -15,7 +16,9 @@ namespace {
 // The converter's input when none is named, the linker's default output.
 constexpr const char* kDefaultInput = "xeq.a";
 
-void report(const std::string& message) { kit::base::report("hex88", message); }
+constexpr std::string_view kTool = "hex88";
+
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 std::string base_name(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -72,11 +75,7 @@ int run(const Arguments& arguments) {
   }
   if (!image) return kit::base::fail_removing(arguments.output);
   const std::string records = kit::hex88::write_srecords(*image, base_name(arguments.input));
-  if (!kit::base::write_file_atomically(arguments.output, records, error)) {
-    report(error);
-    return 1;
-  }
-  return 0;
+  return kit::base::write_output(kTool, arguments.output, records);
 }
 
 }  // namespace
@@ -85,5 +84,5 @@ int main(int argc, char** argv) {
   if (kit::base::print_help_if_asked(argc, argv, kit::hex88::kHelp)) return 0;
   Arguments arguments;
   if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
-  return kit::base::run_guarded("hex88", [&] { return run(arguments); });
+  return kit::base::run_guarded(kTool, [&] { return run(arguments); });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -17,7 +18,9 @@
 
 namespace {
 
-void report(const std::string& message) { kit::base::report("lib88", message); }
+constexpr std::string_view kTool = "lib88";
+
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 std::string file_name(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -104,13 +107,8 @@ int run(const Arguments& arguments) {
   bool ok = true;
   for (const std::string& input : arguments.inputs) ok = add_input(library, input) && ok;
   ok = ok && check_members(library);
-  std::string error;
   if (!ok) return kit::base::fail_removing(arguments.output);
-  if (!kit::base::write_file_atomically(arguments.output, kit::object::write_library(library), error)) {
-    report(error);
-    return 1;
-  }
-  return 0;
+  return kit::base::write_output(kTool, arguments.output, kit::object::write_library(library));
 }
 
 }  // namespace
@@ -119,5 +117,5 @@ int main(int argc, char** argv) {
   if (kit::base::print_help_if_asked(argc, argv, kit::lib88::kHelp)) return 0;
   Arguments arguments;
   if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
-  return kit::base::run_guarded("lib88", [&] { return run(arguments); });
+  return kit::base::run_guarded(kTool, [&] { return run(arguments); });
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -19,7 +20,9 @@ namespace {
 // Without -o the image goes where the converter looks by default.
 constexpr const char* kDefaultOutput = "xeq.a";
 
-void report(const std::string& message) { kit::base::report("link88", message); }
+constexpr std::string_view kTool = "link88";
+
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 // Reads one input and hands it to the linker as an object or a library,
 // told apart by its first line.
@@ -76,12 +79,7 @@ int run(const std::string& command_text) {
   std::string output;
   std::optional<kit::object::AbsoluteImage> image = link_image(command_text, output);
   if (!image) return kit::base::fail_removing(output);
-  std::string error;
-  if (!kit::base::write_file_atomically(output, kit::object::write_absolute(*image), error)) {
-    report(error);
-    return 1;
-  }
-  return 0;
+  return kit::base::write_output(kTool, output, kit::object::write_absolute(*image));
 }
 
 }  // namespace
@@ -93,5 +91,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string text = kit::base::read_stream(std::cin);
-  return kit::base::run_guarded("link88", [&] { return run(text); });
+  return kit::base::run_guarded(kTool, [&] { return run(text); });
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/base/file_io.h"
@@ -30,7 +31,9 @@ struct CommandLine {
   std::string local_prefix = "__L";
 };
 
-void report(const std::string& message) { kit::base::report("spp88", message); }
+constexpr std::string_view kTool = "spp88";
+
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   CommandLine line;
@@ -106,10 +109,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", diagnostic.c_str());
   }
   if (!ok) return kit::base::fail_removing(line->output);
-  std::string error;
-  if (!kit::base::write_file_atomically(line->output, preprocessor.output(), error)) {
-    report(error);
-    return 1;
-  }
-  return 0;
+  return kit::base::write_output(kTool, line->output, preprocessor.output());
 }

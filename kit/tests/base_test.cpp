@@ -115,6 +115,15 @@ TEST_F(BaseFiles, AFailedRunRemovesItsOutputAndEndsWithStatus1) {
   EXPECT_EQ(fail_removing(path("out")), 1);
 }
 
+TEST_F(BaseFiles, AToolsOutputIsWrittenOrItsRunFailsWithAMessage) {
+  EXPECT_EQ(write_output("tool", path("out"), "text"), 0);
+  EXPECT_EQ(read_file(path("out")), "text");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(write_output("tool", path("none/out"), "text"), 1);
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(message.rfind("tool: cannot create " + path("none/out") + ".tmp", 0), 0u) << message;
+}
+
 TEST(BaseStreams, AStreamIsReadToItsEnd) {
   std::istringstream in("first\nsecond");
   std::string line;
