@@ -13,11 +13,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/asm88/assembler.h"
+#include "kit/asm88/help.h"
 #include "kit/asm88/report.h"
 #include "kit/asm88/source_text.h"
-#include "kit/asm88/help.h"
 #include "kit/base/file_io.h"
 #include "kit/base/tool.h"
 #include "kit/object/object_file.h"
@@ -35,7 +36,9 @@ struct CommandLine {
   ReportOptions report;
 };
 
-void tool_message(const std::string& message) { kit::base::report("asm88", message); }
+constexpr std::string_view kTool = "asm88";
+
+void tool_message(const std::string& message) { kit::base::report(kTool, message); }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   CommandLine line;
