@@ -5,6 +5,13 @@
 
 namespace kit::asm88 {
 
+using object::ObjectFile;
+using object::RelocKind;
+using object::Relocation;
+using object::SectionKind;
+using object::Symbol;
+using object::SymbolPlace;
+
 namespace {
 
 size_t index_of(SectionKind kind) { return kind == SectionKind::Code ? 0 : 1; }

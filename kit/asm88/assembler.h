@@ -27,7 +27,7 @@ namespace kit::asm88 {
 struct ListingEntry {
   size_t line = 0;       // index of the source line
   bool placed = false;   // it has an address: it emits or reserves something
-  SectionKind section = SectionKind::Code;
+  object::SectionKind section = object::SectionKind::Code;
   uint32_t address = 0;
   std::vector<uint8_t> bytes;  // relocated fields hold zero until linked
   uint32_t reserved = 0;       // db [n] / dw [n]
@@ -53,7 +53,7 @@ class Assembler {
   // True when the source assembled without an error.
   bool assemble();
 
-  const ObjectFile& object() const { return object_; }
+  const object::ObjectFile& object() const { return object_; }
   const std::vector<ListingEntry>& listing() const { return listing_; }
   std::vector<CrossReference> cross_reference() const;
 
@@ -78,7 +78,7 @@ class Assembler {
   struct Pass {
     bool final = false;
     bool changed = false;
-    SectionKind section = SectionKind::Code;
+    object::SectionKind section = object::SectionKind::Code;
     std::array<uint64_t, 2> location{};
     std::array<uint64_t, 2> extent{};  // the highest location reached
     Statement* statement = nullptr;
@@ -132,9 +132,9 @@ class Assembler {
   std::vector<std::string> symbol_order_;       // keys as first seen
   std::map<std::string, std::vector<std::string>> local_definitions_;  // N$ -> its keys
   std::array<SectionImage, 2> images_;
-  std::vector<Relocation> relocations_;
+  std::vector<object::Relocation> relocations_;
   std::vector<ListingEntry> listing_;
-  ObjectFile object_;
+  object::ObjectFile object_;
 };
 
 }  // namespace kit::asm88

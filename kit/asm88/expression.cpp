@@ -5,6 +5,7 @@
 #include <cctype>
 #include <limits>
 
+#include "kit/base/text.h"
 #include "kit/isa/isa.h"
 
 namespace kit::asm88 {
@@ -17,12 +18,6 @@ constexpr int kDepthLimit = 64;
 // And are at most this long, which bounds the depth of the tree as well.
 constexpr size_t kTokenLimit = 1000;
 
-std::string folded(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 struct FunctionName {
   const char* name;
   Op op;
@@ -32,7 +27,7 @@ constexpr std::array<FunctionName, 4> kFunctions = {
 
 bool function_op(const Token& token, Op& op) {
   if (token.kind != TokenKind::Identifier) return false;
-  const std::string name = folded(token.text);
+  const std::string name = base::to_lower(token.text);
   for (const FunctionName& function : kFunctions) {
     if (name == function.name) {
       op = function.op;

@@ -26,7 +26,7 @@ enum class AddressFunction : uint8_t { None, Pod, Lod, Boc, Loc };
 struct Value {
   enum class Base : uint8_t { Absolute, Section, External };
   Base base = Base::Absolute;
-  SectionKind section = SectionKind::Code;  // Base::Section
+  object::SectionKind section = object::SectionKind::Code;  // Base::Section
   std::string symbol;                       // Base::External: the imported name
   int64_t offset = 0;  // the number, the offset in the section, or the constant added to the symbol
   AddressFunction function = AddressFunction::None;

@@ -13,13 +13,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/asm88/assembler.h"
+#include "kit/asm88/help.h"
 #include "kit/asm88/report.h"
 #include "kit/asm88/source_text.h"
-#include "kit/object/file_io.h"
+#include "kit/base/file_io.h"
+#include "kit/base/tool.h"
 #include "kit/object/object_file.h"
-#include "kit/object/tool_main.h"
 
 namespace {
 
@@ -34,21 +36,21 @@ struct CommandLine {
   ReportOptions report;
 };
 
-void tool_message(const std::string& message) { std::fprintf(stderr, "asm88: %s\n", message.c_str()); }
+constexpr std::string_view kTool = "asm88";
+
+void tool_message(const std::string& message) { kit::base::report(kTool, message); }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   CommandLine line;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.rfind("-o", 0) == 0) {
-      if (argument.size() > 2) {
-        line.object = argument.substr(2);
-      } else if (i + 1 < argc) {
-        line.object = argv[++i];
-      } else {
+      std::optional<std::string> object = kit::base::option_value(argc, argv, i);
+      if (!object) {
         tool_message("option -o needs a file name");
         return std::nullopt;
       }
+      line.object = *object;
     } else if (argument == "-l") {
       line.report.listing = true;
     } else if (argument == "-x") {
@@ -70,18 +72,11 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   return line;
 }
 
-// A failed run leaves no object behind, not even one from an earlier run.
-int fail_without_object(const CommandLine& line) {
-  std::error_code ignored;
-  fs::remove(line.object, ignored);
-  return 1;
-}
-
 int run(const CommandLine& line) {
   std::string text, error;
-  if (!kit::read_file(line.source, text, error)) {
+  if (!kit::base::read_file(line.source, text, error)) {
     tool_message(error);
-    return fail_without_object(line);
+    return kit::base::fail_removing(line.object);
   }
   SourceText source;
   Diagnostics diagnostics(source.files);
@@ -91,14 +86,14 @@ int run(const CommandLine& line) {
 
   const std::string report_name = fs::path(line.object).replace_extension(".e").string();
   const std::string report = make_report(line.source, source, diagnostics, assembler, line.report);
-  if (!kit::write_file_atomically(report_name, report, error)) {
+  if (!kit::base::write_file_atomically(report_name, report, error)) {
     tool_message(error);
-    return fail_without_object(line);
+    return kit::base::fail_removing(line.object);
   }
-  if (diagnostics.failed()) return fail_without_object(line);
-  if (!kit::write_file_atomically(line.object, kit::write_object(assembler.object()), error)) {
+  if (diagnostics.failed()) return kit::base::fail_removing(line.object);
+  if (!kit::base::write_file_atomically(line.object, kit::object::write_object(assembler.object()), error)) {
     tool_message(error);
-    return fail_without_object(line);
+    return kit::base::fail_removing(line.object);
   }
   return 0;
 }
@@ -106,7 +101,7 @@ int run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::print_help_if_asked(argc, argv, kit::kAsm88Help)) return 0;
+  if (kit::base::print_help_if_asked(argc, argv, kit::asm88::kHelp)) return 0;
   std::optional<CommandLine> line = parse_command_line(argc, argv);
   if (!line) return 1;
   try {
@@ -114,6 +109,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     // Out of memory on a monstrous input, or a defect: still a clean exit.
     tool_message(std::string("internal error: ") + failure.what());
-    return fail_without_object(*line);
+    return kit::base::fail_removing(line->object);
   }
 }

@@ -1,5 +1,7 @@
 #include "kit/asm88/operand_match.h"
 
+#include "kit/base/text.h"
+
 namespace kit::asm88 {
 
 namespace {
@@ -51,8 +53,7 @@ const isa::Instruction* match_instruction(const std::string& mnemonic, const std
 }
 
 std::string mismatch_message(const std::string& mnemonic, const std::string& operands) {
-  std::string lower = mnemonic;
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string lower = base::to_lower(mnemonic);
   if (operands.empty()) return "Invalid operands: " + lower + " needs operands";
   return "Invalid operands for " + lower + ": " + operands;
 }

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/base/hex.h"
+
 namespace kit::asm88 {
+
+using object::ObjectFile;
+using object::SectionKind;
 
 namespace {
 
 // Bytes shown on one listing line; longer runs continue below.
 constexpr size_t kBytesPerLine = 8;
 
-std::string hex(uint64_t value, int digits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
-}
+using base::hex;
 
 char section_letter(SectionKind kind) { return kind == SectionKind::Code ? 'C' : 'D'; }
 

@@ -1,9 +1,14 @@
 #include "kit/asm88/section_image.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "kit/base/hex.h"
 
 namespace kit::asm88 {
+
+using object::Chunk;
+using object::Section;
+using object::SectionKind;
 
 void SectionImage::put(uint32_t offset, const std::vector<uint8_t>& bytes, Location where) {
   if (bytes.empty()) return;
@@ -28,9 +33,7 @@ Section SectionImage::finish(SectionKind kind, uint32_t size, Diagnostics& diagn
       Chunk& last = section.chunks.back();
       const uint64_t end = uint64_t{last.offset} + last.bytes.size();
       if (piece->offset < end) {
-        char offset[16];
-        std::snprintf(offset, sizeof offset, "%06Xh", static_cast<unsigned>(piece->offset));
-        diagnostics.error(piece->where, std::string("Bytes at offset ") + offset +
+        diagnostics.error(piece->where, "Bytes at offset " + base::hex(piece->offset, 6) + "h" +
                                             " overlap bytes placed before (org moved back over them)");
         continue;
       }

@@ -16,7 +16,7 @@ class SectionImage {
 
   // The chunks in address order; bytes written twice over the same place
   // (an org moved back) are reported at the later line.
-  Section finish(SectionKind kind, uint32_t size, Diagnostics& diagnostics) const;
+  object::Section finish(object::SectionKind kind, uint32_t size, Diagnostics& diagnostics) const;
 
  private:
   struct Piece {

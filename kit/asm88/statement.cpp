@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "kit/asm88/operand_match.h"
+#include "kit/base/text.h"
 
 namespace kit::asm88 {
+
+using object::SectionKind;
 
 namespace {
 
@@ -15,11 +18,7 @@ using Form = ParsedOperand::Form;
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+using base::to_upper;
 
 // Token ranges split at the commas outside brackets and parentheses.
 struct Range {
@@ -66,7 +65,7 @@ std::string spelled(const std::vector<Token>& tokens, Range range) {
 }
 
 bool is_word(const Token& token, std::string_view word) {
-  return token.kind == TokenKind::Identifier && upper(token.text) == word;
+  return token.kind == TokenKind::Identifier && to_upper(token.text) == word;
 }
 
 // Reads one line.  Errors are reported once, at the first fault.
@@ -148,7 +147,7 @@ class LineParser {
   bool equ_follows() const {
     size_t at = at_;
     while (at < text_.size() && is_blank(text_[at])) ++at;
-    if (at == at_ || text_.size() - at < 3 || upper(std::string_view(text_).substr(at, 3)) != "EQU") return false;
+    if (at == at_ || text_.size() - at < 3 || to_upper(std::string_view(text_).substr(at, 3)) != "EQU") return false;
     return at + 3 == text_.size() || is_blank(text_[at + 3]) || text_[at + 3] == ';';
   }
 
@@ -162,7 +161,7 @@ class LineParser {
   }
 
   void dispatch(const std::string& word) {
-    const std::string folded = upper(word);
+    const std::string folded = to_upper(word);
     if (folded == "$JIS") return parse_text();
     if (equ_follows()) {
       if (!statement_.labels.empty()) return fail("A label cannot stand before '" + word + " equ'");
@@ -294,7 +293,7 @@ class LineParser {
       return std::nullopt;
     }
     const Token& first = tokens_[inner.begin];
-    const std::string base = first.kind == TokenKind::Identifier ? upper(first.text) : "";
+    const std::string base = first.kind == TokenKind::Identifier ? to_upper(first.text) : "";
     if (inner.size() == 1 && (base == "HL" || base == "IX" || base == "IY")) {
       operand.form = Form::Indirect;
       operand.word = base;
@@ -340,7 +339,7 @@ class LineParser {
     if (range.size() == 1 && first.kind == TokenKind::Identifier &&
         (isa::is_register_word(first.text) || isa::is_condition_word(first.text))) {
       operand.form = Form::Word;
-      operand.word = upper(first.text);
+      operand.word = to_upper(first.text);
       return operand;
     }
     operand.form = Form::Expression;

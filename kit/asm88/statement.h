@@ -67,13 +67,13 @@ struct Statement {
   ExprPtr expr;                 // Reserve: the count; Equ, Org: the value
   uint32_t unit = 1;            // Reserve: bytes per counted item
   std::string text;             // Text: its bytes; Equ: the name defined
-  SectionKind section = SectionKind::Code;  // Section
+  object::SectionKind section = object::SectionKind::Code;  // Section
   std::vector<std::string> names;           // External
 
   // Set while assembling.
   bool failed = false;  // an error was reported for the line: it emits nothing more
   bool long_form = false;  // Branch: grown to the long row
-  SectionKind placed_in = SectionKind::Code;
+  object::SectionKind placed_in = object::SectionKind::Code;
   uint32_t address = 0;  // its offset in `placed_in`
   uint32_t size = 0;
 };

@@ -3,18 +3,22 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "kit/base/file_io.h"
+#include "kit/base/tool.h"
+#include "kit/hex88/help.h"
 #include "kit/hex88/srecords.h"
-#include "kit/object/file_io.h"
-#include "kit/object/tool_main.h"
 
 namespace {
 
 // The converter's input when none is named, the linker's default output.
 constexpr const char* kDefaultInput = "xeq.a";
 
-void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+constexpr std::string_view kTool = "hex88";
+
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 std::string base_name(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -39,19 +43,18 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
   bool have_input = false;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
-    if (word == "-o") {
-      if (i + 1 >= argc) {
-        report("hex88: -o needs a file name");
+    if (word.rfind("-o", 0) == 0) {
+      std::optional<std::string> output = kit::base::option_value(argc, argv, i);
+      if (!output) {
+        report("-o needs a file name");
         return false;
       }
-      arguments.output = argv[++i];
-    } else if (word.size() > 2 && word.rfind("-o", 0) == 0) {
-      arguments.output = word.substr(2);
+      arguments.output = *output;
     } else if (!word.empty() && word[0] == '-') {
-      report("hex88: unknown option '" + word + "'");
+      report("unknown option '" + word + "'");
       return false;
     } else if (have_input) {
-      report("hex88: more than one input file");
+      report("more than one input file");
       return false;
     } else {
       arguments.input = word;
@@ -64,33 +67,22 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
 
 int run(const Arguments& arguments) {
   std::string text, error;
-  std::optional<kit::AbsoluteImage> image;
-  if (!kit::read_file(arguments.input, text, error)) {
-    report("hex88: " + error);
-  } else if (!(image = kit::read_absolute(text, error))) {
-    report("hex88: " + arguments.input + ": " + error);
+  std::optional<kit::object::AbsoluteImage> image;
+  if (!kit::base::read_file(arguments.input, text, error)) {
+    report(error);
+  } else if (!(image = kit::object::read_absolute(text, error))) {
+    report(arguments.input + ": " + error);
   }
-  if (!image) {
-    // Records from an earlier run must not pass for this one's.
-    std::remove(arguments.output.c_str());
-    return 1;
-  }
-  if (!kit::write_file_atomically(arguments.output, kit::hex::write_srecords(*image, base_name(arguments.input)),
-                                  error)) {
-    report("hex88: " + error);
-    return 1;
-  }
-  return 0;
+  if (!image) return kit::base::fail_removing(arguments.output);
+  const std::string records = kit::hex88::write_srecords(*image, base_name(arguments.input));
+  return kit::base::write_output(kTool, arguments.output, records);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::print_help_if_asked(argc, argv, kit::kHex88Help)) return 0;
+  if (kit::base::print_help_if_asked(argc, argv, kit::hex88::kHelp)) return 0;
   Arguments arguments;
-  if (!parse_arguments(argc, argv, arguments)) {
-    if (!arguments.output.empty()) std::remove(arguments.output.c_str());
-    return 1;
-  }
-  return kit::run_guarded("hex88", [&] { return run(arguments); });
+  if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
+  return kit::base::run_guarded(kTool, [&] { return run(arguments); });
 }

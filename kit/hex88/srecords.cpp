@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace kit::hex {
+namespace kit::hex88 {
+
+using object::AbsoluteImage;
+using object::PlacedChunk;
+
 namespace {
 
 constexpr size_t kDataPerRecord = 32;
@@ -50,4 +54,4 @@ std::string write_srecords(const AbsoluteImage& image, const std::string& header
   return out;
 }
 
-}  // namespace kit::hex
+}  // namespace kit::hex88

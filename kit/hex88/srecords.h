@@ -6,9 +6,9 @@
 
 #include "kit/object/absolute_file.h"
 
-namespace kit::hex {
+namespace kit::hex88 {
 
 // The records, one a line; `header` is the S0 record's text.
-std::string write_srecords(const AbsoluteImage& image, const std::string& header);
+std::string write_srecords(const object::AbsoluteImage& image, const std::string& header);
 
-}  // namespace kit::hex
+}  // namespace kit::hex88

@@ -6,19 +6,19 @@
 #include <map>
 #include <memory>
 
+#include "kit/base/hex.h"
+#include "kit/base/text.h"
+
 namespace kit::isa {
 
 extern const std::string_view kTableText;
 
 namespace {
 
-constexpr size_t kColumns = 8;  // prefix opcode mnemonic operands length cycles flags notes
+using base::to_upper;
+using base::trim;
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+constexpr size_t kColumns = 8;  // prefix opcode mnemonic operands length cycles flags notes
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -29,12 +29,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     if (end == std::string_view::npos) return parts;
     start = end + 1;
   }
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
 }
 
 constexpr std::array<std::string_view, 20> kRegisterWords = {"A",  "B",  "L",  "H",  "BA", "HL", "IX",
@@ -106,11 +100,12 @@ Operand parse_operand(std::string_view text, int line) {
 }
 
 int hex_byte(std::string_view text, int line, std::string_view what) {
-  if (text.size() != 2 || !std::isxdigit(static_cast<unsigned char>(text[0])) ||
-      !std::isxdigit(static_cast<unsigned char>(text[1]))) {
+  const int high = text.size() == 2 ? base::hex_digit(text[0]) : -1;
+  const int low = text.size() == 2 ? base::hex_digit(text[1]) : -1;
+  if (high < 0 || low < 0) {
     throw TableError("line " + std::to_string(line) + ": bad " + std::string(what) + " '" + std::string(text) + "'");
   }
-  return std::stoi(std::string(text), nullptr, 16);
+  return high * 16 + low;
 }
 
 int small_number(std::string_view text, int line, std::string_view what) {
@@ -233,7 +228,7 @@ Instruction parse_row(std::string_view text, int line) {
   Instruction row;
   row.prefix = parse_prefix(columns[0], line);
   row.opcode = static_cast<uint8_t>(hex_byte(columns[1], line, "opcode"));
-  row.mnemonic = upper(trim(columns[2]));
+  row.mnemonic = to_upper(trim(columns[2]));
   if (row.mnemonic.empty()) throw TableError("line " + std::to_string(line) + ": no mnemonic");
   std::string_view operands = trim(columns[3]);
   if (!operands.empty()) {
@@ -300,7 +295,7 @@ const std::vector<Instruction>& instructions() { return table().rows; }
 const std::vector<const Instruction*>& find_mnemonic(std::string_view mnemonic) {
   static const std::vector<const Instruction*> none;
   const auto& index = table().by_mnemonic;
-  auto found = index.find(upper(mnemonic));
+  auto found = index.find(to_upper(mnemonic));
   return found == index.end() ? none : found->second;
 }
 
@@ -312,10 +307,10 @@ const Instruction* decode(uint8_t first, uint8_t second) {
 }
 
 bool is_register_word(std::string_view word) {
-  const std::string folded = upper(word);
+  const std::string folded = to_upper(word);
   return contains(kRegisterWords, folded);
 }
 
-bool is_condition_word(std::string_view word) { return contains(kConditionWords, upper(word)); }
+bool is_condition_word(std::string_view word) { return contains(kConditionWords, to_upper(word)); }
 
 }  // namespace kit::isa

@@ -6,15 +6,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
-#include "kit/object/file_io.h"
+#include "kit/base/file_io.h"
+#include "kit/base/tool.h"
+#include "kit/lib88/help.h"
 #include "kit/object/object_file.h"
-#include "kit/object/tool_main.h"
 
 namespace {
 
-void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+constexpr std::string_view kTool = "lib88";
+
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 std::string file_name(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -29,74 +35,65 @@ struct Arguments {
 bool parse_arguments(int argc, char** argv, Arguments& arguments) {
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
-    if (word == "-o") {
-      if (i + 1 >= argc) {
-        report("lib88: -o needs a file name");
+    if (word.rfind("-o", 0) == 0) {
+      std::optional<std::string> output = kit::base::option_value(argc, argv, i);
+      if (!output) {
+        report("-o needs a file name");
         return false;
       }
-      arguments.output = argv[++i];
-    } else if (word.size() > 2 && word.rfind("-o", 0) == 0) {
-      arguments.output = word.substr(2);
+      arguments.output = *output;
     } else if (!word.empty() && word[0] == '-') {
-      report("lib88: unknown option '" + word + "'");
+      report("unknown option '" + word + "'");
       return false;
     } else {
       arguments.inputs.push_back(word);
     }
   }
   if (arguments.output.empty()) {
-    report("lib88: no output file (-o name.lib)");
+    report("no output file (-o name.lib)");
     return false;
   }
   if (arguments.inputs.empty()) {
-    report("lib88: no object files given");
+    report("no object files given");
     return false;
   }
   return true;
 }
 
 // Adds the objects of one input file; false after a diagnostic.
-bool add_input(kit::Library& library, const std::string& path) {
-  std::string text, error;
-  if (!kit::read_file(path, text, error)) {
-    report("lib88: " + error);
+bool add_input(kit::object::Library& library, const std::string& path) {
+  std::string error;
+  std::optional<kit::object::ObjectInput> input = kit::object::read_object_input(path, error);
+  if (!input) {
+    report(error);
     return false;
   }
-  if (kit::looks_like_library(text)) {
-    auto members = kit::read_library(text, error);
-    if (!members) {
-      report("lib88: " + path + ": " + error);
-      return false;
-    }
-    for (kit::ObjectFile& member : members->members) library.members.push_back(std::move(member));
+  if (auto* members = std::get_if<kit::object::Library>(&*input)) {
+    for (kit::object::ObjectFile& member : members->members) library.members.push_back(std::move(member));
     return true;
   }
-  auto object = kit::looks_like_object(text) ? kit::read_object(text, error) : std::nullopt;
-  if (!object) {
-    report("lib88: " + path + ": " + (kit::looks_like_object(text) ? error : "not an object file or library"));
-    return false;
-  }
-  object->member_name = file_name(path);
-  library.members.push_back(std::move(*object));
+  kit::object::ObjectFile& object = std::get<kit::object::ObjectFile>(*input);
+  object.member_name = file_name(path);
+  library.members.push_back(std::move(object));
   return true;
 }
 
 // The linker pulls a member by the names it defines, so two members may not
 // define the same one, and members are told apart by name.
-bool check_members(const kit::Library& library) {
+bool check_members(const kit::object::Library& library) {
   bool ok = true;
   std::set<std::string> names;
   std::map<std::string, std::string> definer;
-  for (const kit::ObjectFile& member : library.members) {
+  for (const kit::object::ObjectFile& member : library.members) {
     if (!names.insert(member.member_name).second) {
-      report("lib88: member " + member.member_name + " given twice");
+      report("member " + member.member_name + " given twice");
       ok = false;
     }
-    for (const kit::Symbol& symbol : member.symbols) {
-      if (!symbol.global || symbol.place == kit::SymbolPlace::Undefined) continue;
+    for (const kit::object::Symbol& symbol : member.symbols) {
+      if (!symbol.global || symbol.place == kit::object::SymbolPlace::Undefined) continue;
       auto [where, inserted] = definer.emplace(symbol.name, member.member_name);
       if (!inserted) {
-        report("lib88: symbol '" + symbol.name + "' defined in " + where->second + " and again in " +
+        report("symbol '" + symbol.name + "' defined in " + where->second + " and again in " +
                member.member_name);
         ok = false;
       }
@@ -106,30 +103,19 @@ bool check_members(const kit::Library& library) {
 }
 
 int run(const Arguments& arguments) {
-  kit::Library library;
+  kit::object::Library library;
   bool ok = true;
   for (const std::string& input : arguments.inputs) ok = add_input(library, input) && ok;
   ok = ok && check_members(library);
-  std::string error;
-  if (!ok) {
-    std::remove(arguments.output.c_str());
-    return 1;
-  }
-  if (!kit::write_file_atomically(arguments.output, kit::write_library(library), error)) {
-    report("lib88: " + error);
-    return 1;
-  }
-  return 0;
+  if (!ok) return kit::base::fail_removing(arguments.output);
+  return kit::base::write_output(kTool, arguments.output, kit::object::write_library(library));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::print_help_if_asked(argc, argv, kit::kLib88Help)) return 0;
+  if (kit::base::print_help_if_asked(argc, argv, kit::lib88::kHelp)) return 0;
   Arguments arguments;
-  if (!parse_arguments(argc, argv, arguments)) {
-    if (!arguments.output.empty()) std::remove(arguments.output.c_str());
-    return 1;
-  }
-  return kit::run_guarded("lib88", [&] { return run(arguments); });
+  if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
+  return kit::base::run_guarded(kTool, [&] { return run(arguments); });
 }

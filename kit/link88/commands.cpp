@@ -4,21 +4,21 @@
 #include <charconv>
 #include <sstream>
 
+#include "kit/base/text.h"
 #include "kit/object/addresses.h"
 
-namespace kit::link {
+namespace kit::link88 {
+
+using object::SectionKind;
+using object::kAddressSpace;
+
 namespace {
 
 // Options that change nothing in our linker but are part of the command
 // files it is given.
 bool is_accepted_flag(const std::string& word) { return word == "-c" || word == "-cd" || word == "-q"; }
 
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
+std::string trimmed(const std::string& text) { return std::string(base::trim(text, " \t\r")); }
 
 bool has_control_characters(const std::string& line) {
   for (unsigned char c : line)
@@ -141,4 +141,4 @@ std::vector<Command> parse_commands(const std::string& text, std::vector<Command
   return commands;
 }
 
-}  // namespace kit::link
+}  // namespace kit::link88

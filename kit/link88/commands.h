@@ -10,12 +10,12 @@
 
 #include "kit/object/object_file.h"
 
-namespace kit::link {
+namespace kit::link88 {
 
 struct Command {
   enum class Kind { Output, Location, Input } kind = Kind::Input;
   std::string name;  // Output: the absolute file; Input: an object or library
-  SectionKind section = SectionKind::Code;  // Location: which one it moves
+  object::SectionKind section = object::SectionKind::Code;  // Location: which one it moves
   uint32_t address = 0;                     // Location: where it now is
   int line = 0;
 };
@@ -32,4 +32,4 @@ std::vector<Command> parse_commands(const std::string& text, std::vector<Command
 // "0x101000", "101000h" or decimal; nullopt unless it is a 24-bit address.
 std::optional<uint32_t> parse_address(const std::string& text);
 
-}  // namespace kit::link
+}  // namespace kit::link88

@@ -1,28 +1,40 @@
 #include "kit/link88/linker.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "kit/base/hex.h"
 #include "kit/object/addresses.h"
 
-namespace kit::link {
+namespace kit::link88 {
+
+using object::AbsoluteImage;
+using object::Chunk;
+using object::Library;
+using object::ObjectFile;
+using object::PlacedArea;
+using object::PlacedChunk;
+using object::RelocKind;
+using object::Relocation;
+using object::Section;
+using object::SectionKind;
+using object::Symbol;
+using object::SymbolPlace;
+using object::bank_of;
+using object::field_width;
+using object::kAddressSpace;
+using object::logical_code_address;
+using object::page_of;
+using object::physical;
+
 namespace {
 
 // The symbol through which the program starts; its page is the one the
 // start-up code loads into the page registers.
 constexpr const char* kEntrySymbol = "__zemMain";
 
-std::string hex_address(uint32_t address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06Xh", unsigned(address));
-  return text;
-}
+std::string hex_address(uint32_t address) { return base::hex(address, 6) + "h"; }
 
-std::string hex_byte(uint32_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", unsigned(value));
-  return text;
-}
+std::string hex_byte(uint32_t value) { return base::hex(value, 2) + "h"; }
 
 std::string section_word(SectionKind kind) { return kind == SectionKind::Code ? "code" : "data"; }
 
@@ -318,4 +330,4 @@ void Linker::error_at(const Placed& placed, int line, const std::string& message
   errors_.push_back(file + "(" + std::to_string(line) + "): " + message + " (in " + placed.name + ")");
 }
 
-}  // namespace kit::link
+}  // namespace kit::link88

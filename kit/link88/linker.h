@@ -13,60 +13,61 @@
 #include "kit/object/absolute_file.h"
 #include "kit/object/object_file.h"
 
-namespace kit::link {
+namespace kit::link88 {
 
 class Linker {
  public:
   // Where the next object's code or data goes.
-  void set_location(SectionKind section, uint32_t address);
+  void set_location(object::SectionKind section, uint32_t address);
   // Places the object at the current locations, which then move past it.
-  void add_object(ObjectFile object, const std::string& name);
+  void add_object(object::ObjectFile object, const std::string& name);
   // Kept for the search once every object is placed.
-  void add_library(Library library, const std::string& name);
+  void add_library(object::Library library, const std::string& name);
 
   // Pulls the library members that resolve undefined symbols, resolves the
   // relocations and checks the placement; nullopt after any error.
-  std::optional<AbsoluteImage> link();
+  std::optional<object::AbsoluteImage> link();
 
   // "file(line): message" or "link88: message" lines, in the order found.
   const std::vector<std::string>& errors() const { return errors_; }
 
  private:
   struct Placed {
-    ObjectFile object;
+    object::ObjectFile object;
     std::string name;  // "prog.o", or "zem.lib(str.o)" for a library member
     uint32_t code_base = 0;
     uint32_t data_base = 0;
     std::map<std::string, size_t> symbol_index;
   };
   struct LibraryEntry {
-    Library library;
+    object::Library library;
     std::string name;
     std::vector<bool> pulled;
   };
   // A global definition: which placed object, which of its symbols.
   using Definition = std::pair<size_t, size_t>;
 
-  uint32_t place_section(const Section& section, std::optional<uint32_t>& location, const std::string& name);
+  uint32_t place_section(const object::Section& section, std::optional<uint32_t>& location,
+                         const std::string& name);
   void register_globals(size_t placed_index);
   std::set<std::string> wanted_symbols() const;
-  bool defines_any(const ObjectFile& member, const std::set<std::string>& wanted) const;
+  bool defines_any(const object::ObjectFile& member, const std::set<std::string>& wanted) const;
   void pull_library_members();
   void report_undefined_symbols();
 
-  uint32_t section_base(const Placed& placed, SectionKind section) const;
+  uint32_t section_base(const Placed& placed, object::SectionKind section) const;
   std::optional<uint32_t> symbol_address(const Placed& placed, const std::string& name) const;
-  std::optional<uint32_t> relocation_target(const Placed& placed, const Relocation& reloc) const;
-  std::optional<uint32_t> field_value(const Placed& placed, const Relocation& reloc, uint32_t target);
+  std::optional<uint32_t> relocation_target(const Placed& placed, const object::Relocation& reloc) const;
+  std::optional<uint32_t> field_value(const Placed& placed, const object::Relocation& reloc, uint32_t target);
   void apply_relocations(Placed& placed);
-  static void patch(Section& section, uint32_t offset, uint32_t width, uint32_t value);
+  static void patch(object::Section& section, uint32_t offset, uint32_t width, uint32_t value);
 
-  std::vector<PlacedArea> placed_areas() const;
-  void check_overlaps(std::vector<PlacedArea> areas);
-  void check_pages(const std::vector<PlacedArea>& areas);
-  void check_banks(const std::vector<PlacedArea>& areas);
+  std::vector<object::PlacedArea> placed_areas() const;
+  void check_overlaps(std::vector<object::PlacedArea> areas);
+  void check_pages(const std::vector<object::PlacedArea>& areas);
+  void check_banks(const std::vector<object::PlacedArea>& areas);
 
-  AbsoluteImage build_image() const;
+  object::AbsoluteImage build_image() const;
 
   void error(const std::string& message);
   void error_at(const Placed& placed, int line, const std::string& message);
@@ -79,4 +80,4 @@ class Linker {
   std::vector<std::string> errors_;
 };
 
-}  // namespace kit::link
+}  // namespace kit::link88

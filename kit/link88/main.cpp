@@ -2,108 +2,94 @@
 // standard input into an absolute file.
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 
+#include "kit/base/file_io.h"
+#include "kit/base/tool.h"
 #include "kit/link88/commands.h"
+#include "kit/link88/help.h"
 #include "kit/link88/linker.h"
-#include "kit/object/file_io.h"
-#include "kit/object/tool_main.h"
+#include "kit/object/object_file.h"
 
 namespace {
 
 // Without -o the image goes where the converter looks by default.
 constexpr const char* kDefaultOutput = "xeq.a";
 
-void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+constexpr std::string_view kTool = "link88";
+
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 // Reads one input and hands it to the linker as an object or a library,
 // told apart by its first line.
-bool add_input(kit::link::Linker& linker, const std::string& name) {
-  std::string text, error;
-  if (!kit::read_file(name, text, error)) {
-    report("link88: " + error);
+bool add_input(kit::link88::Linker& linker, const std::string& name) {
+  std::string error;
+  std::optional<kit::object::ObjectInput> input = kit::object::read_object_input(name, error);
+  if (!input) {
+    report(error);
     return false;
   }
-  if (kit::looks_like_library(text)) {
-    auto library = kit::read_library(text, error);
-    if (!library) {
-      report("link88: " + name + ": " + error);
-      return false;
-    }
+  if (auto* library = std::get_if<kit::object::Library>(&*input)) {
     linker.add_library(std::move(*library), name);
-    return true;
+  } else {
+    linker.add_object(std::move(std::get<kit::object::ObjectFile>(*input)), name);
   }
-  if (!kit::looks_like_object(text)) {
-    report("link88: " + name + ": not an object file or library");
-    return false;
-  }
-  auto object = kit::read_object(text, error);
-  if (!object) {
-    report("link88: " + name + ": " + error);
-    return false;
-  }
-  linker.add_object(std::move(*object), name);
   return true;
 }
 
-std::string output_name(const std::vector<kit::link::Command>& commands) {
+std::string output_name(const std::vector<kit::link88::Command>& commands) {
   std::string output = kDefaultOutput;
-  for (const kit::link::Command& command : commands)
-    if (command.kind == kit::link::Command::Kind::Output) output = command.name;
+  for (const kit::link88::Command& command : commands)
+    if (command.kind == kit::link88::Command::Kind::Output) output = command.name;
   return output;
 }
 
 // Reads the inputs and links them; nullopt after the diagnostics of a
 // failure.
-std::optional<kit::AbsoluteImage> link_image(const std::string& command_text, std::string& output) {
-  std::vector<kit::link::CommandError> command_errors;
-  std::vector<kit::link::Command> commands = kit::link::parse_commands(command_text, command_errors);
+std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_text, std::string& output) {
+  std::vector<kit::link88::CommandError> command_errors;
+  std::vector<kit::link88::Command> commands = kit::link88::parse_commands(command_text, command_errors);
   output = output_name(commands);
-  for (const kit::link::CommandError& error : command_errors)
-    report("link88: command line " + std::to_string(error.line) + ": " + error.message);
+  for (const kit::link88::CommandError& error : command_errors)
+    report("command line " + std::to_string(error.line) + ": " + error.message);
   if (!command_errors.empty()) return std::nullopt;
-  kit::link::Linker linker;
+  kit::link88::Linker linker;
   bool inputs_ok = true;
   bool any_input = false;
-  for (const kit::link::Command& command : commands) {
-    if (command.kind == kit::link::Command::Kind::Location) linker.set_location(command.section, command.address);
-    if (command.kind != kit::link::Command::Kind::Input) continue;
+  for (const kit::link88::Command& command : commands) {
+    if (command.kind == kit::link88::Command::Kind::Location) {
+      linker.set_location(command.section, command.address);
+    }
+    if (command.kind != kit::link88::Command::Kind::Input) continue;
     any_input = true;
     if (!add_input(linker, command.name)) inputs_ok = false;
   }
-  if (!any_input) report("link88: no object files given");
+  if (!any_input) report("no object files given");
   if (!any_input || !inputs_ok) return std::nullopt;
-  std::optional<kit::AbsoluteImage> image = linker.link();
-  for (const std::string& line : linker.errors()) report(line);
+  std::optional<kit::object::AbsoluteImage> image = linker.link();
+  for (const std::string& line : linker.errors()) kit::base::report_line(line);
   return image;
 }
 
 int run(const std::string& command_text) {
   std::string output;
-  std::optional<kit::AbsoluteImage> image = link_image(command_text, output);
-  if (!image) {
-    // An image from an earlier run must not pass for this one's.
-    std::remove(output.c_str());
-    return 1;
-  }
-  std::string error;
-  if (!kit::write_file_atomically(output, kit::write_absolute(*image), error)) {
-    report("link88: " + error);
-    return 1;
-  }
-  return 0;
+  std::optional<kit::object::AbsoluteImage> image = link_image(command_text, output);
+  if (!image) return kit::base::fail_removing(output);
+  return kit::base::write_output(kTool, output, kit::object::write_absolute(*image));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::print_help_if_asked(argc, argv, kit::kLink88Help)) return 0;
+  if (kit::base::print_help_if_asked(argc, argv, kit::link88::kHelp)) return 0;
   if (argc > 1) {
-    report(std::string("link88: unexpected argument '") + argv[1] + "' (commands come on standard input)");
+    report(std::string("unexpected argument '") + argv[1] + "' (commands come on standard input)");
     return 1;
   }
-  std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  return kit::run_guarded("link88", [&] { return run(text); });
+  const std::string text = kit::base::read_stream(std::cin);
+  return kit::base::run_guarded(kTool, [&] { return run(text); });
 }

@@ -2,13 +2,14 @@
 
 #include <string_view>
 
+#include "kit/base/hex.h"
 #include "kit/object/addresses.h"
 #include "kit/object/text_records.h"
 
-namespace kit {
+namespace kit::object {
 namespace {
 
-using namespace records;
+using base::hex;
 
 constexpr std::string_view kAbsoluteMagic = "ZEMABS 1";
 
@@ -140,4 +141,4 @@ std::optional<AbsoluteImage> read_absolute(const std::string& text, std::string&
   return guarded([&] { return AbsoluteParser(lines).parse(); }, lines, error);
 }
 
-}  // namespace kit
+}  // namespace kit::object

@@ -21,7 +21,7 @@
 
 #include "kit/object/object_file.h"
 
-namespace kit {
+namespace kit::object {
 
 struct PlacedArea {
   SectionKind kind = SectionKind::Code;
@@ -54,4 +54,4 @@ std::string write_absolute(const AbsoluteImage& image);
 // nullopt with a message in `error` when the text is no absolute file.
 std::optional<AbsoluteImage> read_absolute(const std::string& text, std::string& error);
 
-}  // namespace kit
+}  // namespace kit::object

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kit {
+namespace kit::object {
 
 constexpr uint32_t kAddressSpace = 0x1000000;
 constexpr uint32_t kBankSize = 0x8000;
@@ -20,4 +20,4 @@ constexpr uint32_t logical_code_address(uint32_t physical_address) {
   return physical_address < kBankSize ? physical_address : (kBankSize | (physical_address & (kBankSize - 1)));
 }
 
-}  // namespace kit
+}  // namespace kit::object

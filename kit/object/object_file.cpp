@@ -4,13 +4,15 @@
 #include <set>
 #include <string_view>
 
+#include "kit/base/file_io.h"
+#include "kit/base/hex.h"
 #include "kit/object/addresses.h"
 #include "kit/object/text_records.h"
 
-namespace kit {
+namespace kit::object {
 namespace {
 
-using namespace records;
+using base::hex;
 
 constexpr std::string_view kObjectMagic = "ZEMOBJ 1";
 constexpr std::string_view kLibraryMagic = "ZEMLIB 1";
@@ -268,6 +270,25 @@ uint32_t field_width(RelocKind kind) {
 bool looks_like_object(const std::string& text) { return starts_with_line(text, kObjectMagic); }
 bool looks_like_library(const std::string& text) { return starts_with_line(text, kLibraryMagic); }
 
+std::optional<ObjectInput> read_object_input(const std::string& path, std::string& error) {
+  std::string text;
+  if (!base::read_file(path, text, error)) {
+    return std::nullopt;
+  }
+  std::optional<ObjectInput> input;
+  if (looks_like_library(text)) {
+    input = read_library(text, error);
+  } else if (looks_like_object(text)) {
+    input = read_object(text, error);
+  } else {
+    error = "not an object file or library";
+  }
+  if (!input) {
+    error = path + ": " + error;
+  }
+  return input;
+}
+
 std::string write_object(const ObjectFile& object) {
   std::string out;
   write_object_body(out, object);
@@ -315,4 +336,4 @@ std::optional<Library> read_library(const std::string& text, std::string& error)
       lines, error);
 }
 
-}  // namespace kit
+}  // namespace kit::object

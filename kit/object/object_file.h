@@ -21,9 +21,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-namespace kit {
+namespace kit::object {
 
 enum class SectionKind { Code, Data };
 
@@ -103,7 +104,14 @@ std::optional<Library> read_library(const std::string& text, std::string& error)
 bool looks_like_object(const std::string& text);
 bool looks_like_library(const std::string& text);
 
+// A file given to the linker or the librarian: an object or a library, told
+// apart by its first line.
+using ObjectInput = std::variant<ObjectFile, Library>;
+// Reads and parses the file at `path`; nothing with a message naming the
+// file in `error` when it cannot be read, is neither or does not parse.
+std::optional<ObjectInput> read_object_input(const std::string& path, std::string& error);
+
 // The number of bytes a relocated field of this kind occupies.
 uint32_t field_width(RelocKind kind);
 
-}  // namespace kit
+}  // namespace kit::object

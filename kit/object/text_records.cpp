@@ -4,18 +4,15 @@
 #include <charconv>
 #include <new>
 
-namespace kit::records {
+#include "kit/base/hex.h"
+
+namespace kit::object {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 constexpr size_t kBytesPerLine = 32;
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+using base::hex_digit;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -68,14 +65,6 @@ Words split_words(std::string_view line) {
 }
 
 }  // namespace
-
-std::string hex(uint32_t value) {
-  char buffer[16];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
-  std::string text(buffer, result.ptr);
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'a' ? char(c - 'a' + 'A') : c; });
-  return text;
-}
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -190,4 +179,4 @@ void ByteRun::finish() {
   target_ = nullptr;
 }
 
-}  // namespace kit::records
+}  // namespace kit::object

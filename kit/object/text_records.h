@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit::records {
+namespace kit::object {
 
 struct ParseError {
   std::string message;
@@ -17,7 +17,6 @@ struct ParseError {
 
 using Words = std::vector<std::string>;
 
-std::string hex(uint32_t value);             // upper case, no prefix
 std::string quoted(std::string_view text);  // with \\, \" and \xHH escapes
 
 // `bytes` lines of at most 32 bytes each.
@@ -93,4 +92,4 @@ auto guarded(Parse parse, const LineReader& lines, std::string& error) -> std::o
   return std::nullopt;
 }
 
-}  // namespace kit::records
+}  // namespace kit::object

@@ -1,6 +1,6 @@
 #include "kit/sim/cpu_disasm.h"
 
-#include <cstdio>
+#include "kit/base/hex.h"
 
 namespace kit::sim {
 
@@ -55,9 +55,7 @@ std::string operand_text(const isa::Instruction& row, size_t index, std::span<co
 }  // namespace
 
 std::string hex_number(unsigned value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
-  std::string text = buffer;
+  std::string text = base::hex(value, digits);
   if (text[0] >= 'A') text.insert(text.begin(), '0');
   return text + "h";
 }

@@ -1,7 +1,9 @@
 #include "kit/sim/keys.h"
 
-#include <cctype>
 #include <charconv>
+
+#include "kit/base/hex.h"
+#include "kit/base/text.h"
 
 namespace kit::sim {
 
@@ -17,22 +19,9 @@ constexpr NamedKey kNamedKeys[] = {
     {"tab", key::kTab},
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // A {name} group, without its braces.
 bool parse_named(std::string_view name, std::vector<KeyStroke>& out, std::string& error) {
-  const std::string word = lower(name);
+  const std::string word = base::to_lower(name);
   for (const NamedKey& named : kNamedKeys)
     if (word == named.name) {
       out.push_back({named.code, 0});
@@ -67,8 +56,8 @@ bool parse_escape(std::string_view script, size_t& i, std::vector<KeyStroke>& ou
     case 'n': case 'r': out.push_back({key::kEnter, 0}); return true;
     case '\\': case '{': out.push_back({static_cast<uint8_t>(c), 0}); return true;
     case 'x': {
-      const int high = i < script.size() ? hex_value(script[i]) : -1;
-      const int low = i + 1 < script.size() ? hex_value(script[i + 1]) : -1;
+      const int high = i < script.size() ? base::hex_digit(script[i]) : -1;
+      const int low = i + 1 < script.size() ? base::hex_digit(script[i + 1]) : -1;
       if (high < 0 || low < 0) {
         error = "\\x needs two hexadecimal digits";
         return false;

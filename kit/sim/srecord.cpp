@@ -1,17 +1,13 @@
 #include "kit/sim/srecord.h"
 
-#include <cctype>
+#include "kit/base/hex.h"
+#include "kit/base/text.h"
 
 namespace kit::sim {
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+using base::hex_digit;
 
 // How many address bytes each record type carries; 0 for types not used.
 int address_length(char type) {
@@ -54,12 +50,6 @@ std::string parse_record(std::string_view line, Record& record) {
   return "";
 }
 
-std::string_view trim(std::string_view line) {
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
-  return line;
-}
-
 bool is_data(char type) { return type == '1' || type == '2' || type == '3'; }
 bool is_end(char type) { return type == '7' || type == '8' || type == '9'; }
 
@@ -75,7 +65,7 @@ std::optional<SRecordImage> read_srecords(std::string_view text, SRecordError& e
   int line_number = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    std::string_view line = trim(text.substr(0, end));
+    std::string_view line = base::trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++line_number;
     if (line.empty()) continue;

@@ -2,7 +2,9 @@
 
 #include <cctype>
 
-namespace kit {
+#include "kit/base/text.h"
+
+namespace kit::spp88 {
 
 namespace {
 
@@ -46,20 +48,6 @@ bool is_name(std::string_view word) {
   return true;
 }
 
-std::string fold_case(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::tolower(c));
-  }
-  return folded;
-}
-
-std::string_view trim(std::string_view text) {
-  size_t start = skip_blanks(text, 0);
-  size_t end = text.size();
-  while (end > start && is_blank(text[end - 1])) --end;
-  return text.substr(start, end - start);
-}
 
 std::string_view strip_comment(std::string_view line) {
   for (size_t i = 0; i < line.size();) {
@@ -97,7 +85,7 @@ std::string_view first_word(std::string_view text) {
 
 std::vector<std::string> split_arguments(std::string_view text) {
   std::vector<std::string> arguments;
-  text = trim(text);
+  text = base::trim(text, kBlanks);
   if (text.empty()) return arguments;
   int depth = 0;
   size_t piece_start = 0;
@@ -110,12 +98,12 @@ std::vector<std::string> split_arguments(std::string_view text) {
     if (c == '(' || c == '[') ++depth;
     if ((c == ')' || c == ']') && depth > 0) --depth;
     if (c == ',' && depth == 0) {
-      arguments.emplace_back(trim(text.substr(piece_start, i - piece_start)));
+      arguments.emplace_back(base::trim(text.substr(piece_start, i - piece_start), kBlanks));
       piece_start = i + 1;
     }
     ++i;
   }
-  arguments.emplace_back(trim(text.substr(piece_start)));
+  arguments.emplace_back(base::trim(text.substr(piece_start), kBlanks));
   return arguments;
 }
 
@@ -131,7 +119,7 @@ std::string substitute_words(std::string_view line,
     } else if (is_word_char(line[i])) {
       const size_t end = word_end(line, i);
       const std::string_view word = line.substr(i, end - i);
-      auto found = replacements.find(fold_case(word));
+      auto found = replacements.find(base::to_lower(word));
       if (found != replacements.end()) {
         result += found->second;
       } else {
@@ -145,4 +133,4 @@ std::string substitute_words(std::string_view line,
   return result;
 }
 
-}  // namespace kit
+}  // namespace kit::spp88

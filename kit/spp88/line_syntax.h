@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit {
+namespace kit::spp88 {
 
 // Letters, digits and _ $ ? @ make up a word, so `12$`, `$jis` and `__zemMain`
 // are each one word.
@@ -17,10 +17,8 @@ bool is_word_char(char c);
 // digit or `$`.
 bool is_name(std::string_view word);
 
-// Directive, macro and parameter names compare case-blind.
-std::string fold_case(std::string_view text);
-
-std::string_view trim(std::string_view text);
+// The blanks between words of a line.
+inline constexpr std::string_view kBlanks = " \t";
 
 // The line up to its comment (a `;` outside quotes).
 std::string_view strip_comment(std::string_view line);
@@ -42,9 +40,9 @@ std::string_view first_word(std::string_view text);
 // and brackets, each trimmed; none for an empty text.
 std::vector<std::string> split_arguments(std::string_view text);
 
-// Replaces every whole word whose folded spelling is a key of
+// Replaces every whole word whose lower-case spelling is a key of
 // `replacements`; quoted text is kept as it is.
 std::string substitute_words(std::string_view line,
                              const std::map<std::string, std::string>& replacements);
 
-}  // namespace kit
+}  // namespace kit::spp88

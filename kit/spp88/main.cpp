@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "kit/object/file_io.h"
+#include "kit/base/file_io.h"
+#include "kit/base/tool.h"
+#include "kit/spp88/help.h"
 #include "kit/spp88/line_syntax.h"
 #include "kit/spp88/preprocessor.h"
-#include "kit/object/tool_main.h"
 
 namespace {
 
@@ -29,16 +31,9 @@ struct CommandLine {
   std::string local_prefix = "__L";
 };
 
-void report(const std::string& message) { std::fprintf(stderr, "spp88: %s\n", message.c_str()); }
+constexpr std::string_view kTool = "spp88";
 
-// The value of an option, attached (`-ofile`) or as the next argument.
-std::optional<std::string> option_value(int argc, char** argv, int& i) {
-  const std::string argument = argv[i];
-  if (argument.size() > 2) return argument.substr(2);
-  if (i + 1 < argc) return std::string(argv[++i]);
-  report("option " + argument + " needs a value");
-  return std::nullopt;
-}
+void report(const std::string& message) { kit::base::report(kTool, message); }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   CommandLine line;
@@ -50,8 +45,11 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
         report("unknown option " + argument);
         return std::nullopt;
       }
-      std::optional<std::string> value = option_value(argc, argv, i);
-      if (!value) return std::nullopt;
+      std::optional<std::string> value = kit::base::option_value(argc, argv, i);
+      if (!value) {
+        report("option " + argument + " needs a value");
+        return std::nullopt;
+      }
       if (option == 'o') line.output = *value;
       if (option == 'I') line.include_dirs.push_back(*value);
       if (option == 'l') line.local_prefix = *value;
@@ -66,7 +64,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return std::nullopt;
   }
-  if (!kit::is_name(line.local_prefix)) {
+  if (!kit::spp88::is_name(line.local_prefix)) {
     report("the prefix " + line.local_prefix + " cannot start a name");
     return std::nullopt;
   }
@@ -93,32 +91,23 @@ bool same_file(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::print_help_if_asked(argc, argv, kit::kSpp88Help)) return 0;
+  if (kit::base::print_help_if_asked(argc, argv, kit::spp88::kHelp)) return 0;
   std::optional<CommandLine> line = parse_command_line(argc, argv);
   if (!line) return 1;
   if (same_file(line->source, line->output)) {
     report("the output " + line->output + " would overwrite the source");
     return 1;
   }
-  kit::PreprocessorOptions options;
+  kit::spp88::PreprocessorOptions options;
   options.include_dirs = line->include_dirs;
   for (std::string& dir : kit_include_dirs(argv[0])) options.include_dirs.push_back(dir);
   options.local_prefix = line->local_prefix;
 
-  kit::Preprocessor preprocessor(options);
+  kit::spp88::Preprocessor preprocessor(options);
   const bool ok = preprocessor.run(line->source);
   for (const std::string& diagnostic : preprocessor.diagnostics()) {
     std::fprintf(stderr, "%s\n", diagnostic.c_str());
   }
-  if (!ok) {
-    // An output left from an earlier run must not pass for this one's.
-    std::remove(line->output.c_str());
-    return 1;
-  }
-  std::string error;
-  if (!kit::write_file_atomically(line->output, preprocessor.output(), error)) {
-    report(error);
-    return 1;
-  }
-  return 0;
+  if (!ok) return kit::base::fail_removing(line->output);
+  return kit::base::write_output(kTool, line->output, preprocessor.output());
 }

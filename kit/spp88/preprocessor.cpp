@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "kit/object/file_io.h"
+#include "kit/base/file_io.h"
+#include "kit/base/text.h"
 #include "kit/spp88/line_syntax.h"
 
-namespace kit {
+namespace kit::spp88 {
 
 namespace {
 
@@ -20,14 +21,6 @@ constexpr std::string_view kDirectives[] = {"include", "macro", "endm", "exitm",
 bool is_directive(std::string_view folded) {
   return std::find(std::begin(kDirectives), std::end(kDirectives), folded) !=
          std::end(kDirectives);
-}
-
-std::string upper_case(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -61,7 +54,7 @@ std::string quoted_file_name(std::string_view name) {
 
 // `name`, "name", 'name' or <name>.
 std::string include_name(std::string_view operand) {
-  std::string_view name = trim(operand);
+  std::string_view name = base::trim(operand, kBlanks);
   if (name.size() >= 2) {
     const char open = name.front(), close = name.back();
     if ((open == '"' && close == '"') || (open == '\'' && close == '\'') ||
@@ -69,7 +62,7 @@ std::string include_name(std::string_view operand) {
       name = name.substr(1, name.size() - 2);
     }
   }
-  return std::string(trim(name));
+  return std::string(base::trim(name, kBlanks));
 }
 
 bool is_readable_file(const std::string& path) {
@@ -92,15 +85,15 @@ std::vector<std::string> local_names(const std::vector<std::string>& body,
   for (const std::string& text : body) {
     const Statement statement = parse_statement(text);
     if (!statement.word_stands_alone) continue;
-    const std::string key = fold_case(statement.word);
-    if (fold_case(first_word(statement.after)) == "macro") {
+    const std::string key = base::to_lower(statement.word);
+    if (base::to_lower(first_word(statement.after)) == "macro") {
       ++depth;
     } else if (key == "endm") {
       --depth;
     } else if (key == "local" && depth == 0) {
       for (const std::string& name : split_arguments(strip_comment(statement.after))) {
         if (is_name(name)) {
-          names.push_back(fold_case(name));
+          names.push_back(base::to_lower(name));
         } else {
           bad_names.push_back(name);
         }
@@ -122,7 +115,7 @@ bool Preprocessor::run(const std::string& path) {
 void Preprocessor::process_file(const std::string& path, const std::string& display_name,
                                 const Origin* from) {
   std::string text, read_error;
-  if (!read_file(path, text, read_error)) {
+  if (!base::read_file(path, text, read_error)) {
     if (from) {
       error(*from, read_error);
     } else {
@@ -162,8 +155,8 @@ Preprocessor::Flow Preprocessor::process_line(const Block& block, size_t& index)
     ++index;
     return Flow::Continue;
   }
-  const std::string key = fold_case(statement.word);
-  const std::string second = fold_case(first_word(statement.after));
+  const std::string key = base::to_lower(statement.word);
+  const std::string second = base::to_lower(first_word(statement.after));
   if (second == "macro") {
     if (!statement.label.empty()) error(line.origin, "a label cannot stand before a MACRO line");
     index = define_macro(block, index);
@@ -180,7 +173,7 @@ Preprocessor::Flow Preprocessor::process_line(const Block& block, size_t& index)
     if (takes_label) {
       emit(line.origin, std::string(statement.label) + ":");
     } else {
-      error(line.origin, "a label cannot stand before " + upper_case(key));
+      error(line.origin, "a label cannot stand before " + base::to_upper(key));
     }
   }
   if (key == "include") {
@@ -191,7 +184,7 @@ Preprocessor::Flow Preprocessor::process_line(const Block& block, size_t& index)
     error(line.origin, "MACRO needs a name before it");
   } else if (key == "exitm" || key == "local") {
     if (!block.is_expansion) {
-      error(line.origin, upper_case(key) + " outside a macro");
+      error(line.origin, base::to_upper(key) + " outside a macro");
     } else if (key == "exitm") {
       return Flow::ExitMacro;
     }
@@ -210,19 +203,19 @@ size_t Preprocessor::define_macro(const Block& block, size_t start) {
   Macro macro;
   macro.name = std::string(statement.word);
   bool valid = true;
-  const std::string key = fold_case(macro.name);
+  const std::string key = base::to_lower(macro.name);
   if (!is_name(macro.name)) {
     error(head.origin, "'" + macro.name + "' cannot name a macro");
     valid = false;
   } else if (is_directive(key)) {
-    error(head.origin, upper_case(key) + " is a directive and cannot name a macro");
+    error(head.origin, base::to_upper(key) + " is a directive and cannot name a macro");
     valid = false;
   }
   std::string_view after_macro = statement.after;
   after_macro.remove_prefix(after_macro.find_first_not_of(" \t"));
   after_macro.remove_prefix(5);  // "macro"
   for (const std::string& param : split_arguments(strip_comment(after_macro))) {
-    const std::string folded = fold_case(param);
+    const std::string folded = base::to_lower(param);
     if (!is_name(param)) {
       error(head.origin, "'" + param + "' cannot name a macro parameter");
       valid = false;
@@ -235,9 +228,9 @@ size_t Preprocessor::define_macro(const Block& block, size_t start) {
   int depth = 0;
   for (size_t index = start + 1; index < block.lines.size(); ++index) {
     const Statement inner = parse_statement(block.lines[index].text);
-    if (inner.word_stands_alone && fold_case(first_word(inner.after)) == "macro") {
+    if (inner.word_stands_alone && base::to_lower(first_word(inner.after)) == "macro") {
       ++depth;
-    } else if (inner.word_stands_alone && fold_case(inner.word) == "endm") {
+    } else if (inner.word_stands_alone && base::to_lower(inner.word) == "endm") {
       if (depth-- == 0) {
         if (!inner.label.empty()) {
           error(block.lines[index].origin, "a label cannot stand before ENDM");
@@ -378,4 +371,4 @@ void Preprocessor::tool_error(const std::string& message) {
   ++error_count_;
 }
 
-}  // namespace kit
+}  // namespace kit::spp88

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit {
+namespace kit::spp88 {
 
 struct PreprocessorOptions {
   // Searched, in order, after the including file's folder and the current
@@ -90,4 +90,4 @@ class Preprocessor {
   bool stopped_ = false;  // a limit was reached: processing unwinds
 };
 
-}  // namespace kit
+}  // namespace kit::spp88

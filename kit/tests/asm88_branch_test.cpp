@@ -12,6 +12,8 @@
 namespace kit::asm88_test {
 namespace {
 
+using namespace kit::object;
+
 std::string nops(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += "\tnop\n";

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "asm88_support.h"
+#include "kit/base/text.h"
 
 namespace kit::asm88_test {
 namespace {
@@ -104,11 +105,6 @@ std::string sample_operand(const std::string& form, int length, std::map<std::st
   return form;  // a register or condition word
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 struct Case {
   std::string text;
   std::vector<uint8_t> expected;
@@ -124,7 +120,7 @@ Case case_of(const Row& row, size_t index) {
   }
   Case result;
   result.text = row.mnemonic + (operands.empty() ? "" : "\t" + operands);
-  if (index % 2 == 0) result.text = lower(result.text);
+  if (index % 2 == 0) result.text = base::to_lower(result.text);
   for (const std::string& token : row.encoding) {
     auto field = fields.find(token);
     if (field != fields.end()) {

@@ -10,6 +10,8 @@
 namespace kit::asm88_test {
 namespace {
 
+using namespace kit::object;
+
 TEST(Asm88Expressions, ConstantValues) {
   struct Case {
     const char* expression;

@@ -11,6 +11,8 @@
 namespace kit::asm88_test {
 namespace {
 
+using namespace kit::object;
+
 TEST(Asm88LocalLabels, ReusedNumbersResolveWithinTheirSpan) {
   const Assembly assembly = assemble(
       "first:\n"

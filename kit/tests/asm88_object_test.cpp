@@ -12,6 +12,8 @@
 namespace kit::asm88_test {
 namespace {
 
+using namespace kit::object;
+
 const char* const kSource =
     "\texternal\tmain, helper, VALUE\n"
     "VALUE\tequ\t1234h\n"

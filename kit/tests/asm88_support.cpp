@@ -1,9 +1,10 @@
 #include "asm88_support.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "kit/base/hex.h"
 
 namespace kit::asm88_test {
 
@@ -17,7 +18,7 @@ Assembly assemble_in(const fs::path& folder, const std::string& source) {
       {{chain_test::kit_tool("asm88"), "-all", "-l", "-x", "-c", "prog.ms"}, folder, "", ""});
   assembly.report = chain_test::read_text(folder / "prog.e");
   if (fs::exists(folder / "prog.o")) {
-    assembly.object = read_object(chain_test::read_text(folder / "prog.o"), assembly.object_error);
+    assembly.object = object::read_object(chain_test::read_text(folder / "prog.o"), assembly.object_error);
   }
   return assembly;
 }
@@ -29,7 +30,7 @@ std::vector<uint8_t> code_bytes(const Assembly& assembly) {
     ADD_FAILURE() << "no object: " << assembly.run.error << assembly.object_error;
     return {};
   }
-  const Section& code = assembly.object->code;
+  const object::Section& code = assembly.object->code;
   if (code.chunks.empty()) return {};
   EXPECT_EQ(code.chunks.size(), 1u);
   EXPECT_EQ(code.chunks[0].offset, 0u);
@@ -47,10 +48,8 @@ std::vector<uint8_t> bytes_of(const std::string& hex) {
 std::string hex_text(const std::vector<uint8_t>& bytes) {
   std::string text;
   for (uint8_t byte : bytes) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, "%02X", byte);
     if (!text.empty()) text += ' ';
-    text += pair;
+    text += base::hex(byte, 2);
   }
   return text;
 }

@@ -15,7 +15,7 @@ namespace kit::asm88_test {
 
 struct Assembly {
   chain_test::ProgramResult run;
-  std::optional<ObjectFile> object;  // prog.o, when written and readable
+  std::optional<object::ObjectFile> object;  // prog.o, when written and readable
   std::string object_error;          // why read_object refused it
   std::string report;                // prog.e
   std::filesystem::path folder;

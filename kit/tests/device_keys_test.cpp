@@ -1,6 +1,8 @@
 // The key script, the key services and line input.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "device_support.h"
 #include "kit/sim/keys.h"
 
@@ -90,6 +92,9 @@ struct InputCase {
   uint8_t end_key;
   const char* screen;   // the echo, typed at row 1, column 2
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.what; }
 
 class DeviceInput : public ::testing::TestWithParam<InputCase> {};
 

@@ -3,11 +3,9 @@
 // screen afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "device_support.h"
-#include "e2e_support.h"
 #include "kit/services/services.h"
 #include "kit/sim/screen_font.h"
 
@@ -235,25 +233,6 @@ TEST(DeviceServices, PointReadsTheVideoRam) {
     run.device.memory().poke(sim::lcd::kVideoRam + sim::lcd::kVideoRamSize - 1, 0x01);
     ASSERT_EQ(run.run().outcome, Outcome::Returned);
     EXPECT_EQ(run.regs().a, dot.state) << int(dot.x) << "," << int(dot.y);
-  }
-}
-
-// The compiler's KEYMODE n sets the key bits of the table's row n: the
-// program runs through the kit and zemsim logs the mode.
-TEST(DeviceServices, KeymodeSetsTheBitsOfItsRow) {
-  for (const services::KeyMode& mode : services::key_modes()) {
-    const auto folder = e2e_test::compile("KEYMODE " + std::to_string(mode.selector) + "\nEND\n");
-    const e2e_test::SimulatorRun run = e2e_test::simulate(folder, {"--events"});
-    ASSERT_EQ(run.status, 0) << run.error;
-    char logged[64];
-    std::snprintf(logged, sizeof logged, "key mode %02Xh (%s)", mode.bits,
-                  services::key_bit_names(mode.bits).c_str());
-    bool found = false;
-    for (const std::string& line : run.screen) {
-      found = found || line.find(logged) != std::string::npos;
-    }
-    EXPECT_TRUE(found) << "KEYMODE " << mode.selector << " (" << mode.expression << "): no \"" << logged
-                       << '"';
   }
 }
 

@@ -1,10 +1,12 @@
 #include "device_support.h"
 
-#include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 
+#include "kit/base/file_io.h"
+#include "kit/base/hex.h"
 #include "kit/sim/keys.h"
 
 namespace kit::device_test {
@@ -12,11 +14,9 @@ namespace kit::device_test {
 namespace {
 
 std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::optional<std::string> text = base::read_file(path);
+  if (!text) throw std::runtime_error("cannot read " + path);
+  return *text;
 }
 
 }  // namespace
@@ -68,8 +68,7 @@ DeviceRun::DeviceRun(const Program& program, const std::vector<uint8_t>& data, c
 
 std::vector<std::string> font_file_glyph(uint8_t code) {
   std::istringstream in(read_file(std::string(KIT_SOURCE_DIR) + "/font/font.txt"));
-  char head[16];
-  std::snprintf(head, sizeof head, "code %02X", code);
+  const std::string head = "code " + base::hex(code, 2);
   std::string line;
   while (std::getline(in, line))
     if (line == head) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <sstream>
 
 #include "device_support.h"
@@ -76,6 +77,9 @@ struct EndCase {
   Outcome outcome;
   const char* message;  // a part of the message
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
 
 class DeviceRunEnd : public ::testing::TestWithParam<EndCase> {};
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 
 namespace kit {
 namespace {
+
+using namespace kit::object;
 
 struct Record {
   char type = 0;
@@ -131,6 +134,9 @@ struct FaultCase {
   std::string arguments;
   std::string message;
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class Hex88Fault : public Hex88, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "kit/base/hex.h"
+
 namespace kit::isa {
 namespace {
 
@@ -42,9 +44,7 @@ std::string encoding_text(const Instruction& row) {
   for (const EncodingByte& byte : row.encoding) {
     if (!text.empty()) text += ' ';
     if (byte.fixed) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", byte.value);
-      text += hex;
+      text += base::hex(byte.value, 2);
     } else {
       text += byte.field + ":" + std::to_string(byte.operand) + "." + std::to_string(byte.part);
     }

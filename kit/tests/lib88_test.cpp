@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 namespace kit {
 namespace {
+
+using namespace kit::object;
 
 std::string object_defining(const std::string& source, const std::string& symbol, uint8_t byte) {
   ObjectFile object;
@@ -55,6 +58,9 @@ struct FaultCase {
   std::string arguments;
   std::string message;
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class Lib88Fault : public Lib88, public ::testing::WithParamInterface<FaultCase> {};
 

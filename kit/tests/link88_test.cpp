@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 namespace kit {
 namespace {
+
+using namespace kit::object;
 
 // Small objects put together one piece at a time.
 class Builder {
@@ -218,6 +221,9 @@ struct RangeCase {
   std::vector<uint8_t> field;  // empty: out of range
 };
 
+// A case prints as its name in failure messages.
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
+
 class Link88Range : public Link88, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(Link88Range, ChecksTheRelativeRange) {
@@ -267,6 +273,9 @@ struct FaultCase {
   std::string commands;
   std::string message;
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class Link88Fault : public Link88, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kit {
+namespace kit::object {
 namespace {
 
 TEST(AbsoluteFile, RoundTripKeepsEveryField) {
@@ -60,4 +60,4 @@ TEST(AbsoluteFile, MalformedTextIsRejected) {
 }
 
 }  // namespace
-}  // namespace kit
+}  // namespace kit::object

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kit {
+namespace kit::object {
 namespace {
 
 using namespace std::string_view_literals;
@@ -123,6 +125,8 @@ struct Malformed {
   const char* message;
 };
 
+void PrintTo(const Malformed& c, std::ostream* out) { *out << '"' << c.message << '"'; }
+
 class MalformedObject : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedObject, IsRejectedWithAMessage) {
@@ -184,7 +188,30 @@ const Malformed kMalformed[] = {
      "negative source line"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedObject, ::testing::ValuesIn(kMalformed));
+// A case is named after its message, letters and digits kept and every other
+// run of characters made one '_'; a message given before is told apart by a
+// number, as in not_an_object_file_2.
+std::string case_name(const char* message) {
+  std::string name;
+  for (const char* c = message; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) {
+      name += *c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  if (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+std::string malformed_case_name(const ::testing::TestParamInfo<Malformed>& info) {
+  const std::string name = case_name(info.param.message);
+  int repeats = 0;
+  for (size_t i = 0; i < info.index; ++i) repeats += case_name(kMalformed[i].message) == name;
+  return repeats == 0 ? name : name + "_" + std::to_string(repeats + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedObject, ::testing::ValuesIn(kMalformed), malformed_case_name);
 
 TEST(ObjectFile, MalformedLibraryIsRejected) {
   const Malformed cases[] = {
@@ -213,4 +240,4 @@ TEST(ObjectFile, TruncatedTextNeverReadsPastTheEnd) {
 }
 
 }  // namespace
-}  // namespace kit
+}  // namespace kit::object

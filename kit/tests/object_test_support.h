@@ -11,7 +11,11 @@
 #include <sys/wait.h>
 #include <string>
 
+#include "kit/base/file_io.h"
+
 namespace kit::test {
+
+using namespace kit::object;
 
 struct ToolRun {
   int status = -1;
@@ -39,10 +43,7 @@ class ScratchFolder {
   }
 
   std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return base::read_file(path(name)).value_or("");
   }
 
   bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }

@@ -15,6 +15,8 @@
 
 namespace kit::runtime_test {
 
+using namespace kit::object;
+
 // The program's text: `code` runs after the program has set EP, XP and YP
 // to its page and is followed by the return to the system; `constants` are
 // lines in the code section after that (string literals); `data` lines are

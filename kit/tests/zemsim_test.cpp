@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 #include "chain_support.h"
 #include "device_support.h"
+#include "kit/base/hex.h"
 #include "kit/isa/isa.h"
 
 #ifdef KIT_HAVE_LIBPNG
@@ -25,14 +26,11 @@ std::string srecord(char type, uint32_t address, int address_bytes, const std::v
   body.insert(body.end(), data.begin(), data.end());
   unsigned sum = 0;
   std::string text = std::string("S") + type;
-  char hex[4];
   for (uint8_t byte : body) {
-    std::snprintf(hex, sizeof hex, "%02X", byte);
-    text += hex;
+    text += base::hex(byte, 2);
     sum += byte;
   }
-  std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFF);
-  return text + hex + "\n";
+  return text + base::hex(~sum & 0xFF, 2) + "\n";
 }
 
 // An image of `program` at 101000h with the slot of user 1 pointing at it.
@@ -79,6 +77,9 @@ struct StatusCase {
   int status;
   const char* error;  // a part of standard error
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.what; }
 
 class ZemsimStatus : public ::testing::TestWithParam<StatusCase> {};
 

@@ -7,15 +7,16 @@
 // register dump, on standard error.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/base/file_io.h"
 #include "kit/sim/device.h"
 #include "kit/sim/srecord.h"
+#include "kit/zemsim/help.h"
 #include "kit/zemsim/options.h"
 #include "kit/zemsim/png_output.h"
 
@@ -40,15 +41,14 @@ void dump_registers(const kit::sim::Cpu& cpu) {
 }
 
 bool read_image(const std::string& path, kit::sim::SRecordImage& image, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A folder reads as empty and is then refused as no image.
+  const std::optional<std::string> text = kit::base::read_file(path);
+  if (!text) {
     error = "cannot read " + path;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   kit::sim::SRecordError problem;
-  auto parsed = kit::sim::read_srecords(text.str(), problem);
+  auto parsed = kit::sim::read_srecords(*text, problem);
   if (!parsed) {
     error = path + (problem.line > 0 ? "(" + std::to_string(problem.line) + ")" : std::string()) + ": " +
             problem.message;
@@ -113,11 +113,11 @@ int main(int argc, char** argv) {
   std::string error;
   auto options = kit::zemsim::parse_options(arguments, error);
   if (!options) {
-    std::cerr << "zemsim: " << error << '\n' << kit::zemsim::kUsage;
+    std::cerr << "zemsim: " << error << '\n' << kit::zemsim::kHelp;
     return status_of(Outcome::CommandLine);
   }
   if (options->help) {
-    std::cout << kit::zemsim::kUsage;
+    std::cout << kit::zemsim::kHelp;
     return 0;
   }
   return run(*options);

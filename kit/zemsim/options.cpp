@@ -2,26 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+
+#include "kit/base/file_io.h"
 
 namespace kit::zemsim {
-
-const char kUsage[] =
-    "usage: zemsim [options] name.psa\n"
-    "  -u N, --user N       start user application N (1-4; default 1)\n"
-    "  --keys TEXT          the key script (see docs/device.md)\n"
-    "  --keys-file FILE     the key script from a file\n"
-    "  --max-cycles N       stop after N bus cycles (default 1000000000; 0: no limit)\n"
-    "  --seed N             seed of the random generator (default 1)\n"
-    "  --screen             print the text screen at the end\n"
-    "  --dots               print the LCD's dots at the end\n"
-    "  --png FILE           write the LCD at the end as a PNG picture\n"
-    "  --png-scale N        screen pixels per dot in the PNG (1-16; default 4)\n"
-    "  --trace              print every instruction before it runs\n"
-    "  --events             print beeps, waits, key modes, cursor and power save changes\n"
-    "  --stats              print cycles, instructions and speed at the end\n"
-    "  -h, --help           this text\n";
 
 namespace {
 
@@ -35,15 +19,6 @@ bool add_keys(const std::string& script, Options& options, std::string& error) {
   auto strokes = sim::parse_key_script(script, error);
   if (!strokes) return false;
   options.keys.insert(options.keys.end(), strokes->begin(), strokes->end());
-  return true;
-}
-
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
   return true;
 }
 
@@ -90,10 +65,11 @@ class Parser {
       return value(argument, script) && add_keys(script, options_, error_);
     }
     if (argument == "--keys-file") {
-      std::string path, script;
+      std::string path;
       if (!value(argument, path)) return false;
-      if (!read_file(path, script)) return failure("cannot read the key file " + path);
-      return add_keys(script, options_, error_);
+      const std::optional<std::string> script = base::read_file(path);
+      if (!script) return failure("cannot read the key file " + path);
+      return add_keys(*script, options_, error_);
     }
     if (argument.size() > 1 && argument[0] == '-') return failure("unknown option " + argument);
     if (!options_.image.empty()) return failure("more than one image given: " + options_.image + ", " + argument);

@@ -30,6 +30,4 @@ struct Options {
 // nothing and sets `error`.
 std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error);
 
-extern const char kUsage[];
-
 }  // namespace kit::zemsim

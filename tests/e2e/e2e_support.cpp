@@ -4,11 +4,12 @@
 
 #include <sstream>
 
-#include "chain_support.h"
+#include "kit/tests/chain_support.h"
 
-namespace kit::e2e_test {
+namespace e2e {
 
 namespace fs = std::filesystem;
+namespace chain_test = kit::chain_test;
 using chain_test::ChildRun;
 using chain_test::ProgramResult;
 
@@ -46,4 +47,4 @@ SimulatorRun compile_and_run(const std::string& source, const std::string& keys)
   return simulate(folder, keys.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--keys", keys});
 }
 
-}  // namespace kit::e2e_test
+}  // namespace e2e

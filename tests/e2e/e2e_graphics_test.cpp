@@ -14,8 +14,10 @@
 #include <png.h>
 #endif
 
-namespace kit::e2e_test {
+namespace e2e {
 namespace {
+
+namespace sim = kit::sim;
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 32;
@@ -134,4 +136,4 @@ TEST(E2eGraphics, NothingReachesTheLcdWithoutRefresh) {
 }
 
 }  // namespace
-}  // namespace kit::e2e_test
+}  // namespace e2e

@@ -2,12 +2,13 @@
 // files, run by zemsim with a key script, and the text screen compared.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 
-namespace kit::e2e_test {
+namespace e2e {
 namespace {
 
 struct ProgramCase {
@@ -16,6 +17,9 @@ struct ProgramCase {
   std::string keys;
   std::vector<std::string> screen;  // the 3 rows
 };
+
+// A case prints as its name in failure messages.
+void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
 
 class E2eProgram : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -200,4 +204,4 @@ TEST(E2eRandom, RndStaysWithinItsRange) {
 }
 
 }  // namespace
-}  // namespace kit::e2e_test
+}  // namespace e2e

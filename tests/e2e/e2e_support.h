@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kit::e2e_test {
+namespace e2e {
 
 struct SimulatorRun {
   int status = -1;
@@ -25,4 +25,4 @@ SimulatorRun simulate(const std::filesystem::path& folder, const std::vector<std
 // Both, with a key script.
 SimulatorRun compile_and_run(const std::string& source, const std::string& keys = "");
 
-}  // namespace kit::e2e_test
+}  // namespace e2e

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "chain_support.h"
+#include "kit/tests/chain_support.h"
 
-namespace kit::chain_test {
+namespace e2e {
 namespace {
+
+using namespace kit::chain_test;
 
 namespace fs = std::filesystem;
 
@@ -243,4 +245,4 @@ TEST(ChainZem, AnUndefinedLabelIsAFatalError) {
 }
 
 }  // namespace
-}  // namespace kit::chain_test
+}  // namespace e2e

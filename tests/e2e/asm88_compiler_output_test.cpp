@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "asm88_support.h"
+#include "kit/tests/asm88_support.h"
 
-namespace kit::asm88_test {
+namespace e2e {
 namespace {
+
+namespace chain_test = kit::chain_test;
+using kit::asm88_test::Assembly;
+using kit::asm88_test::assemble_in;
 
 namespace fs = std::filesystem;
 
@@ -104,4 +108,4 @@ TEST(Asm88CompilerOutput, AJumpOverALongBlockTakesTheLongForm) {
 }
 
 }  // namespace
-}  // namespace kit::asm88_test
+}  // namespace e2e

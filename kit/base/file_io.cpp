@@ -1,4 +1,4 @@
-#include "kit/object/file_io.h"
+#include "kit/base/file_io.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
-namespace kit {
+namespace kit::base {
 
 bool read_file(const std::string& path, std::string& text, std::string& error) {
   std::error_code code;
@@ -21,14 +22,32 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  std::string content = read_stream(in);
   if (in.bad()) {
     error = "cannot read " + path;
     return false;
   }
-  text = buffer.str();
+  text = std::move(content);
   return true;
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return read_stream(in);
+}
+
+std::string read_stream(std::istream& in) {
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+int fail_removing(const std::string& path) {
+  if (!path.empty()) {
+    std::remove(path.c_str());
+  }
+  return 1;
 }
 
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
@@ -56,4 +75,4 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
   return true;
 }
 
-}  // namespace kit
+}  // namespace kit::base

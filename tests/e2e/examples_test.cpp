@@ -10,14 +10,15 @@
 
 #include "kit/tests/chain_support.h"
 
-namespace kit {
+namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+namespace chain_test = kit::chain_test;
 using chain_test::ChildRun;
 using chain_test::ProgramResult;
 
-const fs::path kExamples = fs::path(KIT_SOURCE_DIR) / ".." / "examples";
+const fs::path kExamples = fs::path(ZEM_SOURCE_DIR) / "examples";
 const fs::path kLibrary = fs::path(KIT_BIN_DIR) / ".." / "lib";
 
 // Compiles examples/<name>.zem in a scratch folder; the image's path.
@@ -92,8 +93,9 @@ TEST(ExamplesRun, GraphicsDemoDrawsItsPicture) {
   fs::path image = build_example("graphics", {"-r"});
   ProgramResult run = run_image(image, {"--dots"});
   EXPECT_EQ(run.status, 0) << run.error;
-  EXPECT_EQ(run.output, chain_test::read_text(fs::path(KIT_SOURCE_DIR) / "tests" / "data" / "graphics.dots"));
+  const fs::path expected = fs::path(ZEM_SOURCE_DIR) / "tests" / "e2e" / "data" / "graphics.dots";
+  EXPECT_EQ(run.output, chain_test::read_text(expected));
 }
 
 }  // namespace
-}  // namespace kit
+}  // namespace e2e

@@ -1,0 +1,10 @@
+// asm88's manual page, printed for --help.
+#pragma once
+
+#include <string_view>
+
+namespace kit::asm88 {
+
+extern const std::string_view kHelp;
+
+}  // namespace kit::asm88

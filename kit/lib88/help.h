@@ -1,0 +1,10 @@
+// lib88's manual page, printed for --help.
+#pragma once
+
+#include <string_view>
+
+namespace kit::lib88 {
+
+extern const std::string_view kHelp;
+
+}  // namespace kit::lib88

@@ -1,0 +1,10 @@
+// link88's manual page, printed for --help.
+#pragma once
+
+#include <string_view>
+
+namespace kit::link88 {
+
+extern const std::string_view kHelp;
+
+}  // namespace kit::link88

@@ -1,0 +1,21 @@
+#include "kit/zemsim/help.h"
+
+namespace kit::zemsim {
+
+const std::string_view kHelp =
+    "usage: zemsim [options] name.psa\n"
+    "  -u N, --user N       start user application N (1-4; default 1)\n"
+    "  --keys TEXT          the key script (see docs/device.md)\n"
+    "  --keys-file FILE     the key script from a file\n"
+    "  --max-cycles N       stop after N bus cycles (default 1000000000; 0: no limit)\n"
+    "  --seed N             seed of the random generator (default 1)\n"
+    "  --screen             print the text screen at the end\n"
+    "  --dots               print the LCD's dots at the end\n"
+    "  --png FILE           write the LCD at the end as a PNG picture\n"
+    "  --png-scale N        screen pixels per dot in the PNG (1-16; default 4)\n"
+    "  --trace              print every instruction before it runs\n"
+    "  --events             print beeps, waits, key modes, cursor and power save changes\n"
+    "  --stats              print cycles, instructions and speed at the end\n"
+    "  -h, --help           this text\n";
+
+}  // namespace kit::zemsim
