@@ -188,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"a circle of radius 5", circle(6, 6, 5), 0, 1, 13, 11, kCircle5},
         DrawingCase{"a circle of radius 0", circle(9, 9, 0), 9, 9, 1, 1, "#"},
         DrawingCase{"a filled circle of radius 0", circle(9, 9, 0, "__circlefill"), 9, 9, 1, 1, "#"},
-        DrawingCase{"a circle clipped at the top left", circle(1, 1, 2), 0, 0, 4, 4, "...#\n...#\n...#\n###."}));
+        DrawingCase{"a circle clipped at the top left", circle(1, 1, 2), 0, 0, 4, 4, "...#\n...#\n...#\n###."}),
+                         [](const ::testing::TestParamInfo<DrawingCase>& info) {
+                           const DrawingCase& c = info.param;
+                           return description_part(c.what);
+                         });
 
 TEST(RuntimeDrawingAll, AFilledBoxOverTheWholeRangeSetsEveryDot) {
   RuntimeMachine machine({line(-128, -128, 127, 127, "__boxfill"), "", ""});
@@ -259,7 +263,11 @@ INSTANTIATE_TEST_SUITE_P(RuntimeModes, RuntimePutMode,
                                            PutModeCase{"__putreset", {0x33, 0x33}},
                                            PutModeCase{"__putand", {0xC0, 0x0C}},
                                            PutModeCase{"__putor", {0xFC, 0xCF}},
-                                           PutModeCase{"__putxor", {0x3C, 0xC3}}));
+                                           PutModeCase{"__putxor", {0x3C, 0xC3}}),
+                         [](const ::testing::TestParamInfo<PutModeCase>& info) {
+                           const PutModeCase& c = info.param;
+                           return routine_part(c.routine);
+                         });
 
 TEST(RuntimePut, ClipsAtTheEdgesAndDrawsNothingForNoColumns) {
   struct ClipCase {

@@ -51,7 +51,11 @@ TEST_P(RuntimeStrcpy, CopiesUpToTheTerminatorAndKeepsHlIxIy) {
 
 INSTANTIATE_TEST_SUITE_P(RuntimeSources, RuntimeStrcpy,
                          ::testing::Values(CopyCase{""}, CopyCase{"A"}, CopyCase{"HELLO, WORLD"},
-                                           CopyCase{std::string(127, 'x')}, CopyCase{std::string(150, 'y')}));
+                                           CopyCase{std::string(127, 'x')}, CopyCase{std::string(150, 'y')}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) {
+                           const CopyCase& c = info.param;
+                           return text_part(c.source);
+                         });
 
 struct CatCase {
   std::string first;
@@ -77,7 +81,11 @@ TEST_P(RuntimeStrcat, AppendsAndKeepsHlIxIy) {
 
 INSTANTIATE_TEST_SUITE_P(RuntimePairs, RuntimeStrcat,
                          ::testing::Values(CatCase{"", ""}, CatCase{"AB", ""}, CatCase{"", "CD"},
-                                           CatCase{"AB", "CDE"}, CatCase{std::string(100, 'a'), std::string(40, 'b')}));
+                                           CatCase{"AB", "CDE"}, CatCase{std::string(100, 'a'), std::string(40, 'b')}),
+                         [](const ::testing::TestParamInfo<CatCase>& info) {
+                           const CatCase& c = info.param;
+                           return text_part(c.first) + "_and_" + text_part(c.second);
+                         });
 
 // A$ = A$ + A$ calls __strcat with ix and iy on the same string.
 TEST(RuntimeStrcatSelf, AppendsAStringToItself) {
@@ -122,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(RuntimePairs, RuntimeStrcmp,
                                            CompareCase{"AB", "ABC", false, true},
                                            CompareCase{"ABC", "AB", false, false},
                                            CompareCase{"", "A", false, true},
-                                           CompareCase{"\xC1", "A", false, false}));
+                                           CompareCase{"\xC1", "A", false, false}),
+                         [](const ::testing::TestParamInfo<CompareCase>& info) {
+                           const CompareCase& c = info.param;
+                           return text_part(c.first) + "_vs_" + text_part(c.second);
+                         });
 
 // LEFT$, RIGHT$ and MID$: iy = source, ix = target, a = start, b = count.
 struct PartCase {
@@ -160,7 +172,11 @@ INSTANTIATE_TEST_SUITE_P(RuntimeCases, RuntimeStringPart,
                       PartCase{"__strmid", "HELLO", 0, 2, "HE"}, PartCase{"__strmid", "HELLO", 4, 9, "LO"},
                       PartCase{"__strmid", "HELLO", 5, 1, "O"}, PartCase{"__strmid", "HELLO", 6, 1, ""},
                       PartCase{"__strmid", "HELLO", 200, 3, ""}, PartCase{"__strmid", "HELLO", 2, 0, ""},
-                      PartCase{"__strmid", "", 1, 1, ""}));
+                      PartCase{"__strmid", "", 1, 1, ""}),
+                         [](const ::testing::TestParamInfo<PartCase>& info) {
+                           const PartCase& c = info.param;
+                           return routine_part(c.routine) + "_" + text_part(c.source) + "_" + std::to_string(c.start) + "_" + std::to_string(c.count);
+                         });
 
 // A$ = LEFT$(A$,n) and the like pass the same string as source and target.
 TEST(RuntimeStringPartInPlace, SourceAndTargetMayBeTheSameString) {
@@ -205,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P(RuntimeNumbers, RuntimeValstr,
                          ::testing::Values(NumberCase{0, "0"}, NumberCase{7, "7"}, NumberCase{10, "10"},
                                            NumberCase{255, "255"}, NumberCase{256, "256"}, NumberCase{2559, "2559"},
                                            NumberCase{2560, "2560"}, NumberCase{10000, "10000"},
-                                           NumberCase{65535, "65535"}));
+                                           NumberCase{65535, "65535"}),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) {
+                           const NumberCase& c = info.param;
+                           return std::to_string(c.value);
+                         });
 
 class RuntimeStrval : public ::testing::TestWithParam<NumberCase> {};
 
@@ -223,7 +243,11 @@ INSTANTIATE_TEST_SUITE_P(RuntimeTexts, RuntimeStrval,
                                            NumberCase{65535, "65535"}, NumberCase{0, "65536"},
                                            NumberCase{12, "12AB"}, NumberCase{0, "X12"}, NumberCase{42, "  42"},
                                            NumberCase{7, "007"}, NumberCase{3, "3 4"}, NumberCase{0, "/"},
-                                           NumberCase{0, ":"}));
+                                           NumberCase{0, ":"}),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) {
+                           const NumberCase& c = info.param;
+                           return text_part(c.text);
+                         });
 
 // LEN and TEXTWIDTH: a byte result in a.
 struct MeasureCase {
@@ -249,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(RuntimeCases, RuntimeMeasure,
                       MeasureCase{"__strlen", std::string(300, 'z'), 255}, MeasureCase{"__textwidth", "", 0},
                       MeasureCase{"__textwidth", "A", 6}, MeasureCase{"__textwidth", "HELLO", 30},
                       MeasureCase{"__textwidth", std::string(42, 'W'), 252},
-                      MeasureCase{"__textwidth", std::string(43, 'W'), 255}));
+                      MeasureCase{"__textwidth", std::string(43, 'W'), 255}),
+                         [](const ::testing::TestParamInfo<MeasureCase>& info) {
+                           const MeasureCase& c = info.param;
+                           return routine_part(c.routine) + "_" + text_part(c.text);
+                         });
 
 }  // namespace
 }  // namespace kit::runtime_test

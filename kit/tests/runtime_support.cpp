@@ -211,4 +211,41 @@ void RuntimeMachine::draw(int x, int y, const std::string& picture) {
   }
 }
 
+std::string text_part(std::string_view text) {
+  if (text.empty()) return "empty";
+  if (text.size() > 12) return std::to_string(text.size()) + "_" + text_part(text.substr(0, 1));
+  std::string part;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte)) {
+      part += c;
+    } else if (c == ' ' || c == ',') {
+      if (!part.empty() && part.back() != '_') part += '_';
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "x%02X", byte);
+      part += hex;
+    }
+  }
+  return part;
+}
+
+std::string description_part(std::string_view description) {
+  std::string part;
+  for (char c : description) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      part += c;
+    } else if (!part.empty() && part.back() != '_') {
+      part += '_';
+    }
+  }
+  while (!part.empty() && part.back() == '_') part.pop_back();
+  return part;
+}
+
+std::string routine_part(std::string_view routine) {
+  while (!routine.empty() && routine.front() == '_') routine.remove_prefix(1);
+  return std::string(routine);
+}
+
 }  // namespace kit::runtime_test

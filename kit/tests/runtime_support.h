@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/object/absolute_file.h"
@@ -75,5 +76,15 @@ class RuntimeMachine {
 
 // The bytes of a string literal line for `constants`/`data`: "label:\tdb\t...,0".
 std::string string_line(const std::string& label, const std::string& text);
+
+// A case's text as part of a readable test name: letters and digits kept,
+// blanks and commas one underscore, any other byte its hex code ("xC1");
+// an empty text is "empty", one longer than 12 bytes its length and first
+// byte ("150_y").
+std::string text_part(std::string_view text);
+// A case's description as a test name: "a steep line" is "a_steep_line".
+std::string description_part(std::string_view description);
+// The routine's name without its leading underscores.
+std::string routine_part(std::string_view routine);
 
 }  // namespace kit::runtime_test
