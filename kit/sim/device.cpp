@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <ostream>
 
+#include "kit/base/hex.h"
+
 namespace kit::sim {
 
 namespace {
 
-std::string hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*Xh", digits, value);
-  return text;
-}
+// A number as the messages write it: upper-case hex digits and an h.
+std::string hex(uint32_t value, int digits) { return base::hex(value, digits) + "h"; }
 
 // A key's code for the event log, with the character where it has one.
 std::string key_text(uint8_t code) {
