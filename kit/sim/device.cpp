@@ -1,6 +1,5 @@
 #include "kit/sim/device.h"
 
-#include <cstdio>
 #include <ostream>
 
 #include "kit/base/hex.h"
