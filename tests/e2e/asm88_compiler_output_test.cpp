@@ -1,6 +1,6 @@
 // Real compiler output assembles: zem writes the .s, spp88 expands it with
-// run-time include stand-ins of this test's own, and asm88 must accept every
-// line; a few lines are checked in the listing.
+// the kit's own include files (pccard.mac, api.inc), and asm88 must accept
+// every line; a few lines are checked in the listing.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,16 +18,6 @@ using kit::asm88_test::assemble_in;
 
 namespace fs = std::filesystem;
 
-// Services as vectors and the key-mode bits the generated code names.
-const char* const kPccardStandIn =
-    "API\tmacro\tservice\n"
-    "\tint\t[service]\n"
-    "\tendm\n";
-const char* const kApiStandIn =
-    "PutStr2\tequ\t10h\nGetPos\tequ\t12h\nLocate\tequ\t14h\nPutNum22\tequ\t16h\nPutChar2\tequ\t18h\n"
-    "Random\tequ\t1ah\nKeyMode\tequ\t24h\nInput\tequ\t26h\nClearScreen\tequ\t28h\n"
-    "KBD_NUMLOCK\tequ\t01h\nKBD_SFTNUM\tequ\t02h\n";
-
 struct Chain {
   chain_test::ProgramResult compile, preprocess;
   Assembly assembly;
@@ -36,8 +26,6 @@ struct Chain {
 Chain compile_and_assemble(const std::string& program) {
   const fs::path folder = chain_test::fresh_scratch_folder();
   chain_test::write_text(folder / "prog.zem", program);
-  chain_test::write_text(folder / "pccard.mac", kPccardStandIn);
-  chain_test::write_text(folder / "api.inc", kApiStandIn);
   Chain chain;
   chain.compile = chain_test::run_program({{ZEM_BINARY, "-s", "prog.zem"}, folder, "", ""});
   chain.preprocess =
