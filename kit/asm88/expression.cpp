@@ -111,10 +111,11 @@ class Parser {
     if (at_ >= end_) return false;
     const Token& token = tokens_[at_];
     if (token.kind == TokenKind::Operator) {
-      if (token.text == "-") op = Op::Neg;
-      else if (token.text == "+") op = Op::Plus;
-      else if (token.text == "~") op = Op::Not;
-      else return false;
+      if (token.text == "-") { op = Op::Neg;
+      } else if (token.text == "+") { op = Op::Plus;
+      } else if (token.text == "~") { op = Op::Not;
+      } else { return false;
+}
       return true;
     }
     return function_op(token, op);

@@ -75,10 +75,12 @@ class FontReader {
     }
     unsigned code = 0;
     char extra = 0;
-    if (std::sscanf(head.c_str(), "code %x %c", &code, &extra) != 1 || code > 0xFF)
+    if (std::sscanf(head.c_str(), "code %x %c", &code, &extra) != 1 || code > 0xFF) {
       return fail(head_line, "expected \"code XX\" or \"box\", not \"" + head + "\"");
-    if (!font.glyphs.emplace(static_cast<int>(code), glyph).second)
+}
+    if (!font.glyphs.emplace(static_cast<int>(code), glyph).second) {
       return fail(head_line, "code " + head.substr(5) + " has two glyphs");
+}
     return true;
   }
 
@@ -86,10 +88,11 @@ class FontReader {
     if (text.size() != kColumns) return fail(line_number_, "a glyph row has five dots");
     for (int column = 0; column < kColumns; ++column) {
       char c = text[static_cast<size_t>(column)];
-      if (c == '#')
+      if (c == '#') {
         glyph[static_cast<size_t>(column)] |= static_cast<uint8_t>(1u << row);
-      else if (c != '.')
+      } else if (c != '.') {
         return fail(line_number_, "a glyph row holds only '#' and '.'");
+}
     }
     return true;
   }
@@ -161,12 +164,14 @@ std::string assembler_include(const Font& font) {
 }
 
 bool covers_include_ranges(const Font& font, const std::string& path) {
-  for (const Range& range : kIncludeRanges)
-    for (int code = range.first; code <= range.last; ++code)
+  for (const Range& range : kIncludeRanges) {
+    for (int code = range.first; code <= range.last; ++code) {
       if (!font.glyphs.count(code)) {
         std::cerr << path << ": code " << hex_byte(static_cast<unsigned>(code), "%02Xh") << " has no glyph\n";
         return false;
       }
+}
+}
   return true;
 }
 

@@ -113,7 +113,9 @@ int run(const Arguments& arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Out of memory is reported by run_guarded; anything else thrown is a fault
+// that ends the run as an uncaught exception does.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   if (kit::base::print_help_if_asked(argc, argv, kit::lib88::kHelp)) return 0;
   Arguments arguments;
   if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);

@@ -21,8 +21,9 @@ bool is_accepted_flag(const std::string& word) { return word == "-c" || word == 
 std::string trimmed(const std::string& text) { return std::string(base::trim(text, " \t\r")); }
 
 bool has_control_characters(const std::string& line) {
-  for (unsigned char c : line)
+  for (unsigned char c : line) {
     if (c < 0x20 && c != '\t' && c != '\r') return true;
+}
   return false;
 }
 

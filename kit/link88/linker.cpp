@@ -94,24 +94,28 @@ void Linker::register_globals(size_t placed_index) {
     const Symbol& symbol = placed.object.symbols[i];
     if (!symbol.global || symbol.place == SymbolPlace::Undefined) continue;
     auto [where, inserted] = globals_.emplace(symbol.name, Definition{placed_index, i});
-    if (!inserted)
+    if (!inserted) {
       error("symbol '" + symbol.name + "' defined in " + placed_[where->second.first].name + " and again in " +
             placed.name);
+}
   }
 }
 
 // Imported names that no placed object defines yet.
 std::set<std::string> Linker::wanted_symbols() const {
   std::set<std::string> wanted;
-  for (const Placed& placed : placed_)
-    for (const Symbol& symbol : placed.object.symbols)
+  for (const Placed& placed : placed_) {
+    for (const Symbol& symbol : placed.object.symbols) {
       if (symbol.place == SymbolPlace::Undefined && !globals_.count(symbol.name)) wanted.insert(symbol.name);
+}
+}
   return wanted;
 }
 
 bool Linker::defines_any(const ObjectFile& member, const std::set<std::string>& wanted) const {
-  for (const Symbol& symbol : member.symbols)
+  for (const Symbol& symbol : member.symbols) {
     if (symbol.global && symbol.place != SymbolPlace::Undefined && wanted.count(symbol.name)) return true;
+}
   return false;
 }
 
@@ -223,10 +227,12 @@ void Linker::apply_relocations(Placed& placed) {
 std::vector<PlacedArea> Linker::placed_areas() const {
   std::vector<PlacedArea> areas;
   for (const Placed& placed : placed_) {
-    if (placed.object.code.size > 0)
+    if (placed.object.code.size > 0) {
       areas.push_back({SectionKind::Code, placed.code_base, placed.object.code.size, placed.name});
-    if (placed.object.data.size > 0)
+}
+    if (placed.object.data.size > 0) {
       areas.push_back({SectionKind::Data, placed.data_base, placed.object.data.size, placed.name});
+}
   }
   return areas;
 }
@@ -260,11 +266,12 @@ void Linker::check_pages(const std::vector<PlacedArea>& areas) {
   for (const PlacedArea& area : areas) {
     uint32_t first = page_of(area.address);
     uint32_t last = page_of(area.address + area.size - 1);
-    if (first != last)
+    if (first != last) {
       error(area_text(area) + " crosses a 64 KB page boundary");
-    else if (first != page)
+    } else if (first != page) {
       error(area_text(area) + " lies in page " + hex_byte(first) + ", not in page " + hex_byte(page) + " of " +
             page_owner);
+}
   }
 }
 
@@ -283,10 +290,12 @@ AbsoluteImage Linker::build_image() const {
   AbsoluteImage image;
   image.areas = placed_areas();
   for (const Placed& placed : placed_) {
-    for (const Chunk& chunk : placed.object.code.chunks)
+    for (const Chunk& chunk : placed.object.code.chunks) {
       image.chunks.push_back({placed.code_base + chunk.offset, chunk.bytes});
-    for (const Chunk& chunk : placed.object.data.chunks)
+}
+    for (const Chunk& chunk : placed.object.data.chunks) {
       image.chunks.push_back({placed.data_base + chunk.offset, chunk.bytes});
+}
     for (const Symbol& symbol : placed.object.symbols) {
       if (symbol.place == SymbolPlace::Undefined) continue;
       image.symbols.push_back(
@@ -299,10 +308,11 @@ AbsoluteImage Linker::build_image() const {
   std::vector<PlacedChunk> merged;
   for (PlacedChunk& chunk : image.chunks) {
     if (chunk.bytes.empty()) continue;
-    if (!merged.empty() && merged.back().address + merged.back().bytes.size() == chunk.address)
+    if (!merged.empty() && merged.back().address + merged.back().bytes.size() == chunk.address) {
       merged.back().bytes.insert(merged.back().bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
-    else
+    } else {
       merged.push_back(std::move(chunk));
+}
   }
   image.chunks = std::move(merged);
   auto entry = globals_.find(kEntrySymbol);

@@ -43,8 +43,9 @@ bool add_input(kit::link88::Linker& linker, const std::string& name) {
 
 std::string output_name(const std::vector<kit::link88::Command>& commands) {
   std::string output = kDefaultOutput;
-  for (const kit::link88::Command& command : commands)
+  for (const kit::link88::Command& command : commands) {
     if (command.kind == kit::link88::Command::Kind::Output) output = command.name;
+}
   return output;
 }
 
@@ -54,8 +55,9 @@ std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_
   std::vector<kit::link88::CommandError> command_errors;
   std::vector<kit::link88::Command> commands = kit::link88::parse_commands(command_text, command_errors);
   output = output_name(commands);
-  for (const kit::link88::CommandError& error : command_errors)
+  for (const kit::link88::CommandError& error : command_errors) {
     report("command line " + std::to_string(error.line) + ": " + error.message);
+}
   if (!command_errors.empty()) return std::nullopt;
   kit::link88::Linker linker;
   bool inputs_ok = true;

@@ -91,8 +91,9 @@ class AbsoluteParser {
     if (address + uint64_t(length) > kAddressSpace) throw ParseError{"chunk beyond the 24-bit address space"};
     if (!image_.chunks.empty()) {
       const PlacedChunk& last = image_.chunks.back();
-      if (address < last.address + uint64_t(last.bytes.size()))
+      if (address < last.address + uint64_t(last.bytes.size())) {
         throw ParseError{"chunk overlaps or precedes the one before"};
+}
     }
     image_.chunks.push_back(PlacedChunk{address, {}});
     run_.begin(&image_.chunks.back().bytes, length);
@@ -122,16 +123,18 @@ class AbsoluteParser {
 std::string write_absolute(const AbsoluteImage& image) {
   std::string out = std::string(kAbsoluteMagic) + "\n";
   if (image.entry) out += "entry " + hex(*image.entry) + "\n";
-  for (const PlacedArea& area : image.areas)
+  for (const PlacedArea& area : image.areas) {
     out += "area " + std::string(section_name(area.kind)) + " " + hex(area.address) + " " + hex(area.size) + " " +
            quoted(area.object) + "\n";
+}
   for (const PlacedChunk& chunk : image.chunks) {
     out += "chunk " + hex(chunk.address) + " " + hex(uint32_t(chunk.bytes.size())) + "\n";
     write_bytes(out, chunk.bytes);
   }
-  for (const PlacedSymbol& symbol : image.symbols)
+  for (const PlacedSymbol& symbol : image.symbols) {
     out += "symbol " + quoted(symbol.name) + " " + place_name(symbol.place) + " " + hex(symbol.address) +
            (symbol.global ? " global " : " local ") + quoted(symbol.object) + "\n";
+}
   out += "end\n";
   return out;
 }

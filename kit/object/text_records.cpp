@@ -110,14 +110,16 @@ Words LineReader::next() {
 }
 
 std::string string_word(const Words& words, size_t index, std::string_view what) {
-  if (index >= words.size() || words[index].empty() || words[index][0] != '"')
+  if (index >= words.size() || words[index].empty() || words[index][0] != '"') {
     throw ParseError{"expected a quoted " + std::string(what)};
+}
   return words[index].substr(1);
 }
 
 const std::string& plain_word(const Words& words, size_t index, std::string_view what) {
-  if (index >= words.size() || (!words[index].empty() && words[index][0] == '"'))
+  if (index >= words.size() || (!words[index].empty() && words[index][0] == '"')) {
     throw ParseError{"expected " + std::string(what)};
+}
   return words[index];
 }
 
@@ -125,8 +127,9 @@ uint32_t hex_word(const Words& words, size_t index, std::string_view what) {
   const std::string& word = plain_word(words, index, what);
   uint32_t value = 0;
   auto result = std::from_chars(word.data(), word.data() + word.size(), value, 16);
-  if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size())
+  if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size()) {
     throw ParseError{"bad " + std::string(what) + " '" + word + "'"};
+}
   return value;
 }
 
@@ -134,14 +137,16 @@ int32_t decimal_word(const Words& words, size_t index, std::string_view what) {
   const std::string& word = plain_word(words, index, what);
   int32_t value = 0;
   auto result = std::from_chars(word.data(), word.data() + word.size(), value, 10);
-  if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size())
+  if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size()) {
     throw ParseError{"bad " + std::string(what) + " '" + word + "'"};
+}
   return value;
 }
 
 void expect_count(const Words& words, size_t count) {
-  if (words.size() != count)
+  if (words.size() != count) {
     throw ParseError{"'" + words[0] + "' record needs " + std::to_string(count - 1) + " fields"};
+}
 }
 
 bool is_magic(const Words& words, std::string_view magic) {

@@ -82,10 +82,11 @@ auto guarded(Parse parse, const LineReader& lines, std::string& error) -> std::o
   try {
     return parse();
   } catch (const ParseError& failure) {
-    if (failure.message.rfind("line ", 0) == 0)
+    if (failure.message.rfind("line ", 0) == 0) {
       error = failure.message;
-    else
+    } else {
       error = "line " + std::to_string(lines.line()) + ": " + failure.message;
+    }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }

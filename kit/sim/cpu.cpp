@@ -42,8 +42,9 @@ inline int Cpu::execute() {
   const int cycles = slot.run(*this, slot);
   cycles_ += static_cast<uint64_t>(cycles);
   ++instructions_;
-  if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]]
+  if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
     regs_.nb = regs_.cb;
+}
   return cycles;
 }
 
@@ -71,8 +72,9 @@ Stop Cpu::run() {
   check_stops();
   while (stop_ == Stop::None) {
     execute();
-    if (regs_.pc == stop_pc_ || cycles_ >= cycle_limit_) [[unlikely]]
+    if (regs_.pc == stop_pc_ || cycles_ >= cycle_limit_) [[unlikely]] {
       check_stops();
+}
   }
   return stop_;
 }

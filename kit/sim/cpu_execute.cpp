@@ -184,13 +184,15 @@ uint8_t sub8_modes(R& r, unsigned x, unsigned y, unsigned c_in) {
 }
 
 uint8_t add8(R& r, unsigned x, unsigned y, unsigned c_in) {
-  if (r.sc & (D | U)) [[unlikely]]
+  if (r.sc & (D | U)) [[unlikely]] {
     return add8_modes(r, x, y, c_in);
+}
   return add8_binary(r, x, y, c_in);
 }
 uint8_t sub8(R& r, unsigned x, unsigned y, unsigned c_in) {
-  if (r.sc & (D | U)) [[unlikely]]
+  if (r.sc & (D | U)) [[unlikely]] {
     return sub8_modes(r, x, y, c_in);
+}
   return sub8_binary(r, x, y, c_in);
 }
 
@@ -600,18 +602,20 @@ struct Exchange {
 template <class Place>
 void push_place(Cpu& c) {
   const auto value = Place::bind(c).get();
-  if constexpr (sizeof(value) == 1)
+  if constexpr (sizeof(value) == 1) {
     push8(c, value);
-  else
+  } else {
     push16(c, value);
+}
 }
 template <class Place>
 void pop_place(Cpu& c) {
   const auto place = Place::bind(c);
-  if constexpr (sizeof(place.get()) == 1)
+  if constexpr (sizeof(place.get()) == 1) {
     place.set(pop8(c));
-  else
+  } else {
     place.set(pop16(c));
+}
 }
 
 template <class Place>
@@ -687,10 +691,11 @@ void pop_return(Cpu& c) {
 template <int Bits>
 uint16_t relative_target(Cpu& c) {
   int offset;
-  if constexpr (Bits == 8)
+  if constexpr (Bits == 8) {
     offset = static_cast<int8_t>(fetch(c));
-  else
+  } else {
     offset = static_cast<int16_t>(fetch_word(c));
+}
   return static_cast<uint16_t>(Exec::r(c).pc - 1 + offset);
 }
 
@@ -871,8 +876,9 @@ class Registry {
  public:
   template <class Form>
   void add() {
-    if (!forms_.emplace(Form::key(), &Form::run).second)
+    if (!forms_.emplace(Form::key(), &Form::run).second) {
       throw std::logic_error("two executors for " + Form::key());
+}
   }
   Handler find(const std::string& key) const {
     auto found = forms_.find(key);
@@ -1051,8 +1057,9 @@ std::string form_key(const isa::Instruction& row) {
   std::string key = row.mnemonic;
   std::string operands = row.operand_text();
   for (std::string_view other : {"#hh", "#bb", "#pp"}) {
-    for (size_t at = operands.find(other); at != std::string::npos; at = operands.find(other, at))
+    for (size_t at = operands.find(other); at != std::string::npos; at = operands.find(other, at)) {
       operands.replace(at, other.size(), "#nn");
+}
   }
   if (!operands.empty()) key += ' ' + operands;
   return key;

@@ -93,10 +93,11 @@ void Device::start_at(uint32_t physical) {
 
 RunResult Device::run() {
   cpu_.set_stop_address(0, system_area::kSystemReturn);
-  if (cycle_limit_ > 0)
+  if (cycle_limit_ > 0) {
     cpu_.set_cycle_limit(cycle_limit_);
-  else
+  } else {
     cpu_.clear_cycle_limit();
+}
   fault_.reset();
   return outcome_of(run_cpu());
 }
@@ -178,8 +179,9 @@ bool Device::software_interrupt(Cpu& cpu, uint8_t vector) {
 void Device::io_write(uint32_t address, uint8_t value) {
   if (address == system_area::kGraphPort) {
     const uint8_t old = memory_.peek(address);
-    if ((old ^ value) & system_area::kGraphBit)
+    if ((old ^ value) & system_area::kGraphBit) {
       event(std::string("graphics screen ") + (value & system_area::kGraphBit ? "on" : "off"));
+}
   }
   memory_.poke(address, value);
 }
@@ -375,8 +377,9 @@ void Device::input() {
       text_.put_char(*code);
     }
   }
-  for (size_t i = 0; i <= typed.size(); ++i)
+  for (size_t i = 0; i <= typed.size(); ++i) {
     memory_.write(xp_address(static_cast<uint16_t>(r.ix + i)), i < typed.size() ? static_cast<uint8_t>(typed[i]) : 0);
+}
   event("Input: \"" + typed + "\" ended by " + key_text(r.a));
 }
 

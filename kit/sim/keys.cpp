@@ -22,11 +22,12 @@ constexpr NamedKey kNamedKeys[] = {
 // A {name} group, without its braces.
 bool parse_named(std::string_view name, std::vector<KeyStroke>& out, std::string& error) {
   const std::string word = base::to_lower(name);
-  for (const NamedKey& named : kNamedKeys)
+  for (const NamedKey& named : kNamedKeys) {
     if (word == named.name) {
       out.push_back({named.code, 0});
       return true;
     }
+}
   if (word == "idle") {
     out.push_back({0, 1});
     return true;
@@ -90,8 +91,9 @@ std::optional<std::vector<KeyStroke>> parse_key_script(std::string_view script, 
       if (!parse_named(script.substr(i + 1, close - i - 1), strokes, error)) return std::nullopt;
       i = close + 1;
     } else {
-      if (c == '\n') strokes.push_back({key::kEnter, 0});
-      else if (c != '\r') strokes.push_back({static_cast<uint8_t>(c), 0});
+      if (c == '\n') { strokes.push_back({key::kEnter, 0});
+      } else if (c != '\r') { strokes.push_back({static_cast<uint8_t>(c), 0});
+}
       ++i;
     }
   }

@@ -45,21 +45,29 @@ void Lcd::clear() {
 
 void Lcd::draw_glyph(int x, int y, uint8_t code) {
   const uint8_t* columns = kFontGlyphs[code];
-  for (int c = 0; c < kFontCellWidth; ++c)
+  for (int c = 0; c < kFontCellWidth; ++c) {
     for (int r = 0; r < kFontCellHeight; ++r) set_dot(x + c, y + r, (columns[c] >> r) & 1);
+}
 }
 
 void Lcd::shift_band(int top, int height, int dx, int dy) {
-  std::vector<bool> old(static_cast<size_t>(lcd::kWidth * height));
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < lcd::kWidth; ++x) old[static_cast<size_t>(y * lcd::kWidth + x)] = dot(x, top + y);
-  for (int y = 0; y < height; ++y)
+  const int dots = lcd::kWidth * height;
+  std::vector<bool> old(static_cast<size_t>(dots));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < lcd::kWidth; ++x) {
+      const int index = y * lcd::kWidth + x;
+      old[static_cast<size_t>(index)] = dot(x, top + y);
+    }
+  }
+  for (int y = 0; y < height; ++y) {
     for (int x = 0; x < lcd::kWidth; ++x) {
       const int from_x = x - dx;
       const int from_y = y - dy;
       const bool inside_band = from_x >= 0 && from_x < lcd::kWidth && from_y >= 0 && from_y < height;
-      set_dot(x, top + y, inside_band && old[static_cast<size_t>(from_y * lcd::kWidth + from_x)]);
+      const int from = from_y * lcd::kWidth + from_x;
+      set_dot(x, top + y, inside_band && old[static_cast<size_t>(from)]);
     }
+}
 }
 
 std::string Lcd::picture() const {

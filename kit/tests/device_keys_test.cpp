@@ -32,11 +32,13 @@ TEST(DeviceKeyScript, ParsesCharactersEscapesAndNames) {
     auto strokes = sim::parse_key_script(c.script, error);
     ASSERT_TRUE(strokes) << c.script << ": " << error;
     std::vector<uint8_t> codes;
-    for (const sim::KeyStroke& s : *strokes)
-      if (s.idle_polls == 0)
+    for (const sim::KeyStroke& s : *strokes) {
+      if (s.idle_polls == 0) {
         codes.push_back(s.code);
-      else
+      } else {
         codes.insert(codes.end(), s.idle_polls, 0);
+}
+}
     EXPECT_EQ(codes, c.codes) << c.script;
   }
 }
@@ -106,8 +108,9 @@ TEST_P(DeviceInput, TypesIntoTheBuffer) {
   DeviceRun run(program, std::vector<uint8_t>(300, 0), c.keys);
   ASSERT_EQ(run.run().outcome, Outcome::Returned);
   std::string buffer;
-  for (uint32_t i = 0; run.device.memory().peek(kDataAddress + i) != 0; ++i)
+  for (uint32_t i = 0; run.device.memory().peek(kDataAddress + i) != 0; ++i) {
     buffer += static_cast<char>(run.device.memory().peek(kDataAddress + i));
+}
   EXPECT_EQ(buffer, c.text);
   EXPECT_EQ(run.regs().a, c.end_key);
   EXPECT_EQ(run.regs().ix, 0x4000);

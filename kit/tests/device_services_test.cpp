@@ -134,13 +134,16 @@ TEST_P(DeviceScroll, MovesCellsAndDots) {
   const sim::TextScreen& text = run.device.text_screen();
   EXPECT_EQ(text.text(), GetParam().screen);
   // The dots went with the characters: each cell shows its character's glyph.
-  for (int row = 0; row < sim::TextScreen::kRows; ++row)
-    for (int column = 0; column < sim::TextScreen::kColumns; ++column)
-      for (int x = 0; x < sim::kFontCellWidth; ++x)
+  for (int row = 0; row < sim::TextScreen::kRows; ++row) {
+    for (int column = 0; column < sim::TextScreen::kColumns; ++column) {
+      for (int x = 0; x < sim::kFontCellWidth; ++x) {
         for (int y = 0; y < sim::kFontCellHeight; ++y) {
           const bool glyph = (sim::kFontGlyphs[text.cell(row, column)][x] >> y) & 1;
           ASSERT_EQ(run.device.lcd().dot(column * 6 + x, row * 8 + y), glyph) << row << "," << column;
         }
+}
+}
+}
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceCases, DeviceScroll,
@@ -156,9 +159,10 @@ TEST(DeviceServices, ACharacterIsItsFontFileGlyphInTheVideoRam) {
   const std::string picture = run.device.lcd().picture();
   for (int i = 0; i < 2; ++i) {
     const std::vector<std::string> glyph = font_file_glyph(i == 0 ? '0' : 'A');
-    for (int row = 0; row < 7; ++row)
+    for (int row = 0; row < 7; ++row) {
       EXPECT_EQ(picture.substr(static_cast<size_t>(row * 97 + i * 6), 6), glyph[static_cast<size_t>(row)] + ".")
           << "row " << row;
+}
   }
   EXPECT_EQ(picture.substr(7 * 97, 12), "............");  // the cells' blank bottom row
 }

@@ -70,12 +70,13 @@ std::vector<std::string> font_file_glyph(uint8_t code) {
   std::istringstream in(read_file(std::string(KIT_SOURCE_DIR) + "/font/font.txt"));
   const std::string head = "code " + base::hex(code, 2);
   std::string line;
-  while (std::getline(in, line))
+  while (std::getline(in, line)) {
     if (line == head) {
       std::vector<std::string> rows(7);
       for (auto& row : rows) std::getline(in, row);
       return rows;
     }
+}
   throw std::runtime_error(std::string("the font file has no ") + head);
 }
 

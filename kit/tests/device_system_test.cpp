@@ -65,8 +65,9 @@ TEST(DeviceStart, TheSystemAreaLeadsBackToTheSystem) {
 
 // An opcode the instruction table does not document, after the CE prefix.
 uint8_t undocumented_after_ce() {
-  for (int second = 0; second < 256; ++second)
+  for (int second = 0; second < 256; ++second) {
     if (!isa::decode(0xCE, static_cast<uint8_t>(second))) return static_cast<uint8_t>(second);
+}
   ADD_FAILURE() << "every CE opcode is documented";
   return 0;
 }
@@ -150,8 +151,9 @@ TEST(DeviceEvents, ServicesWithoutAPictureAreLogged) {
   const std::string text = log.str();
   for (const char* event : {"key mode 10h (KBD_ALPHA)", "beep", "click", "cursor on", "cursor off",
                             "power save locked", "power save unlocked", "wait 4 ticks", "wait timer set to 20",
-                            "graphics screen on"})
+                            "graphics screen on"}) {
     EXPECT_NE(text.find(event), std::string::npos) << event << " not in:\n" << text;
+}
   EXPECT_TRUE(run.device.graphics_shown());
   EXPECT_EQ(run.device.key_mode(), 0x10);
 }

@@ -42,8 +42,9 @@ struct SRecordReader {
     for (size_t i = 2; i < line.size(); i += 2) {
       unsigned value = 0;
       if (std::sscanf(line.substr(i, 2).c_str(), "%2x", &value) != 1 || !std::isxdigit(line[i]) ||
-          !std::isxdigit(line[i + 1]))
+          !std::isxdigit(line[i + 1])) {
         return faults.push_back(where + "not hex");
+}
       bytes.push_back(uint8_t(value));
     }
     if (bytes[0] != bytes.size() - 1) return faults.push_back(where + "count does not match");
@@ -120,8 +121,9 @@ TEST_F(Hex88, RecordsCoverExactlyTheChunks) {
     for (size_t j = 0; j < record.data.size(); ++j) read_back[record.address + uint32_t(j)] = record.data[j];
   }
   std::map<uint32_t, uint8_t> expected;
-  for (const PlacedChunk& chunk : image.chunks)
+  for (const PlacedChunk& chunk : image.chunks) {
     for (size_t j = 0; j < chunk.bytes.size(); ++j) expected[chunk.address + uint32_t(j)] = chunk.bytes[j];
+}
   EXPECT_EQ(read_back, expected);
   // The last data record ends the code, where the image summary looks.
   const Record& last = reader.records[reader.records.size() - 2];

@@ -69,8 +69,9 @@ class Builder {
 // The bytes at each address of the image, for comparing contents.
 std::map<uint32_t, uint8_t> memory_of(const AbsoluteImage& image) {
   std::map<uint32_t, uint8_t> memory;
-  for (const PlacedChunk& chunk : image.chunks)
+  for (const PlacedChunk& chunk : image.chunks) {
     for (size_t i = 0; i < chunk.bytes.size(); ++i) memory[chunk.address + uint32_t(i)] = chunk.bytes[i];
+}
   return memory;
 }
 
@@ -84,8 +85,9 @@ std::vector<uint8_t> bytes_at(const std::map<uint32_t, uint8_t>& memory, uint32_
 }
 
 std::optional<uint32_t> symbol_address(const AbsoluteImage& image, const std::string& name) {
-  for (const PlacedSymbol& symbol : image.symbols)
+  for (const PlacedSymbol& symbol : image.symbols) {
     if (symbol.name == name) return symbol.address;
+}
   return std::nullopt;
 }
 

@@ -15,8 +15,9 @@ using namespace std::string_view_literals;
 
 bool same_sections(const Section& a, const Section& b) {
   if (a.kind != b.kind || a.size != b.size || a.chunks.size() != b.chunks.size()) return false;
-  for (size_t i = 0; i < a.chunks.size(); ++i)
+  for (size_t i = 0; i < a.chunks.size(); ++i) {
     if (a.chunks[i].offset != b.chunks[i].offset || a.chunks[i].bytes != b.chunks[i].bytes) return false;
+}
   return true;
 }
 

@@ -28,8 +28,9 @@ class ScratchFolder {
   ScratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
+    for (char& c : name) {
       if (c == '/') c = '_';
+    }
     path_ = std::filesystem::path(KIT_TEST_TMP) / "objects" / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

@@ -59,10 +59,11 @@ TEST_F(SimCpuControl, ConditionsReadTheirFlagsAndPins) {
     clear_registers();
     r().sc = c.sc;
     r().cc = c.cc;
-    if (c.prefixed)
+    if (c.prefixed) {
       code({0xCE, c.opcode, 0x10});
-    else
+    } else {
       code({c.opcode, 0x10});
+}
     cpu.step();
     EXPECT_EQ(r().pc != kCode + (c.prefixed ? 3 : 2), c.taken);
   }

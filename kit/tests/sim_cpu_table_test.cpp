@@ -20,21 +20,23 @@ constexpr uint8_t kFieldByte = 0x05;
 std::vector<uint8_t> encode(const isa::Instruction& row) {
   std::vector<uint8_t> bytes;
   for (const isa::EncodingByte& byte : row.encoding) {
-    if (byte.fixed)
+    if (byte.fixed) {
       bytes.push_back(byte.value);
-    else if (byte.field == "rr")
+    } else if (byte.field == "rr") {
       bytes.push_back(kBranchOffset);
-    else if (byte.field == "qq")
+    } else if (byte.field == "qq") {
       bytes.push_back(0);
-    else
+    } else {
       bytes.push_back(kFieldByte);
+}
   }
   return bytes;
 }
 
 bool has_relative_operand(const isa::Instruction& row) {
-  for (const isa::Operand& operand : row.operands)
+  for (const isa::Operand& operand : row.operands) {
     if (operand.kind == isa::OperandKind::Relative) return true;
+}
   return false;
 }
 

@@ -65,8 +65,9 @@ TEST(Zemsim, RunsAnImageAndPrintsTheTextScreen) {
 }
 
 uint8_t undocumented_after_ce() {
-  for (int second = 0; second < 256; ++second)
+  for (int second = 0; second < 256; ++second) {
     if (!isa::decode(0xCE, static_cast<uint8_t>(second))) return static_cast<uint8_t>(second);
+}
   return 0;
 }
 
@@ -133,8 +134,9 @@ TEST(Zemsim, RefusesBadCommandLinesImagesAndSlots) {
   chain_test::write_text(folder / "bad.psa", "S00400007487\nS20810021000101000B6\n");
   for (const RefusalCase& c : cases) {
     std::vector<std::string> arguments;
-    for (const std::string& argument : c.arguments)
+    for (const std::string& argument : c.arguments) {
       arguments.push_back(argument == "IMAGE" ? image : argument == "GARBAGE" ? "bad.psa" : argument);
+}
     const ProgramResult run = zemsim(folder, arguments);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.error;
     EXPECT_NE(run.error.find(c.error), std::string::npos) << c.what << ": " << run.error;
@@ -249,12 +251,13 @@ TEST(Zemsim, WritesTheLcdAsAPng) {
   const std::vector<png_byte> ground(picture.rows[0].begin() + 3 * 3, picture.rows[0].begin() + 3 * 3 + 3);  // (1, 0)
   const std::vector<png_byte> dark(picture.rows[0].begin(), picture.rows[0].begin() + 3);                  // (0, 0)
   ASSERT_LT(dark[0] + dark[1] + dark[2], ground[0] + ground[1] + ground[2]);
-  for (png_uint_32 py = 0; py < picture.height; ++py)
+  for (png_uint_32 py = 0; py < picture.height; ++py) {
     for (png_uint_32 px = 0; px < picture.width; ++px) {
       const bool is_dot = std::count(dots.begin(), dots.end(), std::pair<uint8_t, uint8_t>(px / 3, py / 3)) > 0;
       const std::vector<png_byte> pixel(picture.rows[py].begin() + px * 3, picture.rows[py].begin() + px * 3 + 3);
       ASSERT_EQ(pixel, is_dot ? dark : ground) << px << "," << py;
     }
+}
   EXPECT_EQ(chain_test::folder_entries(folder), (std::vector<std::string>{"lcd.png", "t.psa"}));
 }
 

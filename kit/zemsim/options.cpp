@@ -98,9 +98,10 @@ class Parser {
     std::string text;
     if (!value(name, text)) return false;
     Number parsed{};
-    if (!parse_number(text, parsed) || parsed < low || parsed > high)
+    if (!parse_number(text, parsed) || parsed < low || parsed > high) {
       return failure(name + " needs a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
                      text + "'");
+}
     target = parsed;
     return true;
   }

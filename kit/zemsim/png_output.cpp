@@ -20,7 +20,8 @@ constexpr png_byte kDot[3] = {0x20, 0x28, 0x20};
 
 std::vector<png_byte> pixel_row(const sim::Lcd& lcd, int y, int scale) {
   std::vector<png_byte> row;
-  row.reserve(static_cast<size_t>(sim::lcd::kWidth * scale * 3));
+  const int bytes = sim::lcd::kWidth * scale * 3;
+  row.reserve(static_cast<size_t>(bytes));
   for (int x = 0; x < sim::lcd::kWidth; ++x) {
     const png_byte* colour = lcd.dot(x, y) ? kDot : kGround;
     for (int i = 0; i < scale; ++i) row.insert(row.end(), colour, colour + 3);
@@ -35,8 +36,9 @@ bool encode(FILE* file, const sim::Lcd& lcd, int scale) {
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<std::vector<png_byte>> rows;
-  for (int y = 0; y < sim::lcd::kHeight; ++y)
+  for (int y = 0; y < sim::lcd::kHeight; ++y) {
     for (int i = 0; i < scale; ++i) rows.push_back(pixel_row(lcd, y, scale));
+}
   std::vector<png_bytep> pointers;
   for (auto& row : rows) pointers.push_back(row.data());
   if (!info || setjmp(png_jmpbuf(png))) {

@@ -29,8 +29,9 @@ using Dots = std::vector<std::vector<bool>>;
 Dots no_dots() { return Dots(kHeight, std::vector<bool>(kWidth, false)); }
 
 void set_rectangle(Dots& dots, int x1, int y1, int x2, int y2) {
-  for (int y = y1; y <= y2; ++y)
+  for (int y = y1; y <= y2; ++y) {
     for (int x = x1; x <= x2; ++x) dots[y][x] = true;
+}
 }
 
 // The dots the program below draws, from what each statement means: single
@@ -46,9 +47,11 @@ Dots expected_dots() {
   set_rectangle(dots, 70, 8, 80, 8);
   set_rectangle(dots, 70, 2, 70, 8);
   set_rectangle(dots, 80, 2, 80, 8);
-  for (int column = 0; column < sim::kFontCellWidth; ++column)
-    for (int row = 0; row < sim::kFontCellHeight; ++row)
+  for (int column = 0; column < sim::kFontCellWidth; ++column) {
+    for (int row = 0; row < sim::kFontCellHeight; ++row) {
       if (sim::kFontGlyphs['Z'][column] & (1u << row)) dots[20 + row][84 + column] = true;
+}
+}
   return dots;
 }
 
@@ -89,8 +92,9 @@ bool read_png(const std::string& path, Picture& picture) {
   picture.height = static_cast<int>(png_get_image_height(png, info));
   const bool rgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
   png_bytepp rows = png_get_rows(png, info);
-  for (int y = 0; rgb && y < picture.height; ++y)
+  for (int y = 0; rgb && y < picture.height; ++y) {
     picture.rows.emplace_back(rows[y], rows[y] + 3 * picture.width);
+}
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return rgb;
