@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
   if (stop != kit::sim::Stop::CycleLimit) {
-    std::fprintf(stderr, "sim_speed: stopped early: %s\n%s\n", kit::sim::stop_name(stop), cpu.register_text().c_str());
+    std::fprintf(stderr, "sim_speed: stopped early: %s\n%s\n", kit::sim::stop_name(stop),
+                 cpu.register_text().c_str());
     return 1;
   }
   const double cycles_per_second = static_cast<double>(cpu.cycles()) / elapsed.count();

@@ -17,22 +17,12 @@ ValueType load_single(CompileContext& ctx, const std::string& token) {
   Output& out = ctx.out;
   switch (classify_operand(token)) {
     case ByteConstant:
-    case ByteVariable:
-      emit_load(out, "a", format_operand(ctx, token));
-      return ValueType::Byte;
+    case ByteVariable: emit_load(out, "a", format_operand(ctx, token)); return ValueType::Byte;
     case WordConstant:
-    case WordVariable:
-      emit_load(out, "ba", format_operand(ctx, token));
-      return ValueType::Word;
-    case StringLiteral:
-      emit_load(out, "iy", format_operand(ctx, token));
-      return ValueType::String;
-    case StringVariable:
-      load_operand_address(ctx, token, "iy");
-      return ValueType::String;
-    case ArrayElement:
-      access_array_element(ctx, token, "a");
-      return ValueType::Byte;
+    case WordVariable: emit_load(out, "ba", format_operand(ctx, token)); return ValueType::Word;
+    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token)); return ValueType::String;
+    case StringVariable: load_operand_address(ctx, token, "iy"); return ValueType::String;
+    case ArrayElement: access_array_element(ctx, token, "a"); return ValueType::Byte;
   }
   return ValueType::Byte;
 }
@@ -42,14 +32,9 @@ ValueType load_single(CompileContext& ctx, const std::string& token) {
 // Loads the first of two operands; strings go to ix.
 ValueType load_left_operand(CompileContext& ctx, const std::string& token) {
   switch (classify_operand(token)) {
-    case StringLiteral:
-      emit_load(ctx.out, "ix", format_operand(ctx, token));
-      return ValueType::String;
-    case StringVariable:
-      load_operand_address(ctx, token, "ix");
-      return ValueType::String;
-    default:
-      return load_single(ctx, token);
+    case StringLiteral: emit_load(ctx.out, "ix", format_operand(ctx, token)); return ValueType::String;
+    case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
+    default: return load_single(ctx, token);
   }
 }
 
@@ -83,12 +68,8 @@ ValueResult load_right_operand(CompileContext& ctx, const std::string& token, Va
         emit_load_immediate(out, "h", "0");
       }
       return state;
-    case StringLiteral:
-      emit_load(out, "iy", format_operand(ctx, token));
-      return state;
-    case StringVariable:
-      load_operand_address(ctx, token, "iy");
-      return state;
+    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token)); return state;
+    case StringVariable: load_operand_address(ctx, token, "iy"); return state;
   }
   return state;
 }
@@ -123,8 +104,8 @@ void emit_divide(Output& out, bool words, const char* result_reg) {
 }
 
 // Writes the concatenation of the strings at ix and iy into the target.
-ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment, const std::string& first,
-                               const std::string& second) {
+ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment,
+                               const std::string& first, const std::string& second) {
   Output& out = ctx.out;
   std::string target = format_operand(ctx, assignment.token);
   std::string right = format_operand(ctx, second);
@@ -165,23 +146,15 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
   }
   bool words = state == ValueType::Word;
   switch (op) {
-    case '+':
-      emit_line(out, words ? "\tadd\tba,hl" : "\tadd\ta,b");
-      return state;
-    case '-':
-      emit_line(out, words ? "\tsub\tba,hl" : "\tsub\ta,b");
-      return state;
+    case '+': emit_line(out, words ? "\tadd\tba,hl" : "\tadd\ta,b"); return state;
+    case '-': emit_line(out, words ? "\tsub\tba,hl" : "\tsub\ta,b"); return state;
     case '*':
       if (!words) emit_load(out, "l", "b");
       emit_line(out, "\tmlt");
       emit_load(out, "ba", "hl");
       return ValueType::Word;  // a byte product is a full word
-    case '/':
-      emit_divide(out, words, "l");
-      return state;
-    case '%':
-      emit_divide(out, words, "h");
-      return state;
+    case '/': emit_divide(out, words, "l"); return state;
+    case '%': emit_divide(out, words, "h"); return state;
     case '&':
     case '^':
     case '|': {
@@ -193,8 +166,7 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
       }
       return state;
     }
-    default:
-      return state;  // no operator code: the first operand is the value
+    default: return state;  // no operator code: the first operand is the value
   }
 }
 

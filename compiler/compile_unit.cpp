@@ -54,12 +54,8 @@ void write_variables(Output& out, const SymbolTables& symbols) {
   for (const VariableEntry& entry : symbols.variables()) {
     emit_line(out, entry.name + ":");
     switch (entry.kind) {
-      case ByteVariable:
-        emit_line(out, "\tdb\t[1]");
-        break;
-      case WordVariable:
-        emit_line(out, "\tdw\t[1]");
-        break;
+      case ByteVariable: emit_line(out, "\tdb\t[1]"); break;
+      case WordVariable: emit_line(out, "\tdw\t[1]"); break;
       case StringVariable:
       case ArrayElement:
         if (entry.rows != 0) {
@@ -68,8 +64,7 @@ void write_variables(Output& out, const SymbolTables& symbols) {
           emit_line(out, strf("\tdb\t[%d]", entry.row_size));
         }
         break;
-      default:
-        break;  // the label alone
+      default: break;  // the label alone
     }
   }
 }
@@ -89,9 +84,7 @@ void write_trailer(Output& out, const SymbolTables& symbols) {
   emit_line(out, "\tend");
 }
 
-bool ends_with_newline(const std::string& piece) {
-  return !piece.empty() && piece.back() == '\n';
-}
+bool ends_with_newline(const std::string& piece) { return !piece.empty() && piece.back() == '\n'; }
 
 // The listing comment of one read, before any preparation.
 void write_listing(Output& out, long line_number, const std::string& piece) {

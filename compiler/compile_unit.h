@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/sinks.h"
-#include "core/context.h"
 #include "compiler/line_reader.h"
+#include "core/context.h"
+#include "core/sinks.h"
 
 namespace zem {
 
@@ -17,11 +17,11 @@ void write_header(Output& out);
 // Writes the header, compiles every line and writes the closing sections.
 // None or the error of the last faulty line.
 ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,
-                 TextSink& diagnostics);
+                       TextSink& diagnostics);
 
 // Opens the source and name.s, then compiles: None, the error of the last
 // faulty line, FileNotFound when a file cannot be opened, or WriteError.
-ErrorCode compile_file(const std::string& source_name, const BuildOptions& options,
-                 TextSink& console, TextSink& diagnostics);
+ErrorCode compile_file(const std::string& source_name, const BuildOptions& options, TextSink& console,
+                       TextSink& diagnostics);
 
 }  // namespace zem

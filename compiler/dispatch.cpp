@@ -54,8 +54,7 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
       if (!number) return ErrorCode::TypeMismatch;
       access_array_element(ctx, target.token, "");
       return ErrorCode::None;
-    default:
-      return ErrorCode::TypeMismatch;  // constants and literals cannot be assigned to
+    default: return ErrorCode::TypeMismatch;  // constants and literals cannot be assigned to
   }
 }
 

@@ -12,7 +12,8 @@ namespace zem {
 using StatementHandler = ErrorCode (*)(CompileContext& ctx, const char* rest);
 // A function handler compiles the right-hand side of an assignment that
 // begins with its name; the text starts right after the name.
-using FunctionHandler = ValueResult (*)(CompileContext& ctx, const AssignmentTarget& target, const char* rest);
+using FunctionHandler = ValueResult (*)(CompileContext& ctx, const AssignmentTarget& target,
+                                        const char* rest);
 
 struct StatementRow {
   std::string_view keyword;

@@ -17,16 +17,16 @@ enum class InputKind : int {
 };
 
 struct BuildOptions {
-  uint16_t code_offset = 0x1000;  // -ac, 1000h <= offset < F000h
-  uint16_t data_offset = 0x4000;  // -ad / -a, same range
-  int16_t user_number = 1;        // -u, 1 to 4
-  bool verbose = false;           // -v: tools' output is not discarded
-  bool listing = false;           // -ss: a comment per source line
-  bool run_tools = true;          // cleared by -s and -ss
-  bool stop_after_assemble = false;  // -c
-  bool merge_strings = true;      // cleared by -d
-  bool delete_files = true;       // cleared by -n
-  bool auto_refresh = false;      // -r
+  uint16_t code_offset = 0x1000;          // -ac, 1000h <= offset < F000h
+  uint16_t data_offset = 0x4000;          // -ad / -a, same range
+  int16_t user_number = 1;                // -u, 1 to 4
+  bool verbose = false;                   // -v: tools' output is not discarded
+  bool listing = false;                   // -ss: a comment per source line
+  bool run_tools = true;                  // cleared by -s and -ss
+  bool stop_after_assemble = false;       // -c
+  bool merge_strings = true;              // cleared by -d
+  bool delete_files = true;               // cleared by -n
+  bool auto_refresh = false;              // -r
   std::vector<std::string> library_dirs;  // -l, in the order given
   InputKind input_kind = InputKind::SourceFile;
 };

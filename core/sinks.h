@@ -52,8 +52,6 @@ class ConsoleSink : public TextSink {
 };
 
 // Writes one console message.
-inline void console_message(TextSink& console, std::string_view text) {
-  console.write(text);
-}
+inline void console_message(TextSink& console, std::string_view text) { console.write(text); }
 
 }  // namespace zem

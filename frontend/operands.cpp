@@ -27,21 +27,15 @@ std::string_view literal_text(std::string_view token) {
 std::string format_constant(std::string_view token) {
   char buffer[32];
   switch (token[0]) {
-    case '#':
-      return std::string(token);
-    case '%':
-      return "#" + rest_after_first(token);
-    case '$':
-      snprintf(buffer, sizeof buffer, "#0%xh", constant_value(token));
-      return buffer;
+    case '#': return std::string(token);
+    case '%': return "#" + rest_after_first(token);
+    case '$': snprintf(buffer, sizeof buffer, "#0%xh", constant_value(token)); return buffer;
     case '`': {
       std::string text = "#'";
       if (token.size() > 1 && token[1] != '\0') text += token[1];
       return text + "'";
     }
-    default:
-      snprintf(buffer, sizeof buffer, "#%u", constant_value(token));
-      return buffer;
+    default: snprintf(buffer, sizeof buffer, "#%u", constant_value(token)); return buffer;
   }
 }
 
@@ -74,16 +68,11 @@ bool is_constant_token(std::string_view token) {
 uint16_t constant_value(std::string_view token) {
   if (token.empty()) return 65535;
   switch (token[0]) {
-    case '#':
-      return 255;
-    case '%':
-      return 65535;
-    case '$':
-      return static_cast<uint16_t>(parse_long32(rest_after_first(token).c_str(), 16));
-    case '`':
-      return token.size() > 1 ? static_cast<unsigned char>(token[1]) : 0;
-    default:
-      return static_cast<uint16_t>(parse_long32(std::string(token).c_str(), 10));
+    case '#': return 255;
+    case '%': return 65535;
+    case '$': return static_cast<uint16_t>(parse_long32(rest_after_first(token).c_str(), 16));
+    case '`': return token.size() > 1 ? static_cast<unsigned char>(token[1]) : 0;
+    default: return static_cast<uint16_t>(parse_long32(std::string(token).c_str(), 10));
   }
 }
 
@@ -96,14 +85,10 @@ OperandKind classify_operand(std::string_view token) {
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
   if (i == token.size()) return ByteVariable;
   switch (token[i]) {
-    case '$':
-      return StringVariable;
-    case '%':
-      return WordVariable;
-    case '[':
-      return ArrayElement;
-    default:
-      return ByteVariable;
+    case '$': return StringVariable;
+    case '%': return WordVariable;
+    case '[': return ArrayElement;
+    default: return ByteVariable;
   }
 }
 
@@ -118,16 +103,12 @@ std::string variable_label(std::string_view token) {
 std::string format_operand(CompileContext& ctx, std::string_view token) {
   switch (classify_operand(token)) {
     case ByteConstant:
-    case WordConstant:
-      return format_constant(token);
+    case WordConstant: return format_constant(token);
     case ByteVariable:
-    case WordVariable:
-      return "[" + variable_label(token) + "]";
-    case StringLiteral:
-      return format_literal(ctx, token);
+    case WordVariable: return "[" + variable_label(token) + "]";
+    case StringLiteral: return format_literal(ctx, token);
     case StringVariable:
-    case ArrayElement:
-      return "#" + variable_label(token);
+    case ArrayElement: return "#" + variable_label(token);
   }
   return std::string();
 }

@@ -94,18 +94,16 @@ ValueResult function_input(CompileContext& ctx, const AssignmentTarget& target, 
   std::string n = next_operand(cursor);
   if (n.empty()) return ErrorCode::SyntaxError;
   const auto& variables = ctx.symbols.variables();
-  if (target.entry < 0 || static_cast<size_t>(target.entry) >= variables.size()) return ErrorCode::SyntaxError;
+  if (target.entry < 0 || static_cast<size_t>(target.entry) >= variables.size())
+    return ErrorCode::SyntaxError;
   // Copied: entering the work variables may move the table.
   VariableEntry entry = variables[static_cast<size_t>(target.entry)];
   switch (entry.kind) {
     case ByteVariable:
     case WordVariable:
-    case ArrayElement:
-      return input_number(ctx, n);
-    case StringVariable:
-      return input_string(ctx, target, n, entry.row_size);
-    default:
-      return ErrorCode::SyntaxError;
+    case ArrayElement: return input_number(ctx, n);
+    case StringVariable: return input_string(ctx, target, n, entry.row_size);
+    default: return ErrorCode::SyntaxError;
   }
 }
 

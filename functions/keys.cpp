@@ -77,16 +77,24 @@ ErrorCode load_dot_position(CompileContext& ctx, const char* rest) {
 }  // namespace
 
 // GETCHAR
-ValueResult function_getchar(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "GetChar"); }
+ValueResult function_getchar(CompileContext& ctx, const AssignmentTarget&, const char*) {
+  return call_service_for_byte(ctx, "GetChar");
+}
 
 // READKEY
-ValueResult function_readkey(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "ReadKey"); }
+ValueResult function_readkey(CompileContext& ctx, const AssignmentTarget&, const char*) {
+  return call_service_for_byte(ctx, "ReadKey");
+}
 
 // SENSEKEY
-ValueResult function_sensekey(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "SenseKey"); }
+ValueResult function_sensekey(CompileContext& ctx, const AssignmentTarget&, const char*) {
+  return call_service_for_byte(ctx, "SenseKey");
+}
 
 // TIMER
-ValueResult function_timer(CompileContext& ctx, const AssignmentTarget&, const char*) { return call_service_for_byte(ctx, "WaitTimer"); }
+ValueResult function_timer(CompileContext& ctx, const AssignmentTarget&, const char*) {
+  return call_service_for_byte(ctx, "WaitTimer");
+}
 
 // INKEY(n): the service is chosen when compiling, by the number written;
 // a name reads as 0.
@@ -106,11 +114,8 @@ ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const cha
   std::string n = next_operand(cursor);
   switch (classify_operand(n)) {
     case ByteConstant:
-    case ByteVariable:
-      return random_byte_below(ctx, n);
-    case WordConstant:
-      random_word(ctx.out);
-      return random_word_below(ctx, word_limit_operand(ctx, n));
+    case ByteVariable: return random_byte_below(ctx, n);
+    case WordConstant: random_word(ctx.out); return random_word_below(ctx, word_limit_operand(ctx, n));
     case WordVariable:
       random_word(ctx.out);
       emit_load(ctx.out, "hl", format_operand(ctx, n));
@@ -120,8 +125,7 @@ ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const cha
       // dividend; the limit must be a plain variable or a constant.
       return ErrorCode::IllegalFunctionCall;
     case StringLiteral:
-    case StringVariable:
-      break;
+    case StringVariable: break;
   }
   return ErrorCode::TypeMismatch;
 }

@@ -100,17 +100,14 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
   switch (classify_operand(n)) {
     case ByteConstant:
     case WordConstant:
-    case WordVariable:
-      emit_load(ctx.out, "ba", format_operand(ctx, n));
-      break;
+    case WordVariable: emit_load(ctx.out, "ba", format_operand(ctx, n)); break;
     case ByteVariable:
       emit_load(ctx.out, "a", format_operand(ctx, n));
       emit_load_immediate(ctx.out, "b", "0");
       break;
     case StringLiteral:
     case StringVariable:
-    case ArrayElement:
-      return ErrorCode::SyntaxError;
+    case ArrayElement: return ErrorCode::SyntaxError;
   }
   load_target_address(ctx, target);
   call_runtime(ctx, "__valstr");

@@ -31,10 +31,9 @@ struct Relation {
 };
 
 constexpr Relation kRelations[] = {
-    {"=", false, "z", "nz", true},     {"<>", false, "nz", "z", true},
-    {"<", false, "c", "nc", false},    {"<=", true, "c", "nc", false},
-    {"=<", true, "c", "nc", false},    {">=", false, "nc", "c", false},
-    {"=>", false, "nc", "c", false},   {">", true, "nc", "c", false},
+    {"=", false, "z", "nz", true},   {"<>", false, "nz", "z", true}, {"<", false, "c", "nc", false},
+    {"<=", true, "c", "nc", false},  {"=<", true, "c", "nc", false}, {">=", false, "nc", "c", false},
+    {"=>", false, "nc", "c", false}, {">", true, "nc", "c", false},
 };
 
 const Relation* find_relation(std::string_view op) {
@@ -76,9 +75,7 @@ void emit_comparison(CompileContext& ctx, ValueType width, const Relation& relat
   }
 }
 
-IfLevel& innermost_level(CompileContext& ctx) {
-  return ctx.if_stack[static_cast<size_t>(ctx.if_depth - 1)];
-}
+IfLevel& innermost_level(CompileContext& ctx) { return ctx.if_stack[static_cast<size_t>(ctx.if_depth - 1)]; }
 
 // An ELSEIF level is never the bottom one, since ELSEIF needs an open
 // level below the one it opens; the depth test keeps a stray mark from
@@ -141,13 +138,13 @@ ErrorCode compile_if(CompileContext& ctx, const char* rest) {
   if (width == ValueType::String && !relation->strings_allowed) return ErrorCode::TypeMismatch;
 
   if (level != nullptr) {
-    emit_line(ctx.out, std::string("\tjr\t") + relation->jump_if_false + "," +
-                           label_reference(level->pending_label));
+    emit_line(ctx.out,
+              std::string("\tjr\t") + relation->jump_if_false + "," + label_reference(level->pending_label));
     ++ctx.if_depth;
   } else {
     const char* mnemonic = form == IfForm::Goto ? "jr" : "car";
-    emit_line(ctx.out, std::string("\t") + mnemonic + "\t" + relation->jump_if_true + "," +
-                           label_name(label));
+    emit_line(ctx.out,
+              std::string("\t") + mnemonic + "\t" + relation->jump_if_true + "," + label_name(label));
   }
   return ErrorCode::None;
 }

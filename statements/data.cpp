@@ -77,7 +77,8 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
   if (item.empty()) return ErrorCode::IllegalFunctionCall;
   while (!item.empty()) {
     OperandKind kind = classify_operand(item);
-    if (kind != ByteConstant && !(row.holds_words && kind == WordConstant)) return ErrorCode::IllegalFunctionCall;
+    if (kind != ByteConstant && !(row.holds_words && kind == WordConstant))
+      return ErrorCode::IllegalFunctionCall;
     // The immediate without its number sign: 1, 0ffh, 'A', or a symbol.
     out.write(std::string_view(format_operand(ctx, item)).substr(1));
     item = next_operand(cursor);
@@ -106,7 +107,9 @@ ErrorCode compile_dim(CompileContext& ctx, const char* rest) {
 }
 
 // DATA constant [, constant ...]
-ErrorCode compile_data(CompileContext& ctx, const char* rest) { return compile_data_row(ctx, rest, kByteRow); }
+ErrorCode compile_data(CompileContext& ctx, const char* rest) {
+  return compile_data_row(ctx, rest, kByteRow);
+}
 
 // DATA% constant [, constant ...]
 ErrorCode compile_data_word(CompileContext& ctx, const char* rest) {
@@ -139,8 +142,7 @@ ErrorCode compile_read(CompileContext& ctx, const char* rest) {
         access_array_element(ctx, target, "");
         emit_line(out, "\tinc\tix");
         break;
-      default:
-        return ErrorCode::OutOfMemory;  // a constant or a string cannot be read into
+      default: return ErrorCode::OutOfMemory;  // a constant or a string cannot be read into
     }
     target = next_operand(cursor);
   }

@@ -6,9 +6,9 @@
 #include "codegen/calls.h"
 #include "codegen/emit.h"
 #include "frontend/arguments.h"
+#include "frontend/numbers.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
-#include "frontend/numbers.h"
 
 namespace zem {
 

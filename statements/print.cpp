@@ -67,9 +67,7 @@ void emit_print_item(CompileContext& ctx, const char* item) {
       emit_api_call(out, "PutStr2");
       break;
     case WordConstant:
-    case WordVariable:
-      emit_put_word(ctx, format_operand(ctx, item));
-      break;
+    case WordVariable: emit_put_word(ctx, format_operand(ctx, item)); break;
   }
 }
 

@@ -22,23 +22,17 @@ TEST(CodegenEmit, LineShapes) {
   EXPECT_EQ(out.text(), "\tld\tix,#_STRTMP\n\tAPI\tLocate\n\tld\t[_N],ba\n\n");
 }
 
-
 TEST(CodegenArrays, RowSizeComesFromTheTable) {
   // An array first met in a two-subscript access is entered with 11 bytes.
   test::Compiled c = test::compile_text("X = M[2,3]");
   EXPECT_EQ(c.variables, (Lines{"_X:", "\tdb\t[1]", "_M:", "\tdb\t[11]"}));
 }
 
-
-
-
-
 TEST(CodegenExpressions, WorkBufferAndLibrary) {
   test::Compiled c = test::compile_text("A$ = B$ + A$\nC$ = D$ + C$");
   EXPECT_EQ(c.variables, (Lines{"_A:", "\tdb\t[33]", "_STRTMP:", "\tdb\t[128]", "_C:", "\tdb\t[33]"}));
   EXPECT_EQ(c.library, (Lines{"external\t__strcpy", "external\t__strcat"}));
 }
-
 
 TEST(CodegenExpressions, FailedAssignmentToConstantStillEntersLabel) {
   test::Compiled c = test::compile_text("5 = 1");

@@ -30,7 +30,11 @@ class DriverProgram : public testing::ToolchainFolder {
 const std::string kBannerText = kBanner;
 
 TEST_F(DriverProgram, UsageAndSwitchErrors) {
-  struct Case { std::vector<std::string> args; int status; std::string error; } cases[] = {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string error;
+  } cases[] = {
       {{}, 254, kBannerText + kUsage},
       {{"-q", "prog"}, 254, kBannerText + kUsage},
       {{"-u5", "prog"}, 255, kBannerText + "User application number error, 1 <= number <= 4\n"},

@@ -66,8 +66,7 @@ TEST(DriverWholeFile, RoadOfOneLine) {
 }
 
 TEST(DriverWholeFile, Sections) {
-  test::Compiled c = test::compile_text(
-      "A$ = \"HI\\$41\"\nB$ = \"\"\nC$ = \"HI\\$41\"\nT[1] = 2\n");
+  test::Compiled c = test::compile_text("A$ = \"HI\\$41\"\nB$ = \"\"\nC$ = \"HI\\$41\"\nT[1] = 2\n");
   EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\tHIA", "\tdb\t0", "_STR001:", "\tdb\t0"}));
   EXPECT_EQ(c.variables,
             (Lines{"_A:", "\tdb\t[33]", "_B:", "\tdb\t[33]", "_C:", "\tdb\t[33]", "_T:", "\tdb\t[11]"}));
@@ -126,8 +125,8 @@ TEST(DriverLines, LongLineIsReadInPieces) {
 }
 
 TEST(DriverLines, LabelsAndJumps) {
-  test::Compiled c = test::compile_text(
-      "LOOP:\n10:\nLOOP: PRINT 1\nGOTO LOOP\nGOSUB 200\nRETURN\nEND\nGOTO\n");
+  test::Compiled c =
+      test::compile_text("LOOP:\n10:\nLOOP: PRINT 1\nGOTO LOOP\nGOSUB 200\nRETURN\nEND\nGOTO\n");
   EXPECT_EQ(c.code, (Lines{"_LOOP:", "10:", "_LOOP:", "\tjr\t_LOOP", "\tcar\t200", "\tret", "\tjp\t[0feh]",
                            "\tjr\t_"}));
   EXPECT_EQ(c.result, ErrorCode::None);
@@ -140,8 +139,12 @@ TEST(DriverLines, LongLabelsAreHeldWhole) {
 }
 
 TEST(DriverDispatch, AssignmentNeedsBlanksAroundEquals) {
-  struct Case { const char* source; ErrorCode result; } cases[] = {
-      {"A=5", ErrorCode::SyntaxError}, {"A= 5", ErrorCode::SyntaxError}, {"A ,= 5", ErrorCode::SyntaxError}, {"FOO BAR", ErrorCode::SyntaxError},
+  struct Case {
+    const char* source;
+    ErrorCode result;
+  } cases[] = {
+      {"A=5", ErrorCode::SyntaxError},        {"A= 5", ErrorCode::SyntaxError},
+      {"A ,= 5", ErrorCode::SyntaxError},     {"FOO BAR", ErrorCode::SyntaxError},
       {"PRINT\"A\"", ErrorCode::SyntaxError},
   };
   for (const auto& c : cases) {
@@ -180,11 +183,14 @@ TEST(DriverDiagnostics, OneLinePerFaultAndTheLastCodeWins) {
 }
 
 TEST(DriverDiagnostics, Messages) {
-  struct Case { int code; const char* message; } cases[] = {
-      {-1, "Syntax error"}, {-2, "Illegual function call"}, {-3, "Next without for error"},
-      {-4, "Subscript out of range"}, {-5, "Out of memory"}, {-6, "Else without if error"},
-      {-7, "Endif without if error"}, {-8, "Type mismatch error"}, {-99, "Future not available"},
-      {-9, "Unknown error"}, {5, "Unknown error"},
+  struct Case {
+    int code;
+    const char* message;
+  } cases[] = {
+      {-1, "Syntax error"},           {-2, "Illegual function call"}, {-3, "Next without for error"},
+      {-4, "Subscript out of range"}, {-5, "Out of memory"},          {-6, "Else without if error"},
+      {-7, "Endif without if error"}, {-8, "Type mismatch error"},    {-99, "Future not available"},
+      {-9, "Unknown error"},          {5, "Unknown error"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_message(static_cast<ErrorCode>(c.code)), c.message);
   EXPECT_EQ(format_diagnostic("prog.zem", 3, ErrorCode::SyntaxError), "prog.zem(3): Syntax error\n");

@@ -7,7 +7,11 @@ namespace zem {
 namespace {
 
 TEST(ExitStatus, EachEndHasItsStatus) {
-  struct Case { const char* name; RunResult result; int status; } cases[] = {
+  struct Case {
+    const char* name;
+    RunResult result;
+    int status;
+  } cases[] = {
       {"done", {}, 0},
       {"switch out of range", {CommandStatus::OutOfRange}, 255},
       {"usage", {CommandStatus::Usage}, 254},

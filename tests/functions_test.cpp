@@ -12,22 +12,17 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-
-
-
 // ---- random numbers -------------------------------------------------------
 
-const Lines kRandomBelowSix = {"\tAPI\tRandom", "\tld\tl,a", "\tld\th,#0", "\tld\ta,#6", "\tdiv", "\tld\ta,h",
-                               "\tld\t[_R],a"};
-
-
+const Lines kRandomBelowSix = {"\tAPI\tRandom", "\tld\tl,a", "\tld\th,#0",  "\tld\ta,#6",
+                               "\tdiv",         "\tld\ta,h", "\tld\t[_R],a"};
 
 TEST(FunctionsRandom, EachWordFormDrawsTheNextLabel) {
   test::Compiled c = test::compile_text("R% = RND(1000)\nS% = RND(N%)\n");
   EXPECT_EQ(c.code, (Lines{"\tAPI\tRandom", "\tld\tb,a", "\tAPI\tRandom", "10000$:", "\tsub\tba,#1000",
-                           "\tjr\tnc,10000$", "\tadd\tba,#1000", "\tld\t[_R],ba", "\tAPI\tRandom", "\tld\tb,a",
-                           "\tAPI\tRandom", "\tld\thl,[_N]", "10001$:", "\tsub\tba,hl", "\tjr\tnc,10001$",
-                           "\tadd\tba,hl", "\tld\t[_S],ba"}));
+                           "\tjr\tnc,10000$", "\tadd\tba,#1000", "\tld\t[_R],ba", "\tAPI\tRandom",
+                           "\tld\tb,a", "\tAPI\tRandom", "\tld\thl,[_N]", "10001$:", "\tsub\tba,hl",
+                           "\tjr\tnc,10001$", "\tadd\tba,hl", "\tld\t[_S],ba"}));
 }
 
 TEST(FunctionsRandom, RefusedArgumentsWriteNothing) {
@@ -42,10 +37,10 @@ TEST(FunctionsDots, PointAndTpoint) {
   EXPECT_EQ(c.library, (Lines{"external\t__point"}));
 }
 
-
 TEST(FunctionsStrings, LiteralSourceEntersTheStringSection) {
   test::Compiled c = test::compile_text("A$ = LEFT$(\"HELLO\",2)");
-  EXPECT_EQ(c.code, (Lines{"\tld\tiy,#_STR000\t;\"HELLO\"", "\tld\tb,#2", "\tld\tix,#_A", "\tcar\t__strleft"}));
+  EXPECT_EQ(c.code,
+            (Lines{"\tld\tiy,#_STR000\t;\"HELLO\"", "\tld\tb,#2", "\tld\tix,#_A", "\tcar\t__strleft"}));
   EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\tHELLO", "\tdb\t0"}));
   EXPECT_EQ(c.library, (Lines{"external\t__strleft"}));
 }
@@ -60,14 +55,13 @@ TEST(FunctionsStrings, MissingArgumentsWriteNothing) {
   EXPECT_TRUE(test::compile_text("A$ = LEFT$(\"X\")").strings.empty());
 }
 
-
 // ---- line input -----------------------------------------------------------
 
 Lines numeric_input(const std::string& length, int label) {
   std::string n = std::to_string(label);
-  return {"\tld\ta," + length, "\tld\tb,a", "\tld\tix,#_STRTMP", n + "$:", "\tld\t[ix],#0", "\tinc\tix",
-          "\tdjr\tnz," + n + "$", "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput", "\tld\t[_EXITKEY],a",
-          "\tcar\t__strval"};
+  return {"\tld\ta," + length, "\tld\tb,a",    "\tld\tix,#_STRTMP",    n + "$:",
+          "\tld\t[ix],#0",     "\tinc\tix",    "\tdjr\tnz," + n + "$", "\tsub\tix,ba",
+          "\tAPI\tGetPos",     "\tAPI\tInput", "\tld\t[_EXITKEY],a",   "\tcar\t__strval"};
 }
 
 Lines with(Lines lines, std::initializer_list<std::string> more) {
@@ -83,8 +77,8 @@ TEST(FunctionsInput, NumericForm) {
 
 TEST(FunctionsInput, StringForm) {
   test::Compiled c = test::compile_text("A$ = INPUT(20)");
-  EXPECT_EQ(c.code, (Lines{"\tld\tix,#_A", "\tld\ta,#20", "\tld\tb,a", "10000$:", "\tld\t[ix],#0", "\tinc\tix",
-                           "\tdjr\tnz,10000$", "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput",
+  EXPECT_EQ(c.code, (Lines{"\tld\tix,#_A", "\tld\ta,#20", "\tld\tb,a", "10000$:", "\tld\t[ix],#0",
+                           "\tinc\tix", "\tdjr\tnz,10000$", "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput",
                            "\tld\t[_EXITKEY],a"}));
   EXPECT_EQ(c.result, ErrorCode::None) << c.diagnostics;
   EXPECT_EQ(c.variables, (Lines{"_A:", "\tdb\t[33]", "_EXITKEY:", "\tdb\t[1]"}));
@@ -92,22 +86,23 @@ TEST(FunctionsInput, StringForm) {
 
   // A row of a string array is reached with its offset.
   c = test::compile_text("S$[I] = INPUT(10)");
-  EXPECT_EQ(c.code, (Lines{"\tld\tix,#_S", "\tld\tl,[_I]", "\tld\ta,#33", "\tmlt", "\tadd\tix,hl", "\tld\ta,#10",
-                           "\tld\tb,a", "10000$:", "\tld\t[ix],#0", "\tinc\tix", "\tdjr\tnz,10000$",
-                           "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput", "\tld\t[_EXITKEY],a"}));
+  EXPECT_EQ(c.code,
+            (Lines{"\tld\tix,#_S", "\tld\tl,[_I]", "\tld\ta,#33", "\tmlt", "\tadd\tix,hl", "\tld\ta,#10",
+                   "\tld\tb,a", "10000$:", "\tld\t[ix],#0", "\tinc\tix", "\tdjr\tnz,10000$", "\tsub\tix,ba",
+                   "\tAPI\tGetPos", "\tAPI\tInput", "\tld\t[_EXITKEY],a"}));
 }
 
 TEST(FunctionsInput, WorkVariablesAreEnteredOnce) {
   test::Compiled c = test::compile_text("N = INPUT(5)\nA$ = INPUT(8)\nM% = INPUT(4)\n");
   Lines expected = with(numeric_input("#5", 10000), {"\tld\t[_N],a"});
-  expected = with(expected, {"\tld\tix,#_A", "\tld\ta,#8", "\tld\tb,a", "10001$:", "\tld\t[ix],#0", "\tinc\tix",
-                             "\tdjr\tnz,10001$", "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput",
-                             "\tld\t[_EXITKEY],a"});
+  expected = with(
+      expected, {"\tld\tix,#_A", "\tld\ta,#8", "\tld\tb,a", "10001$:", "\tld\t[ix],#0", "\tinc\tix",
+                 "\tdjr\tnz,10001$", "\tsub\tix,ba", "\tAPI\tGetPos", "\tAPI\tInput", "\tld\t[_EXITKEY],a"});
   Lines third = with(numeric_input("#4", 10002), {"\tld\t[_M],ba"});
   expected.insert(expected.end(), third.begin(), third.end());
   EXPECT_EQ(c.code, expected);
-  EXPECT_EQ(c.variables, (Lines{"_N:", "\tdb\t[1]", "_STRTMP:", "\tdb\t[128]", "_EXITKEY:", "\tdb\t[1]", "_A:",
-                                "\tdb\t[33]", "_M:", "\tdw\t[1]"}));
+  EXPECT_EQ(c.variables, (Lines{"_N:", "\tdb\t[1]", "_STRTMP:", "\tdb\t[128]", "_EXITKEY:", "\tdb\t[1]",
+                                "_A:", "\tdb\t[33]", "_M:", "\tdw\t[1]"}));
   EXPECT_EQ(c.library, (Lines{"external\t__strval"}));
 }
 
@@ -139,7 +134,6 @@ TEST(FunctionsInput, FullVariableTable) {
   Lines tail(c.code.end() - 10, c.code.end());
   EXPECT_EQ(tail, Lines(input.begin(), input.begin() + 10));
 }
-
 
 }  // namespace
 }  // namespace zem

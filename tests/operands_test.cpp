@@ -12,13 +12,17 @@ struct OperandsFixture : ::testing::Test {
 };
 
 TEST(OperandsClassify, Kinds) {
-  struct Case { const char* token; OperandKind kind; } cases[] = {
-      {"255", ByteConstant}, {"256", WordConstant}, {"$FF", ByteConstant}, {"$100", WordConstant},
-      {"65536", ByteConstant}, {"#KBD_ALPHA", ByteConstant}, {"#1000", ByteConstant},
-      {"%1", WordConstant}, {"`A`", ByteConstant}, {"-1", ByteVariable}, {"+", ByteVariable},
-      {"", ByteVariable}, {"A", ByteVariable}, {"A%", WordVariable}, {"A$", StringVariable},
-      {"\"X\"", StringLiteral}, {"T[3]", ArrayElement}, {"A$[3]", StringVariable},
-      {"T[3]$", ArrayElement}, {"N%[1]", WordVariable}, {"_TMP$", StringVariable},
+  struct Case {
+    const char* token;
+    OperandKind kind;
+  } cases[] = {
+      {"255", ByteConstant},    {"256", WordConstant},   {"$FF", ByteConstant},
+      {"$100", WordConstant},   {"65536", ByteConstant}, {"#KBD_ALPHA", ByteConstant},
+      {"#1000", ByteConstant},  {"%1", WordConstant},    {"`A`", ByteConstant},
+      {"-1", ByteVariable},     {"+", ByteVariable},     {"", ByteVariable},
+      {"A", ByteVariable},      {"A%", WordVariable},    {"A$", StringVariable},
+      {"\"X\"", StringLiteral}, {"T[3]", ArrayElement},  {"A$[3]", StringVariable},
+      {"T[3]$", ArrayElement},  {"N%[1]", WordVariable}, {"_TMP$", StringVariable},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_operand(c.token), c.kind) << c.token;
 }
@@ -31,11 +35,25 @@ TEST(OperandsClassify, Labels) {
 }
 
 TEST_F(OperandsFixture, FormatOperand) {
-  struct Case { const char* token; const char* text; } cases[] = {
-      {"10", "#10"}, {"$1F", "#01fh"}, {"`A`", "#'A'"}, {"%MAXLEN", "#MAXLEN"},
-      {"#KBD_ALPHA", "#KBD_ALPHA"}, {"COUNT", "[_COUNT]"}, {"N%", "[_N]"}, {"NAME$", "#_NAME"},
-      {"T[2]", "#_T"}, {"65536", "#0"}, {"$0", "#00h"}, {"-5", "[_]"}, {"70000", "#4464"},
-      {"\"HELLO\"", "#_STR000\t;\"HELLO\""}, {"\"a\\\"b\"", "#_STR001\t;\"a\\\"b\""},
+  struct Case {
+    const char* token;
+    const char* text;
+  } cases[] = {
+      {"10", "#10"},
+      {"$1F", "#01fh"},
+      {"`A`", "#'A'"},
+      {"%MAXLEN", "#MAXLEN"},
+      {"#KBD_ALPHA", "#KBD_ALPHA"},
+      {"COUNT", "[_COUNT]"},
+      {"N%", "[_N]"},
+      {"NAME$", "#_NAME"},
+      {"T[2]", "#_T"},
+      {"65536", "#0"},
+      {"$0", "#00h"},
+      {"-5", "[_]"},
+      {"70000", "#4464"},
+      {"\"HELLO\"", "#_STR000\t;\"HELLO\""},
+      {"\"a\\\"b\"", "#_STR001\t;\"a\\\"b\""},
       {"\"open", "#_STR002\t;\"open\""},
   };
   for (const auto& c : cases) EXPECT_EQ(format_operand(ctx, c.token), c.text) << c.token;

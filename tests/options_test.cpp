@@ -26,7 +26,11 @@ TEST(OptionsCommandText, EnvironmentSwitchesApply) {
 }
 
 TEST(OptionsSourceName, ExtensionsPickTheInputKind) {
-  struct Case { const char* text; const char* name; InputKind kind; } cases[] = {
+  struct Case {
+    const char* text;
+    const char* name;
+    InputKind kind;
+  } cases[] = {
       {"prog", "prog.zem", InputKind::SourceFile},
       {"prog.s", "prog.s", InputKind::AssemblerFile},
       {"prog.ms", "prog.ms", InputKind::PreprocessedFile},
@@ -68,7 +72,13 @@ TEST(OptionsSwitches, ListingSwitch) {
 }
 
 TEST(OptionsSwitches, ValueRules) {
-  struct Case { const char* text; CommandStatus result; const char* message; uint16_t code, data; int16_t user; } cases[] = {
+  struct Case {
+    const char* text;
+    CommandStatus result;
+    const char* message;
+    uint16_t code, data;
+    int16_t user;
+  } cases[] = {
       {"-ac0x2000 p", CommandStatus::Ok, "", 0x2000, 0x4000, 1},
       {"-ac 11000 p", CommandStatus::Ok, "", 0x1000, 0x4000, 1},  // only the low 16 bits are kept
       {"-a8000 p", CommandStatus::Ok, "", 0x1000, 0x8000, 1},
@@ -81,7 +91,8 @@ TEST(OptionsSwitches, ValueRules) {
       {"-ad 0fff p", CommandStatus::OutOfRange, kDataError, 0, 0, 0},
       {"-u0 p", CommandStatus::OutOfRange, kUserError, 0, 0, 0},
       {"-u5 p", CommandStatus::OutOfRange, kUserError, 0, 0, 0},
-      {"-u -v p", CommandStatus::OutOfRange, kUserError, 0, 0, 0},  // the next word is the value, whatever it is
+      {"-u -v p", CommandStatus::OutOfRange, kUserError, 0, 0,
+       0},  // the next word is the value, whatever it is
   };
   for (const auto& c : cases) {
     CommandLine line = parse_command_text(c.text);

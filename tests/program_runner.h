@@ -75,7 +75,7 @@ inline void redirect(int fd, const char* path, int flags) {
 // Runs zem in a new session without a controlling terminal; its standard
 // error is a pipe, its standard output a file.
 inline ProgramRun run_without_terminal(const std::filesystem::path& scratch,
-                                     std::vector<std::string> arguments) {
+                                       std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), ZEM_BINARY);
   std::vector<char*> argv = program_argv(arguments);
   const std::string output_path = (scratch / "zem.out").string();
@@ -104,7 +104,7 @@ inline ProgramRun run_without_terminal(const std::filesystem::path& scratch,
 // Runs zem with a pseudo-terminal as its controlling terminal and standard
 // input, and files as its standard output and error.
 inline ProgramRun run_under_terminal(const std::filesystem::path& scratch,
-                                   std::vector<std::string> arguments) {
+                                     std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), ZEM_BINARY);
   std::vector<char*> argv = program_argv(arguments);
   const std::string output_path = (scratch / "zem.out").string();

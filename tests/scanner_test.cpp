@@ -80,7 +80,9 @@ TEST(ScannerTokens, EscapedQuoteInLiteral) {
 }
 
 TEST(ScannerTokens, ControlByteEndsTokenWithoutProgress) {
-  const char* text = "A\x01" "B";
+  const char* text =
+      "A\x01"
+      "B";
   Cursor cursor = text;
   EXPECT_EQ(next_operand(cursor), "A");
   EXPECT_EQ(next_operand(cursor), "");

@@ -25,9 +25,8 @@ struct OperatorRow {
 };
 
 const OperatorRow kOperators[] = {
-    {"=", false, "z", "nz"},  {"<>", false, "nz", "z"}, {"<", false, "c", "nc"},
-    {"<=", true, "c", "nc"},  {"=<", true, "c", "nc"},  {">=", false, "nc", "c"},
-    {"=>", false, "nc", "c"}, {">", true, "nc", "c"},
+    {"=", false, "z", "nz"}, {"<>", false, "nz", "z"}, {"<", false, "c", "nc"},  {"<=", true, "c", "nc"},
+    {"=<", true, "c", "nc"}, {">=", false, "nc", "c"}, {"=>", false, "nc", "c"}, {">", true, "nc", "c"},
 };
 
 TEST(StatementsIf, EveryOperatorInByteWidth) {
@@ -60,10 +59,10 @@ TEST(StatementsIf, EveryOperatorInWordWidth) {
     block.push_back(std::string("\tjr\t") + row.jump_if_false + ",15000$");
     expect_golden({op.c_str(), ("IF N% " + op + " 1000 THEN").c_str(), block});
   }
-  expect_golden({"word GOTO", "IF N% >= 1000 GOTO DONE",
+  expect_golden({"word GOTO",
+                 "IF N% >= 1000 GOTO DONE",
                  {"\tld\tba,[_N]", "\tld\thl,#1000", "\tcp\tba,hl", "\tjr\tnc,_DONE"}});
 }
-
 
 TEST(StatementsIf, StringComparisons) {
   test::Compiled c = test::compile_text("IF S$ = \"YES\" GOTO OK\nIF \"NO\" <> S$[2] THEN\n");
@@ -93,8 +92,7 @@ TEST(StatementsIf, SyntaxErrorsWriteNothing) {
       "IF A == 1 THEN",    // second character not in the table
       "IF A =! 1 GOTO X",  // the same
       "IF A ! 1 GOTO X",   // first character not in the table
-      "IF A >< 1 THEN",
-      "IF",
+      "IF A >< 1 THEN",   "IF",
   };
   for (const char* source : cases) {
     test::Compiled c = test::compile_text(std::string(source) + "\nIF B = 2 THEN\n");
@@ -103,10 +101,10 @@ TEST(StatementsIf, SyntaxErrorsWriteNothing) {
     EXPECT_EQ(c.code, (Lines{"\tld\ta,[_B]", "\tld\tb,#2", "\tcp\ta,b", "\tjr\tnz,15000$"})) << source;
   }
   // Only the first two characters of the operator are looked at.
-  expect_golden({"<=X is <=", "IF A <=X 1 GOTO L",
+  expect_golden({"<=X is <=",
+                 "IF A <=X 1 GOTO L",
                  {"\tld\ta,[_A]", "\tld\tb,#1", "\tinc\tb", "\tcp\ta,b", "\tjr\tc,_L"}});
 }
-
 
 TEST(StatementsIf, FailedStringOrderingUsesItsLabelButOpensNoLevel) {
   test::Compiled c = test::compile_text("IF S$ >= T$ THEN\nIF A = 1 THEN\nENDIF\nENDIF\n");
@@ -124,17 +122,13 @@ TEST(StatementsIf, FailedStringOrderingUsesItsLabelButOpensNoLevel) {
 }
 
 TEST(StatementsIfBlocks, WorkedExample) {
-  test::Compiled c = test::compile_text(
-      "IF A = 1 THEN\nB = 1\nELSEIF A = 2 THEN\nB = 2\nELSE\nB = 3\nENDIF\n");
+  test::Compiled c =
+      test::compile_text("IF A = 1 THEN\nB = 1\nELSEIF A = 2 THEN\nB = 2\nELSE\nB = 3\nENDIF\n");
   EXPECT_EQ(c.code, (Lines{
-                        "\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$",
-                        "\tld\ta,#1", "\tld\t[_B],a",
-                        "\tjr\t15001$", "15000$:",
-                        "\tld\ta,[_A]", "\tld\tb,#2", "\tcp\ta,b", "\tjr\tnz,15002$",
-                        "\tld\ta,#2", "\tld\t[_B],a",
-                        "15001$:", "\tjr\t15003$", "15002$:",
-                        "\tld\ta,#3", "\tld\t[_B],a",
-                        "15003$:",
+                        "\tld\ta,[_A]", "\tld\tb,#1",      "\tcp\ta,b",  "\tjr\tnz,15000$", "\tld\ta,#1",
+                        "\tld\t[_B],a", "\tjr\t15001$",    "15000$:",    "\tld\ta,[_A]",    "\tld\tb,#2",
+                        "\tcp\ta,b",    "\tjr\tnz,15002$", "\tld\ta,#2", "\tld\t[_B],a",    "15001$:",
+                        "\tjr\t15003$", "15002$:",         "\tld\ta,#3", "\tld\t[_B],a",    "15003$:",
                     }));
   EXPECT_EQ(c.result, ErrorCode::None);
 }
@@ -156,19 +150,26 @@ TEST(StatementsIfBlocks, ChainsAndNesting) {
     ErrorCode result = ErrorCode::None;
   } cases[] = {
       {"IF ENDIF", "IF A = 1 THEN\nENDIF\n", {"\tjr\tnz,15000$", "15000$:"}},
-      {"IF ELSE ENDIF", "IF A = 1 THEN\nELSE\nENDIF\n",
+      {"IF ELSE ENDIF",
+       "IF A = 1 THEN\nELSE\nENDIF\n",
        {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "15001$:"}},
-      {"ENDIF after ELSEIF defines two labels", "IF A = 1 THEN\nELSEIF A = 2 THEN\nENDIF\n",
+      {"ENDIF after ELSEIF defines two labels",
+       "IF A = 1 THEN\nELSEIF A = 2 THEN\nENDIF\n",
        {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "\tjr\tnz,15002$", "15002$:", "15001$:"}},
-      {"two ELSEIFs", "IF A = 1 THEN\nELSEIF A = 2 THEN\nELSEIF A = 3 THEN\nENDIF\n",
+      {"two ELSEIFs",
+       "IF A = 1 THEN\nELSEIF A = 2 THEN\nELSEIF A = 3 THEN\nENDIF\n",
        {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "\tjr\tnz,15002$", "15001$:", "\tjr\t15003$",
         "15002$:", "\tjr\tnz,15004$", "15004$:", "15003$:"}},
-      {"a second ELSE follows the same rule", "IF A = 1 THEN\nELSE\nELSE\nENDIF\n",
+      {"a second ELSE follows the same rule",
+       "IF A = 1 THEN\nELSE\nELSE\nENDIF\n",
        {"\tjr\tnz,15000$", "\tjr\t15001$", "15000$:", "\tjr\t15002$", "15001$:", "15002$:"}},
-      {"nested block closes first", "IF A = 1 THEN\nIF A = 2 THEN\nELSE\nENDIF\nENDIF\n",
+      {"nested block closes first",
+       "IF A = 1 THEN\nIF A = 2 THEN\nELSE\nENDIF\nENDIF\n",
        {"\tjr\tnz,15000$", "\tjr\tnz,15001$", "\tjr\t15002$", "15001$:", "15002$:", "15000$:"}},
-      {"a GOTO form inside a block opens nothing", "IF A = 1 THEN\nIF A = 2 GOTO X\nENDIF\nENDIF\n",
-       {"\tjr\tnz,15000$", "15000$:"}, ErrorCode::EndifWithoutIf},
+      {"a GOTO form inside a block opens nothing",
+       "IF A = 1 THEN\nIF A = 2 GOTO X\nENDIF\nENDIF\n",
+       {"\tjr\tnz,15000$", "15000$:"},
+       ErrorCode::EndifWithoutIf},
   };
   for (const Case& c : cases) {
     test::Compiled compiled = test::compile_text(c.source);
@@ -176,7 +177,6 @@ TEST(StatementsIfBlocks, ChainsAndNesting) {
     EXPECT_EQ(compiled.result, c.result) << c.name;
   }
 }
-
 
 TEST(StatementsIfBlocks, SixteenLevelsAndNoMore) {
   std::string source;
@@ -196,27 +196,39 @@ TEST(StatementsIfBlocks, SixteenLevelsAndNoMore) {
 
 TEST(StatementsIfBlocks, ElseifInTheGotoFormOpensNoLevel) {
   // The lines after it belong to the chain like those after ELSE.
-  test::Compiled c = test::compile_text(
-      "IF A = 1 THEN\nB = 1\nELSEIF A = 2 GOTO L\nB = 2\nENDIF\nENDIF\n");
+  test::Compiled c = test::compile_text("IF A = 1 THEN\nB = 1\nELSEIF A = 2 GOTO L\nB = 2\nENDIF\nENDIF\n");
   EXPECT_EQ(c.code, (Lines{
-                        "\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$",
-                        "\tld\ta,#1", "\tld\t[_B],a",
-                        "\tjr\t15001$", "15000$:",
-                        "\tld\ta,[_A]", "\tld\tb,#2", "\tcp\ta,b", "\tjr\tz,_L",
-                        "\tld\ta,#2", "\tld\t[_B],a",
+                        "\tld\ta,[_A]",
+                        "\tld\tb,#1",
+                        "\tcp\ta,b",
+                        "\tjr\tnz,15000$",
+                        "\tld\ta,#1",
+                        "\tld\t[_B],a",
+                        "\tjr\t15001$",
+                        "15000$:",
+                        "\tld\ta,[_A]",
+                        "\tld\tb,#2",
+                        "\tcp\ta,b",
+                        "\tjr\tz,_L",
+                        "\tld\ta,#2",
+                        "\tld\t[_B],a",
                         "15001$:",
                     }));
   EXPECT_EQ(c.diagnostics, "test.zem(6): Endif without if error\n");
 }
 
 TEST(StatementsIfBlocks, ElseifWithAFailedConditionOpensNoLevel) {
-  test::Compiled c = test::compile_text(
-      "IF A = 1 THEN\nELSEIF S$ = 1 THEN\nELSE\nENDIF\nENDIF\n");
+  test::Compiled c = test::compile_text("IF A = 1 THEN\nELSEIF S$ = 1 THEN\nELSE\nENDIF\nENDIF\n");
   EXPECT_EQ(c.code, (Lines{
-                        "\tld\ta,[_A]", "\tld\tb,#1", "\tcp\ta,b", "\tjr\tnz,15000$",
-                        "\tjr\t15001$", "15000$:",
+                        "\tld\ta,[_A]",
+                        "\tld\tb,#1",
+                        "\tcp\ta,b",
+                        "\tjr\tnz,15000$",
+                        "\tjr\t15001$",
+                        "15000$:",
                         "\tld\tix,#_S",
-                        "\tjr\t15002$", "15001$:",
+                        "\tjr\t15002$",
+                        "15001$:",
                         "15002$:",
                     }));
   EXPECT_EQ(c.diagnostics, "test.zem(2): Type mismatch error\ntest.zem(5): Endif without if error\n");

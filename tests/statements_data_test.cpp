@@ -58,7 +58,7 @@ TEST(StatementsDim, Errors) {
       {"DIM A[N]", ErrorCode::IllegalFunctionCall},        // a size must be a number
       {"DIM A[#SIZE]", ErrorCode::IllegalFunctionCall},
       {"DIM A[2,N]", ErrorCode::IllegalFunctionCall},
-      {"DIM A[10], B[5]", ErrorCode::SyntaxError},         // one declaration a line
+      {"DIM A[10], B[5]", ErrorCode::SyntaxError},  // one declaration a line
   };
   for (const Case& c : cases) {
     test::Compiled compiled = test::compile_text(c.source);
@@ -116,12 +116,10 @@ TEST(StatementsData, FullVariableTable) {
   EXPECT_EQ(c.code.size(), 64u * 2);
 }
 
-
 TEST(StatementsRead, TargetsAreNotEntered) {
   test::Compiled c = test::compile_text("READ A, B%\n");
   EXPECT_EQ(c.variables, (Lines{"_DATAPTR:", "\tdw\t[1]"}));
 }
-
 
 TEST(StatementsPrograms, TableReadBackAfterRestore) {
   test::Compiled c = test::compile_text(
@@ -165,8 +163,8 @@ TEST(StatementsPrograms, TableReadBackAfterRestore) {
                         "\tadd\tix,#2",
                         "\tld\t[_DATAPTR],ix",
                     }));
-  EXPECT_EQ(c.variables, (Lines{"_T:", "\tdb\t[2]", "_DATAPTR:", "\tdw\t[1]", "_A:", "\tdb\t[1]", "_B:",
-                                 "\tdw\t[1]"}));
+  EXPECT_EQ(c.variables,
+            (Lines{"_T:", "\tdb\t[2]", "_DATAPTR:", "\tdw\t[1]", "_A:", "\tdb\t[1]", "_B:", "\tdw\t[1]"}));
   EXPECT_EQ(c.result, ErrorCode::None);
 }
 

@@ -18,15 +18,23 @@ using test::Golden;
 TEST(StatementsFor, WorkedExample) {
   test::Compiled c = test::compile_text("FOR I = 1 TO 10\nNEXT\n");
   EXPECT_EQ(c.code, (Lines{
-                        "\tld\ta,#1", "\tdec\ta", "\tld\t[_I],a", "20000$:",
-                        "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a", "\tld\tb,#10", "\tinc\tb",
-                        "\tcp\ta,b", "\tjr\tnc,20001$",
-                        "\tjr\t20000$", "20001$:",
+                        "\tld\ta,#1",
+                        "\tdec\ta",
+                        "\tld\t[_I],a",
+                        "20000$:",
+                        "\tld\ta,[_I]",
+                        "\tinc\ta",
+                        "\tld\t[_I],a",
+                        "\tld\tb,#10",
+                        "\tinc\tb",
+                        "\tcp\ta,b",
+                        "\tjr\tnc,20001$",
+                        "\tjr\t20000$",
+                        "20001$:",
                     }));
   EXPECT_EQ(c.variables, (Lines{"_I:", "\tdb\t[1]"}));
   EXPECT_EQ(c.result, ErrorCode::None);
 }
-
 
 TEST(StatementsFor, StringVariableCountsInItsFirstByte) {
   test::Compiled c = test::compile_text("FOR S$ = 1 TO 3\n");
@@ -35,14 +43,15 @@ TEST(StatementsFor, StringVariableCountsInItsFirstByte) {
 }
 
 TEST(StatementsFor, NestedLoopsCloseInnermostFirst) {
-  test::Compiled c = test::compile_text("FOR I = 1 TO 2\nFOR J = 1 TO 3\nNEXT J\nNEXT I\nFOR K = 0 TO 1\nNEXT\n");
+  test::Compiled c =
+      test::compile_text("FOR I = 1 TO 2\nFOR J = 1 TO 3\nNEXT J\nNEXT I\nFOR K = 0 TO 1\nNEXT\n");
   Lines labels;
   for (const std::string& line : c.code) {
     if (line.find('$') != std::string::npos) labels.push_back(line);
   }
   EXPECT_EQ(labels, (Lines{"20000$:", "\tjr\tnc,20001$", "20002$:", "\tjr\tnc,20003$", "\tjr\t20002$",
-                           "20003$:", "\tjr\t20000$", "20001$:", "20004$:", "\tjr\tnc,20005$",
-                           "\tjr\t20004$", "20005$:"}));
+                           "20003$:", "\tjr\t20000$", "20001$:", "20004$:", "\tjr\tnc,20005$", "\tjr\t20004$",
+                           "20005$:"}));
 }
 
 TEST(StatementsFor, FifteenLevelsAndNoMore) {
@@ -57,7 +66,6 @@ TEST(StatementsFor, FifteenLevelsAndNoMore) {
   EXPECT_EQ(first_next, (Lines{"\tjr\t20028$", "20029$:"}));
   EXPECT_EQ(c.code.back(), "20001$:");
 }
-
 
 TEST(StatementsFor, FullVariableTable) {
   std::string source;

@@ -16,7 +16,8 @@ using test::Golden;
 
 Lines newline(int label) {
   std::string n = std::to_string(label);
-  return {"\tAPI\tGetPos", "\tcp\th,#2", "\tjr\tz," + n + "$", "\tinc\th", n + "$:\tld\tl,#0", "\tAPI\tLocate"};
+  return {"\tAPI\tGetPos", "\tcp\th,#2",       "\tjr\tz," + n + "$",
+          "\tinc\th",      n + "$:\tld\tl,#0", "\tAPI\tLocate"};
 }
 
 Lines join(Lines a, const Lines& b) {
@@ -26,15 +27,14 @@ Lines join(Lines a, const Lines& b) {
 
 const Lines kPutByte = {"\tld\tb,#80h", "\tAPI\tPutNum22"};
 
-
-
 Lines word_form(const std::string& operand, int first_label) {
   std::string n = std::to_string(first_label);
   std::string n1 = std::to_string(first_label + 1);
-  return {"\tld\thl," + operand, "\tld\ta,#100", "\tdiv", "\tcp\tl,#0", "\tjr\tz," + n + "$",
-          "\tld\tb,#80h", "\tld\ta,l", "\tAPI\tPutNum22", "\tld\tb,#00h", "\tjr\t" + n1 + "$",
-          n + "$:", "\tld\ta,#20h", "\tAPI\tPutChar2", "\tAPI\tPutChar2", "\tld\tb,#80h",
-          n1 + "$:", "\tld\ta,h", "\tAPI\tPutNum22"};
+  return {"\tld\thl," + operand, "\tld\ta,#100",      "\tdiv",        "\tcp\tl,#0",
+          "\tjr\tz," + n + "$",  "\tld\tb,#80h",      "\tld\ta,l",    "\tAPI\tPutNum22",
+          "\tld\tb,#00h",        "\tjr\t" + n1 + "$", n + "$:",       "\tld\ta,#20h",
+          "\tAPI\tPutChar2",     "\tAPI\tPutChar2",   "\tld\tb,#80h", n1 + "$:",
+          "\tld\ta,h",           "\tAPI\tPutNum22"};
 }
 
 TEST(StatementsPrint, WordForm) {
@@ -54,7 +54,6 @@ TEST(StatementsPrint, ItemsAreNotEntered) {
   EXPECT_TRUE(c.variables.empty());
 }
 
-
 TEST(StatementsPrograms, BlocksNestedInALoop) {
   test::Compiled c = test::compile_text(
       "FOR I = 0 TO 9\n"
@@ -66,18 +65,20 @@ TEST(StatementsPrograms, BlocksNestedInALoop) {
       "  ENDIF\n"
       "NEXT\n"
       "DONE:\n");
-  EXPECT_EQ(c.code, join(join(Lines{
-                                  "\tld\ta,#0", "\tdec\ta", "\tld\t[_I],a", "20000$:",
-                                  "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a", "\tld\tb,#9", "\tinc\tb",
-                                  "\tcp\ta,b", "\tjr\tnc,20001$",
-                                  "\tld\ta,[_I]", "\tld\tb,#5", "\tcp\ta,b", "\tjr\tnc,15000$",
-                                  "\tld\tix,#_STR000\t;\"LOW\"", "\tAPI\tPutStr2",
-                                  "\tjr\t15001$", "15000$:",
-                                  "\tld\ta,[_I]", "\tld\tb,#9", "\tcp\ta,b", "\tjr\tz,_DONE",
-                                  "\tld\ta,[_I]", "\tld\tb,#80h", "\tAPI\tPutNum22",
-                              },
-                              newline(10000)),
-                         Lines{"15001$:", "\tjr\t20000$", "20001$:", "_DONE:"}));
+  EXPECT_EQ(
+      c.code,
+      join(join(
+               Lines{
+                   "\tld\ta,#0",     "\tdec\ta",        "\tld\t[_I],a",    "20000$:",
+                   "\tld\ta,[_I]",   "\tinc\ta",        "\tld\t[_I],a",    "\tld\tb,#9",
+                   "\tinc\tb",       "\tcp\ta,b",       "\tjr\tnc,20001$", "\tld\ta,[_I]",
+                   "\tld\tb,#5",     "\tcp\ta,b",       "\tjr\tnc,15000$", "\tld\tix,#_STR000\t;\"LOW\"",
+                   "\tAPI\tPutStr2", "\tjr\t15001$",    "15000$:",         "\tld\ta,[_I]",
+                   "\tld\tb,#9",     "\tcp\ta,b",       "\tjr\tz,_DONE",   "\tld\ta,[_I]",
+                   "\tld\tb,#80h",   "\tAPI\tPutNum22",
+               },
+               newline(10000)),
+           Lines{"15001$:", "\tjr\t20000$", "20001$:", "_DONE:"}));
   EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\tLOW", "\tdb\t0"}));
   EXPECT_EQ(c.result, ErrorCode::None);
 }

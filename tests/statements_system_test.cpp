@@ -35,17 +35,17 @@ TEST(DeviceSystem, Statements) {
       {"GRAPH", kGraphOff},
       {"GRAPH 0", kGraphOff},
       {"GRAPH -1", kGraphOn},
-      {"GRAPH 65536", kGraphOff},        // only the low 16 bits count
+      {"GRAPH 65536", kGraphOff},  // only the low 16 bits count
       {"GRAPH 65537", kGraphOn},
-      {"GRAPH 4294967296", kGraphOff},   // beyond 32 bits the low 16 bits still count
-      {"GRAPH X", kGraphOff},            // a name reads as 0
+      {"GRAPH 4294967296", kGraphOff},  // beyond 32 bits the low 16 bits still count
+      {"GRAPH X", kGraphOff},           // a name reads as 0
       {"GRAPH +2", kGraphOn},
 
       {"CLS", {"\tAPI\tClearScreen"}},
       {"CLS 0", {"\tAPI\tClearScreen"}},
       {"CLS 1", {"\tcar\t__cls"}},
       {"CLS -1", {"\tcar\t__cls"}},
-      {"CLS 1 2", {"\tcar\t__cls"}},     // text after the number is ignored
+      {"CLS 1 2", {"\tcar\t__cls"}},  // text after the number is ignored
       {"CLS 0 2", {"\tAPI\tClearScreen"}},
 
       {"SCROLL", {"\tAPI\tScrollUp"}},
@@ -99,8 +99,10 @@ TEST(DeviceMemory, PokeAndPeek) {
       {"POKE ,4096,5", {"\tld\thl,#4096", "\tld\t[hl],#5"}},
       {"POKE 1,A%,V",
        {"\tld\thl,[_A]", "\tpush\tep", "\tld\tep,#1", "\tld\ta,[_V]", "\tld\t[hl],a", "\tpop\tep"}},
-      {"POKE P,100,0", {"\tld\thl,#100", "\tpush\tep", "\tld\ta,[_P]", "\tld\tep,a", "\tld\t[hl],#0", "\tpop\tep"}},
-      {"POKE $1 $F000 $FF", {"\tld\thl,#0f000h", "\tpush\tep", "\tld\tep,#01h", "\tld\t[hl],#0ffh", "\tpop\tep"}},
+      {"POKE P,100,0",
+       {"\tld\thl,#100", "\tpush\tep", "\tld\ta,[_P]", "\tld\tep,a", "\tld\t[hl],#0", "\tpop\tep"}},
+      {"POKE $1 $F000 $FF",
+       {"\tld\thl,#0f000h", "\tpush\tep", "\tld\tep,#01h", "\tld\t[hl],#0ffh", "\tpop\tep"}},
       // A run of commas is one separator, so 5 becomes the address and the
       // missing value is formatted like any other text.
       {"POKE 1,,5", {"\tld\thl,#5", "\tpush\tep", "\tld\tep,#1", "\tld\ta,[_]", "\tld\t[hl],a", "\tpop\tep"}},
@@ -114,8 +116,10 @@ TEST(DeviceMemory, PokeAndPeek) {
       {"B = PEEK(,A%)", {"\tld\thl,[_A]", "\tld\ta,[hl]", "\tld\t[_B],a"}},
       {"B = PEEK(2,4096)", {"\tpush\tep", "\tld\tep,#2", "\tld\ta,[4096]", "\tpop\tep", "\tld\t[_B],a"}},
       {"B = PEEK(P,A)",
-       {"\tld\thl,[_A]", "\tpush\tep", "\tld\ta,[_P]", "\tld\tep,a", "\tld\ta,[hl]", "\tpop\tep", "\tld\t[_B],a"}},
-      {"B = PEEK($F,$F005)", {"\tpush\tep", "\tld\tep,#0fh", "\tld\ta,[0f005h]", "\tpop\tep", "\tld\t[_B],a"}},
+       {"\tld\thl,[_A]", "\tpush\tep", "\tld\ta,[_P]", "\tld\tep,a", "\tld\ta,[hl]", "\tpop\tep",
+        "\tld\t[_B],a"}},
+      {"B = PEEK($F,$F005)",
+       {"\tpush\tep", "\tld\tep,#0fh", "\tld\ta,[0f005h]", "\tpop\tep", "\tld\t[_B],a"}},
       {"B = PEEK (,%PORT)", {"\tld\ta,[PORT]", "\tld\t[_B],a"}},
       {"B% = PEEK(,4096)", {"\tld\ta,[4096]", "\tld\tb,#0", "\tld\t[_B],ba"}},  // a byte result
       {"B = PEEK(1)", {}, ErrorCode::SyntaxError},

@@ -28,7 +28,11 @@ TEST(SymbolsVariables, DefaultSizes) {
 }
 
 TEST(SymbolsVariables, RowSizeLimit) {
-  struct Case { int16_t first, second; ErrorCode result; int16_t rows, row_size; } cases[] = {
+  struct Case {
+    int16_t first, second;
+    ErrorCode result;
+    int16_t rows, row_size;
+  } cases[] = {
       {0, 128, ErrorCode::None, 0, 128},
       {0, 129, ErrorCode::SubscriptOutOfRange, 0, 0},
       {300, 5, ErrorCode::None, 300, 5},  // rows are not limited
@@ -85,16 +89,13 @@ TEST(SymbolsNames, LabelName) {
 }
 
 TEST(SymbolsNames, ExpandEscapes) {
-  struct Case { const char* in; std::string out; } cases[] = {
-      {"A\\$41", "AA"},
-      {"\\n", "n"},
-      {"\\\\", ""},
-      {"\\\"", "\""},
-      {"a\\$4", "a\x04"},
-      {"a\\$", "a"},
-      {"x\\$00y", "x"},  // a zero byte ends the text
-      {"\\$4142", "A42"},
-      {"end\\", "end"},
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"A\\$41", "AA"},   {"\\n", "n"},     {"\\\\", ""},     {"\\\"", "\""},
+      {"a\\$4", "a\x04"}, {"a\\$", "a"},    {"x\\$00y", "x"},  // a zero byte ends the text
+      {"\\$4142", "A42"}, {"end\\", "end"},
   };
   for (const auto& c : cases) EXPECT_EQ(expand_escapes(c.in), c.out) << c.in;
 }

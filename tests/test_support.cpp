@@ -40,7 +40,6 @@ size_t header_line_count() {
   return split_lines(header.text()).size();
 }
 
-
 std::vector<std::string> section_after(const std::vector<std::string>& lines, std::string_view head) {
   auto it = std::find(lines.begin(), lines.end(), head);
   std::vector<std::string> section;

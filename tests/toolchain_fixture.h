@@ -45,8 +45,7 @@ inline const char kDefaultImage[] =
     "S2131012300102030405060708090A0B0C0D0E0FBB\n"
     "S804101000EA\n";
 
-inline const char kDefaultSummary[] =
-    "\nUSER: 1 (100210)\nCODE: 101000 - 10123f (575bytes)\nDATA: 104000\n";
+inline const char kDefaultSummary[] = "\nUSER: 1 (100210)\nCODE: 101000 - 10123f (575bytes)\nDATA: 104000\n";
 
 inline std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {

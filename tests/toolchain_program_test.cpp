@@ -19,9 +19,9 @@ namespace zem {
 namespace {
 
 using testing::kDefaultSummary;
+using testing::ProgramRun;
 using testing::read_file;
 using testing::write_file;
-using testing::ProgramRun;
 
 class ToolchainProgram : public testing::ToolchainFolder {
  protected:
@@ -60,8 +60,7 @@ struct ProgramCase {
 // Shows the case by its name in test output.
 void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
 
-class ToolchainProgramStatus : public ToolchainProgram,
-                               public ::testing::WithParamInterface<ProgramCase> {};
+class ToolchainProgramStatus : public ToolchainProgram, public ::testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(ToolchainProgramStatus, ExitStatusAndConsoleOnStandardError) {
   const ProgramCase& c = GetParam();
@@ -82,13 +81,7 @@ TEST_P(ToolchainProgramStatus, ExitStatusAndConsoleOnStandardError) {
 
 const ProgramCase kProgramCases[] = {
     {"AllStagesSucceed", {"prog.o"}, nullptr, false, 0, kObjectRunConsole, {}},
-    {"ConverterFails",
-     {"prog.o"},
-     "hex88",
-     false,
-     255,
-     "LINK88:\nHEX88:\n  Fatal error(s)\n",
-     {"USER:"}},
+    {"ConverterFails", {"prog.o"}, "hex88", false, 255, "LINK88:\nHEX88:\n  Fatal error(s)\n", {"USER:"}},
     {"MissingLibraryQuiet",
      {"prog.o"},
      nullptr,

@@ -36,14 +36,10 @@ BuildOptions options_for(InputKind kind, std::string_view switches = "") {
 // The source name of each input kind and the file it hands the tool chain.
 std::string source_name_for(InputKind kind) {
   switch (kind) {
-    case InputKind::SourceFile:
-      return "prog.zem";
-    case InputKind::AssemblerFile:
-      return "prog.s";
-    case InputKind::PreprocessedFile:
-      return "prog.ms";
-    case InputKind::ObjectFile:
-      return "prog.o";
+    case InputKind::SourceFile: return "prog.zem";
+    case InputKind::AssemblerFile: return "prog.s";
+    case InputKind::PreprocessedFile: return "prog.ms";
+    case InputKind::ObjectFile: return "prog.o";
   }
   return "";
 }
@@ -160,8 +156,7 @@ struct FailureCase {
 // Shows the case by its name in test output.
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-class ToolchainFailures : public ToolchainRunner,
-                          public ::testing::WithParamInterface<FailureCase> {};
+class ToolchainFailures : public ToolchainRunner, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ToolchainFailures, StopAtTheFailingStageAndKeepItsInputs) {
   const FailureCase& c = GetParam();
@@ -214,8 +209,8 @@ TEST_F(ToolchainRunner, CommandFileThatCannotBeCreatedFailsBeforeTheLinker) {
 std::string command_file(const std::string& user_slot, const std::string& areas,
                          const std::string& zem_o = "zem.o", const std::string& zemux_o = "zemux.o",
                          const std::string& zem_lib = "zem.lib") {
-  return "-cd -o prog.a\n" + user_slot + "\n" + zem_o + "\n" + areas + "\n" + zemux_o +
-         "\nprog.o\n" + zem_lib + "\n";
+  return "-cd -o prog.a\n" + user_slot + "\n" + zem_o + "\n" + areas + "\n" + zemux_o + "\nprog.o\n" +
+         zem_lib + "\n";
 }
 
 const char kDefaultAreas[] = "+code -p0x101000 +data -p0x104000";
@@ -238,11 +233,11 @@ TEST_P(ToolchainUserSlot, PlacesTheUserEntryFourBytesPerUser) {
   EXPECT_EQ(linker_input(), command_file(GetParam().second, kDefaultAreas));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Users, ToolchainUserSlot,
-    ::testing::Values(std::pair{1, "+code -p0x100210"}, std::pair{2, "+code -p0x100214"},
-                      std::pair{3, "+code -p0x100218"}, std::pair{4, "+code -p0x10021c"}),
-    [](const auto& info) { return "User" + std::to_string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(Users, ToolchainUserSlot,
+                         ::testing::Values(std::pair{1, "+code -p0x100210"}, std::pair{2, "+code -p0x100214"},
+                                           std::pair{3, "+code -p0x100218"},
+                                           std::pair{4, "+code -p0x10021c"}),
+                         [](const auto& info) { return "User" + std::to_string(info.param.first); });
 
 TEST_F(ToolchainRunner, CommandFilePlacesCodeAndDataAtTheirOffsets) {
   BuildOptions options = options_for(InputKind::ObjectFile);
@@ -269,15 +264,13 @@ TEST_F(ToolchainRunner, LibraryFilesAreLookedForHereThenInTheFoldersInOrder) {
   options.library_dirs = {first.string(), second.string()};
   write_file(work_ / "prog.o", "object\n");
   EXPECT_EQ(run(options, "prog.o"), ChainOutcome::Done);
-  EXPECT_EQ(linker_input(),
-            command_file("+code -p0x100210", kDefaultAreas, second.string() + "/zem.o", "zemux.o",
-                         first.string() + "/zem.lib"));
+  EXPECT_EQ(linker_input(), command_file("+code -p0x100210", kDefaultAreas, second.string() + "/zem.o",
+                                         "zemux.o", first.string() + "/zem.lib"));
 }
 
 // A missing library ends the run at once: no linker, no final line, and the
 // message on standard error, which only -v leaves visible.
-class ToolchainMissingLibrary : public ToolchainRunner,
-                                public ::testing::WithParamInterface<bool> {};
+class ToolchainMissingLibrary : public ToolchainRunner, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ToolchainMissingLibrary, EndsTheRunWithoutTheFinalLine) {
   const bool verbose = GetParam();
@@ -290,8 +283,8 @@ TEST_P(ToolchainMissingLibrary, EndsTheRunWithoutTheFinalLine) {
   EXPECT_EQ(run(options, "prog.zem"), ChainOutcome::LibraryMissing);
   EXPECT_EQ(console_.text(), "SPP88:\nASM88:\n");
   EXPECT_EQ(calls(), kCallOf.at("spp88") + kCallOf.at("asm88"));
-  EXPECT_EQ(read_file(work_ / "prog.lcm"), "-cd -o prog.a\n+code -p0x100210\nzem.o\n" +
-                                               std::string(kDefaultAreas) + "\nzemux.o\nprog.o\n");
+  EXPECT_EQ(read_file(work_ / "prog.lcm"),
+            "-cd -o prog.a\n+code -p0x100210\nzem.o\n" + std::string(kDefaultAreas) + "\nzemux.o\nprog.o\n");
   const std::string message = "Library file not found\n";
   EXPECT_EQ(captured_.error.find(message) != std::string::npos, verbose) << captured_.error;
   EXPECT_TRUE(captured_.error.ends_with(kRestoredMarker));
@@ -311,12 +304,10 @@ TEST_F(ToolchainRunner, ToolOutputIsDiscardedAndTheStreamsComeBack) {
 
 TEST_F(ToolchainRunner, VerboseShowsToolOutput) {
   EXPECT_EQ(run_kind(InputKind::SourceFile, "-v"), ChainOutcome::Done);
-  EXPECT_EQ(captured_.output,
-            "spp88 says hello\nasm88 says hello\nlink88 says hello\nhex88 says hello\n" +
-                std::string(kRestoredMarker));
-  EXPECT_EQ(captured_.error,
-            "spp88 complains\nasm88 complains\nlink88 complains\nhex88 complains\n" +
-                std::string(kRestoredMarker));
+  EXPECT_EQ(captured_.output, "spp88 says hello\nasm88 says hello\nlink88 says hello\nhex88 says hello\n" +
+                                  std::string(kRestoredMarker));
+  EXPECT_EQ(captured_.error, "spp88 complains\nasm88 complains\nlink88 complains\nhex88 complains\n" +
+                                 std::string(kRestoredMarker));
 }
 
 TEST_F(ToolchainRunner, OwnStandardInputIsLeftAlone) {
@@ -343,8 +334,8 @@ TEST_F(ToolchainRunner, NamesArePassedAsTheyAre) {
   const std::string name = "it's $(touch pwned); `touch pwned` x";
   write_file(work_ / (name + ".s"), "\tcode\n");
   EXPECT_EQ(run(options_for(InputKind::AssemblerFile, "-c"), name + ".s"), ChainOutcome::Done);
-  EXPECT_EQ(calls(), "spp88 [-o] [" + name + ".ms] [" + name + ".s]\n" +
-                         "asm88 [-all] [-l] [-x] [-c] [" + name + ".ms]\n");
+  EXPECT_EQ(calls(), "spp88 [-o] [" + name + ".ms] [" + name + ".s]\n" + "asm88 [-all] [-l] [-x] [-c] [" +
+                         name + ".ms]\n");
   EXPECT_FALSE(testing::fs::exists(work_ / "pwned"));
   EXPECT_TRUE(testing::fs::exists(work_ / (name + ".o")));
 }

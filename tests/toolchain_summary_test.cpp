@@ -62,8 +62,7 @@ const SummaryCase kSummaryCases[] = {
        o.code_offset = 0x2000;
        o.data_offset = 0x8000;
      },
-     data_record("08", "1020f0", 4),
-     "\nUSER: 4 (10021c)\nCODE: 102000 - 1020f4 (244bytes)\nDATA: 108000\n"},
+     data_record("08", "1020f0", 4), "\nUSER: 4 (10021c)\nCODE: 102000 - 1020f4 (244bytes)\nDATA: 108000\n"},
     {"LowerCaseS2IsNoDataRecord", defaults,
      data_record("13", "101230", 15) + "s2131012400102030405060708090A0B0C0D0E0FBB\n" + kEnd,
      "\nUSER: 1 (100210)\nCODE: 101000 - 10123f (575bytes)\nDATA: 104000\n"},
@@ -82,8 +81,7 @@ const SummaryCase kSummaryCases[] = {
      "\nUSER: 1 (100210)\nCODE: 101000 - 1010f4 (244bytes)\nDATA: 104000\n"},
     {"RecordEndingBelowTheCodeShowsANegativeLength", defaults, data_record("04", "100f00", 0),
      "\nUSER: 1 (100210)\nCODE: 101000 - 100f00 (-256bytes)\nDATA: 104000\n"},
-    {"CarriageReturnLineEnds", defaults,
-     "S2131012300102030405060708090A0B0C0D0E0FBB\r\nS804101000EA\r\n",
+    {"CarriageReturnLineEnds", defaults, "S2131012300102030405060708090A0B0C0D0E0FBB\r\nS804101000EA\r\n",
      "\nUSER: 1 (100210)\nCODE: 101000 - 10123f (575bytes)\nDATA: 104000\n"},
 };
 
@@ -92,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ToolchainSummary, ::testing::ValuesIn(kSummaryCa
 
 TEST(ToolchainSummaryFile, ThatCannotBeOpenedGivesNoSummary) {
   StringSink console;
-  print_image_summary(BuildOptions{}, console,
-                      std::string(ZEM_TEST_TMP) + "/no-such-folder/prog.psa");
+  print_image_summary(BuildOptions{}, console, std::string(ZEM_TEST_TMP) + "/no-such-folder/prog.psa");
   EXPECT_EQ(console.text(), "");
 }
 

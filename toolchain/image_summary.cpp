@@ -37,23 +37,19 @@ long hex_field(const std::string& record, size_t position, size_t length) {
 
 // The address just after the record's data: its load address plus the byte
 // count less the 3 address bytes and the checksum byte.
-long data_end(const std::string& record) {
-  return hex_field(record, 4, 6) + hex_field(record, 2, 2) - 4;
-}
+long data_end(const std::string& record) { return hex_field(record, 4, 6) + hex_field(record, 2, 2) - 4; }
 
 std::string code_line(const BuildOptions& options, long end) {
   const long start = kAddressBase + options.code_offset;
   // The end is a 32-bit quantity.
   const auto shown_end = static_cast<unsigned long>(static_cast<uint32_t>(end));
-  return strf("CODE: 10%04x - %06lx (%ldbytes)\n",
-                     static_cast<unsigned>(options.code_offset), shown_end,
-                     static_cast<long>(static_cast<int32_t>(end)) - start);
+  return strf("CODE: 10%04x - %06lx (%ldbytes)\n", static_cast<unsigned>(options.code_offset), shown_end,
+              static_cast<long>(static_cast<int32_t>(end)) - start);
 }
 
 }  // namespace
 
-void print_image_summary(const BuildOptions& options, TextSink& console,
-                         const std::string& psa_name) {
+void print_image_summary(const BuildOptions& options, TextSink& console, const std::string& psa_name) {
   std::ifstream in(psa_name, std::ios::binary);
   if (!in) return;
   std::optional<std::string> record = last_data_record(in);
@@ -62,10 +58,9 @@ void print_image_summary(const BuildOptions& options, TextSink& console,
 
   console_message(console, "\n");
   console_message(console, strf("USER: %d (10021%x)\n", options.user_number,
-                                       static_cast<unsigned>(options.user_number * 4 - 4)));
+                                static_cast<unsigned>(options.user_number * 4 - 4)));
   console_message(console, code_line(options, end));
-  console_message(console,
-                  strf("DATA: 10%04x\n", static_cast<unsigned>(options.data_offset)));
+  console_message(console, strf("DATA: 10%04x\n", static_cast<unsigned>(options.data_offset)));
 }
 
 }  // namespace zem

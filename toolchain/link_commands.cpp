@@ -31,9 +31,8 @@ std::string user_placement_line(const BuildOptions& options) {
 }
 
 std::string area_placement_line(const BuildOptions& options) {
-  return strf("+code -p0x10%04x +data -p0x10%04x",
-                     static_cast<unsigned>(options.code_offset),
-                     static_cast<unsigned>(options.data_offset));
+  return strf("+code -p0x10%04x +data -p0x10%04x", static_cast<unsigned>(options.code_offset),
+              static_cast<unsigned>(options.data_offset));
 }
 
 bool write_library_line(FILE* file, const BuildOptions& options, const std::string& name) {
@@ -54,10 +53,8 @@ std::optional<std::string> find_library_file(const BuildOptions& options, const 
   return std::nullopt;
 }
 
-CommandFileResult write_link_command_file(const BuildOptions& options,
-                                          const std::string& command_file_name,
-                                          const std::string& image_name,
-                                          const std::string& object_name) {
+CommandFileResult write_link_command_file(const BuildOptions& options, const std::string& command_file_name,
+                                          const std::string& image_name, const std::string& object_name) {
   File file(fopen(command_file_name.c_str(), "w"));
   if (!file) return CommandFileResult::CannotCreate;
   write_line(file.get(), "-cd -o " + image_name);

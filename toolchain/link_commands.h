@@ -22,9 +22,7 @@ enum class CommandFileResult {
 // Writes the seven lines that link88 reads on its standard input: the image
 // name, the user slot placement, zem.o, the code and data placement,
 // zemux.o, the object, zem.lib.
-CommandFileResult write_link_command_file(const BuildOptions& options,
-                                          const std::string& command_file_name,
-                                          const std::string& image_name,
-                                          const std::string& object_name);
+CommandFileResult write_link_command_file(const BuildOptions& options, const std::string& command_file_name,
+                                          const std::string& image_name, const std::string& object_name);
 
 }  // namespace zem

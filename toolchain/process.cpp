@@ -50,8 +50,7 @@ bool run_child_program(const ChildProgram& program) {
   SpawnFileActions actions;
   // The file is opened in the child only, as its descriptor 0.
   if (!program.input_file.empty() &&
-      posix_spawn_file_actions_addopen(actions.get(), 0, program.input_file.c_str(), O_RDONLY, 0) !=
-          0) {
+      posix_spawn_file_actions_addopen(actions.get(), 0, program.input_file.c_str(), O_RDONLY, 0) != 0) {
     return false;
   }
   std::vector<char*> argv = argument_pointers(program.arguments);

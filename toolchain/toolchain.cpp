@@ -56,14 +56,12 @@ void remove_linker_inputs(InputKind kind, const DerivedNames& names) {
 ChainOutcome assemble(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
   const InputKind kind = options.input_kind;
   if (starts_at_preprocessor(kind)) {
-    if (!run_stage(console, "SPP88:\n",
-                   {{"spp88", "-o", names.preprocessed, names.assembler}, ""})) {
+    if (!run_stage(console, "SPP88:\n", {{"spp88", "-o", names.preprocessed, names.assembler}, ""})) {
       return ChainOutcome::Failed;
     }
   }
   if (kind != InputKind::ObjectFile) {
-    if (!run_stage(console, "ASM88:\n",
-                   {{"asm88", "-all", "-l", "-x", "-c", names.preprocessed}, ""})) {
+    if (!run_stage(console, "ASM88:\n", {{"asm88", "-all", "-l", "-x", "-c", names.preprocessed}, ""})) {
       return ChainOutcome::Failed;
     }
     if (options.delete_files) remove_assembler_inputs(kind, names);
@@ -73,12 +71,9 @@ ChainOutcome assemble(const BuildOptions& options, TextSink& console, const Deri
 
 ChainOutcome link(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
   switch (write_link_command_file(options, names.commands, names.image, names.object)) {
-    case CommandFileResult::Written:
-      break;
-    case CommandFileResult::CannotCreate:
-      return ChainOutcome::Failed;
-    case CommandFileResult::LibraryMissing:
-      return ChainOutcome::LibraryMissing;
+    case CommandFileResult::Written: break;
+    case CommandFileResult::CannotCreate: return ChainOutcome::Failed;
+    case CommandFileResult::LibraryMissing: return ChainOutcome::LibraryMissing;
   }
   if (!run_stage(console, "LINK88:\n", {{"link88"}, names.commands})) return ChainOutcome::Failed;
   if (options.delete_files) remove_linker_inputs(options.input_kind, names);

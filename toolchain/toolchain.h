@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/sinks.h"
 #include "core/options.h"
+#include "core/sinks.h"
 
 namespace zem {
 
@@ -17,11 +17,9 @@ enum class ChainOutcome {
 
 // Runs spp88, asm88, link88 and hex88 as the input kind and switches ask,
 // then prints the image summary.
-ChainOutcome run_tool_chain(const BuildOptions& options, TextSink& console,
-                   const std::string& source_name);
+ChainOutcome run_tool_chain(const BuildOptions& options, TextSink& console, const std::string& source_name);
 
 // Prints the USER, CODE and DATA lines for an S-record file.
-void print_image_summary(const BuildOptions& options, TextSink& console,
-                         const std::string& psa_name);
+void print_image_summary(const BuildOptions& options, TextSink& console, const std::string& psa_name);
 
 }  // namespace zem

@@ -6,8 +6,8 @@
 namespace kit::asm88 {
 
 using object::ObjectFile;
-using object::RelocKind;
 using object::Relocation;
+using object::RelocKind;
 using object::SectionKind;
 using object::Symbol;
 using object::SymbolPlace;
@@ -52,7 +52,8 @@ struct Assembler::Field {
 // Symbol values as a pass sees them.
 class Assembler::Values : public SymbolValues {
  public:
-  Values(const std::map<std::string, SymbolEntry>& symbols, const Pass& pass) : symbols_(symbols), pass_(pass) {}
+  Values(const std::map<std::string, SymbolEntry>& symbols, const Pass& pass)
+      : symbols_(symbols), pass_(pass) {}
 
   Status value_of(const Expr& symbol, Value& value) override {
     auto found = symbols_.find(symbol.key);
@@ -69,9 +70,7 @@ class Assembler::Values : public SymbolValues {
     return Status::Known;
   }
 
-  Value here() override {
-    return section_place(pass_.section, pass_.location[index_of(pass_.section)]);
-  }
+  Value here() override { return section_place(pass_.section, pass_.location[index_of(pass_.section)]); }
 
  private:
   const std::map<std::string, SymbolEntry>& symbols_;
@@ -129,7 +128,8 @@ void Assembler::define_labels(Statement& statement) {
     if (is_local_label(label)) {
       const std::string key = local_key(label, statement.scope);
       if (symbols_.count(key)) {
-        diagnostics_.error(statement.where, "Local label " + label + " defined twice in one span between labels");
+        diagnostics_.error(statement.where,
+                           "Local label " + label + " defined twice in one span between labels");
         continue;
       }
       local_definitions_[label].push_back(key);
@@ -148,7 +148,8 @@ void Assembler::define_symbol(const std::string& key, const std::string& name, S
   SymbolEntry& entry = it->second;
   if (inserted) symbol_order_.push_back(key);
   if (entry.defined) {
-    diagnostics_.error(where, "Symbol " + name + " defined twice (first at " + diagnostics_.where(entry.where) + ")");
+    diagnostics_.error(
+        where, "Symbol " + name + " defined twice (first at " + diagnostics_.where(entry.where) + ")");
     return;
   }
   entry.name = name;
@@ -184,8 +185,9 @@ bool Assembler::resolve(Expr& symbol, const Statement& statement) {
       diagnostics_.error(statement.where, "Undefined symbol " + symbol.name);
       return false;
     } else {
-      diagnostics_.error(statement.where, "Local label " + symbol.name +
-                                              " is defined several times, none of them between the same labels");
+      diagnostics_.error(
+          statement.where,
+          "Local label " + symbol.name + " is defined several times, none of them between the same labels");
       return false;
     }
   } else {
@@ -248,7 +250,8 @@ void Assembler::settle_addresses() {
   Pass last;
   last.final = true;
   run_pass(last);
-  if (last.changed) diagnostics_.tool_error("the addresses do not settle (a size depends on an address after it)");
+  if (last.changed)
+    diagnostics_.tool_error("the addresses do not settle (a size depends on an address after it)");
   build_object(last);
 }
 
@@ -305,8 +308,7 @@ Evaluation Assembler::evaluate_in(Pass& pass, const Expr& expr) {
 
 uint64_t Assembler::statement_size(Pass& pass, Statement& statement) {
   switch (statement.kind) {
-    case StatementKind::Instruction:
-      return statement.row->length;
+    case StatementKind::Instruction: return statement.row->length;
     case StatementKind::Branch:
       decide_branch_form(pass, statement);
       return statement.long_form ? statement.long_row->length : statement.row->length;
@@ -315,14 +317,10 @@ uint64_t Assembler::statement_size(Pass& pass, Statement& statement) {
       for (const DataItem& item : statement.items) size += item.expr ? 1 : item.bytes.size();
       return size;
     }
-    case StatementKind::Words:
-      return 2 * statement.items.size();
-    case StatementKind::Reserve:
-      return reservation_size(pass, statement);
-    case StatementKind::Text:
-      return statement.text.size();
-    default:
-      return 0;
+    case StatementKind::Words: return 2 * statement.items.size();
+    case StatementKind::Reserve: return reservation_size(pass, statement);
+    case StatementKind::Text: return statement.text.size();
+    default: return 0;
   }
 }
 
@@ -334,7 +332,8 @@ void Assembler::decide_branch_form(Pass& pass, Statement& statement) {
   if (!target.ok() || target.value.function != AddressFunction::None) return;
   const Value& value = target.value;
   if (value.base == Value::Base::Section && value.section == pass.section) {
-    const int64_t last_byte = static_cast<int64_t>(pass.location[index_of(pass.section)]) + statement.row->length - 1;
+    const int64_t last_byte =
+        static_cast<int64_t>(pass.location[index_of(pass.section)]) + statement.row->length - 1;
     const int64_t distance = value.offset - last_byte;
     if (distance >= -128 && distance <= 127) return;
   }
@@ -385,8 +384,9 @@ void Assembler::apply_org(Pass& pass, Statement& statement) {
     return;
   }
   const Value& value = target.value;
-  const bool usable = value.function == AddressFunction::None &&
-                      (value.absolute() || (value.base == Value::Base::Section && value.section == pass.section));
+  const bool usable =
+      value.function == AddressFunction::None &&
+      (value.absolute() || (value.base == Value::Base::Section && value.section == pass.section));
   if (!usable || value.offset < 0 || value.offset >= kSectionLimit) {
     if (pass.final) report(statement, "org needs an offset from 0 to 0FFFFFFh in the current section");
     return;
@@ -414,16 +414,12 @@ void Assembler::emit(Pass& pass, Statement& statement) {
   entry.section = statement.placed_in;
   entry.address = statement.address;
   switch (statement.kind) {
-    case StatementKind::Instruction:
-      emit_instruction(pass, statement, *statement.row, entry);
-      break;
+    case StatementKind::Instruction: emit_instruction(pass, statement, *statement.row, entry); break;
     case StatementKind::Branch:
       emit_instruction(pass, statement, statement.long_form ? *statement.long_row : *statement.row, entry);
       break;
     case StatementKind::Bytes:
-    case StatementKind::Words:
-      emit_data(pass, statement, entry);
-      break;
+    case StatementKind::Words: emit_data(pass, statement, entry); break;
     case StatementKind::Text:
       entry.placed = true;
       entry.bytes.assign(statement.text.begin(), statement.text.end());
@@ -436,15 +432,15 @@ void Assembler::emit(Pass& pass, Statement& statement) {
       entry.equ_value = symbols_[statement.text].value;
       entry.equ_known = !statement.failed;
       break;
-    default:
-      entry.placed = !statement.labels.empty();
-      break;
+    default: entry.placed = !statement.labels.empty(); break;
   }
-  if (!statement.failed) images_[index_of(statement.placed_in)].put(statement.address, entry.bytes, statement.where);
+  if (!statement.failed)
+    images_[index_of(statement.placed_in)].put(statement.address, entry.bytes, statement.where);
   listing_.push_back(std::move(entry));
 }
 
-void Assembler::emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row, ListingEntry& entry) {
+void Assembler::emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row,
+                                 ListingEntry& entry) {
   entry.placed = true;
   entry.bytes.assign(row.length, 0);
   std::vector<Field> fields(row.operands.size());
@@ -480,8 +476,7 @@ bool Assembler::compute_field(Pass& pass, Statement& statement, const isa::Instr
     case isa::OperandKind::Immediate:
       if (pattern.bits == 8) return byte_field(statement, value, field, "8 bits");
       return word_field(statement, value, field, -32768, 0xFFFF);
-    case isa::OperandKind::BrOffset:
-      return byte_field(statement, value, field, "8 bits");
+    case isa::OperandKind::BrOffset: return byte_field(statement, value, field, "8 bits");
     case isa::OperandKind::Absolute:
       // A 24-bit address names its offset in the page.
       return word_field(statement, value, field, 0, 0xFFFFFF);
@@ -506,8 +501,7 @@ bool Assembler::compute_field(Pass& pass, Statement& statement, const isa::Instr
     case isa::OperandKind::Relative:
       return relative_field(statement, value, static_cast<uint32_t>(pattern.bits),
                             statement.address + static_cast<uint32_t>(row.length) - 1, field);
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -539,7 +533,8 @@ bool Assembler::byte_field(Statement& statement, const Value& value, Field& fiel
 // Two bytes: a constant in [low, high] (its low 16 bits are written), or the
 // low 16 bits or logical address of a relocatable value; its page or bank
 // go into the low byte with a zero high byte.
-bool Assembler::word_field(Statement& statement, const Value& value, Field& field, int64_t low, int64_t high) {
+bool Assembler::word_field(Statement& statement, const Value& value, Field& field, int64_t low,
+                           int64_t high) {
   if (value.absolute()) {
     if (value.offset < low || value.offset > high) {
       report(statement, "Operand out of range: " + std::to_string(value.offset) + " does not fit in 16 bits");
@@ -562,8 +557,8 @@ bool Assembler::word_field(Statement& statement, const Value& value, Field& fiel
 
 // The distance from the instruction's last byte to the target: computed
 // here within one section, left to the linker otherwise.
-bool Assembler::relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,
-                               Field& field) {
+bool Assembler::relative_field(Statement& statement, const Value& value, uint32_t field_bits,
+                               uint32_t last_byte, Field& field) {
   if (value.function != AddressFunction::None) {
     report(statement, "A branch target cannot be pod, lod, boc or loc of an address");
     return false;
@@ -573,7 +568,8 @@ bool Assembler::relative_field(Statement& statement, const Value& value, uint32_
     const int64_t limit = field_bits == 8 ? 128 : 32768;
     if (distance < -limit || distance >= limit) {
       report(statement, "Relative branch out of range: the target is " + std::to_string(distance) +
-                            " bytes away (" + std::to_string(-limit) + " to " + std::to_string(limit - 1) + ")");
+                            " bytes away (" + std::to_string(-limit) + " to " + std::to_string(limit - 1) +
+                            ")");
       return false;
     }
     field.bits = static_cast<uint32_t>(distance) & (field_bits == 8 ? 0xFFu : 0xFFFFu);
@@ -635,8 +631,9 @@ void Assembler::emit_data(Pass& pass, Statement& statement, ListingEntry& entry)
 
 void Assembler::build_object(const Pass& pass) {
   object_ = ObjectFile{};
-  object_.source_name = source_.lines.empty() ? source_.files.front()
-                                              : source_.files[static_cast<size_t>(source_.lines.front().where.file)];
+  object_.source_name = source_.lines.empty()
+                            ? source_.files.front()
+                            : source_.files[static_cast<size_t>(source_.lines.front().where.file)];
   const auto size_of = [&](SectionKind kind) {
     return static_cast<uint32_t>(std::min<uint64_t>(pass.extent[index_of(kind)], kSectionLimit));
   };

@@ -25,8 +25,8 @@ namespace kit::asm88 {
 
 // What the listing shows for one statement.
 struct ListingEntry {
-  size_t line = 0;       // index of the source line
-  bool placed = false;   // it has an address: it emits or reserves something
+  size_t line = 0;      // index of the source line
+  bool placed = false;  // it has an address: it emits or reserves something
   object::SectionKind section = object::SectionKind::Code;
   uint32_t address = 0;
   std::vector<uint8_t> bytes;  // relocated fields hold zero until linked
@@ -57,7 +57,7 @@ class Assembler {
   const std::vector<ListingEntry>& listing() const { return listing_; }
   std::vector<CrossReference> cross_reference() const;
 
-  static constexpr size_t kPassLimit = 100;  // beyond those a pass is known to need
+  static constexpr size_t kPassLimit = 100;             // beyond those a pass is known to need
   static constexpr uint32_t kSectionLimit = 0x1000000;  // 24-bit addresses
 
  private:
@@ -113,7 +113,8 @@ class Assembler {
   void emit(Pass& pass, Statement& statement);
   void emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row, ListingEntry& entry);
   void emit_data(Pass& pass, Statement& statement, ListingEntry& entry);
-  bool compute_field(Pass& pass, Statement& statement, const isa::Instruction& row, size_t index, Field& field);
+  bool compute_field(Pass& pass, Statement& statement, const isa::Instruction& row, size_t index,
+                     Field& field);
   bool byte_field(Statement& statement, const Value& value, Field& field, const char* what);
   bool word_field(Statement& statement, const Value& value, Field& field, int64_t low, int64_t high);
   bool relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,

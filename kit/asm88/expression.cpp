@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "kit/asm88/expression.h"
+#include <algorithm>
 
 #include <array>
 #include <cctype>
@@ -111,11 +111,15 @@ class Parser {
     if (at_ >= end_) return false;
     const Token& token = tokens_[at_];
     if (token.kind == TokenKind::Operator) {
-      if (token.text == "-") { op = Op::Neg;
-      } else if (token.text == "+") { op = Op::Plus;
-      } else if (token.text == "~") { op = Op::Not;
-      } else { return false;
-}
+      if (token.text == "-") {
+        op = Op::Neg;
+      } else if (token.text == "+") {
+        op = Op::Plus;
+      } else if (token.text == "~") {
+        op = Op::Not;
+      } else {
+        return false;
+      }
       return true;
     }
     return function_op(token, op);
@@ -160,15 +164,10 @@ class Parser {
         node->local = token.kind == TokenKind::LocalLabel;
         return node;
       }
-      case TokenKind::Dollar:
-        ++at_;
-        return make_node(Expr::Kind::Here);
-      case TokenKind::LeftParen:
-        return parenthesized();
-      case TokenKind::String:
-        return fail("A string is no number: \"" + token.text + "\"");
-      default:
-        return fail("Unexpected " + token.text + " in expression");
+      case TokenKind::Dollar: ++at_; return make_node(Expr::Kind::Here);
+      case TokenKind::LeftParen: return parenthesized();
+      case TokenKind::String: return fail("A string is no number: \"" + token.text + "\"");
+      default: return fail("Unexpected " + token.text + " in expression");
     }
   }
 
@@ -250,7 +249,8 @@ Evaluation evaluate_unary(Op op, Value operand) {
   if (op == Op::Plus) return success(std::move(operand));
   if (!operand.absolute()) {
     AddressFunction function = function_of(op);
-    if (function == AddressFunction::None || operand.function != AddressFunction::None) return not_relocatable(op);
+    if (function == AddressFunction::None || operand.function != AddressFunction::None)
+      return not_relocatable(op);
     operand.function = function;
     return success(std::move(operand));
   }
@@ -263,7 +263,8 @@ Evaluation evaluate_unary(Op op, Value operand) {
 }
 
 bool same_base(const Value& a, const Value& b) {
-  if (a.base != b.base || a.function != AddressFunction::None || b.function != AddressFunction::None) return false;
+  if (a.base != b.base || a.function != AddressFunction::None || b.function != AddressFunction::None)
+    return false;
   return a.base == Value::Base::Section ? a.section == b.section : a.symbol == b.symbol;
 }
 
@@ -279,7 +280,8 @@ Evaluation evaluate_relocatable_sum(Op op, Value left, const Value& right) {
     return success(std::move(left));
   }
   if (op == Op::Sub && same_base(left, right)) {
-    return success(Value::number(wrap(static_cast<uint64_t>(left.offset) - static_cast<uint64_t>(right.offset))));
+    return success(
+        Value::number(wrap(static_cast<uint64_t>(left.offset) - static_cast<uint64_t>(right.offset))));
   }
   return not_relocatable(op);
 }
@@ -293,7 +295,8 @@ Evaluation evaluate_absolute(Op op, int64_t a, int64_t b) {
     case Op::Div:
     case Op::Mod:
       if (b == 0) return failure("Division by zero");
-      if (a == std::numeric_limits<int64_t>::min() && b == -1) return success(Value::number(op == Op::Div ? a : 0));
+      if (a == std::numeric_limits<int64_t>::min() && b == -1)
+        return success(Value::number(op == Op::Div ? a : 0));
       return success(Value::number(op == Op::Div ? a / b : a % b));
     case Op::Shl: return success(Value::number(b < 0 || b > 63 ? 0 : wrap(ua << b)));
     case Op::Shr: return success(Value::number(b < 0 || b > 63 ? (a < 0 ? -1 : 0) : a >> b));
@@ -313,16 +316,14 @@ Evaluation evaluate_binary(Op op, Value left, Value right) {
 Evaluation evaluate_symbol(const Expr& expr, SymbolValues& symbols) {
   Value value;
   switch (symbols.value_of(expr, value)) {
-    case SymbolValues::Status::Known:
-      return success(std::move(value));
+    case SymbolValues::Status::Known: return success(std::move(value));
     case SymbolValues::Status::NotYet: {
       Evaluation result;
       result.status = Evaluation::Status::NotYet;
       result.error = "Symbol " + expr.name + " has no value (it depends on itself)";
       return result;
     }
-    case SymbolValues::Status::Undefined:
-      break;
+    case SymbolValues::Status::Undefined: break;
   }
   return failure("Undefined symbol " + expr.name);
 }
@@ -348,12 +349,9 @@ int64_t apply_address_function(AddressFunction function, int64_t address) {
 
 Evaluation evaluate(const Expr& expr, SymbolValues& symbols) {
   switch (expr.kind) {
-    case Expr::Kind::Number:
-      return success(Value::number(expr.number));
-    case Expr::Kind::Here:
-      return success(symbols.here());
-    case Expr::Kind::Symbol:
-      return evaluate_symbol(expr, symbols);
+    case Expr::Kind::Number: return success(Value::number(expr.number));
+    case Expr::Kind::Here: return success(symbols.here());
+    case Expr::Kind::Symbol: return evaluate_symbol(expr, symbols);
     case Expr::Kind::Unary: {
       Evaluation operand = evaluate(*expr.left, symbols);
       if (!operand.ok()) return operand;

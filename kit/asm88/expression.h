@@ -27,7 +27,7 @@ struct Value {
   enum class Base : uint8_t { Absolute, Section, External };
   Base base = Base::Absolute;
   object::SectionKind section = object::SectionKind::Code;  // Base::Section
-  std::string symbol;                       // Base::External: the imported name
+  std::string symbol;                                       // Base::External: the imported name
   int64_t offset = 0;  // the number, the offset in the section, or the constant added to the symbol
   AddressFunction function = AddressFunction::None;
 
@@ -39,7 +39,25 @@ struct Value {
   }
 };
 
-enum class Op : uint8_t { Neg, Plus, Not, Pod, Lod, Boc, Loc, Mul, Div, Mod, Add, Sub, Shl, Shr, And, Xor, Or };
+enum class Op : uint8_t {
+  Neg,
+  Plus,
+  Not,
+  Pod,
+  Lod,
+  Boc,
+  Loc,
+  Mul,
+  Div,
+  Mod,
+  Add,
+  Sub,
+  Shl,
+  Shr,
+  And,
+  Xor,
+  Or
+};
 
 struct Expr {
   enum class Kind : uint8_t { Number, Symbol, Here, Unary, Binary };

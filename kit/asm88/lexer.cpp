@@ -121,18 +121,24 @@ struct Scanner {
       case ':': kind = TokenKind::Colon; break;
       case '#': kind = TokenKind::Hash; break;
       case '$': kind = TokenKind::Dollar; break;
-      case '+': case '-': case '*': case '/': case '%': case '&': case '|': case '^': case '~':
-        break;
-      case '<': case '>':
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case '%':
+      case '&':
+      case '|':
+      case '^':
+      case '~': break;
+      case '<':
+      case '>':
         if (at + 1 < text.size() && text[at + 1] == c) {
           tokens.push_back(Token{TokenKind::Operator, std::string(2, c), 0});
           at += 2;
           return true;
         }
         [[fallthrough]];
-      default:
-        error = "Unexpected character " + shown_char(c);
-        return false;
+      default: error = "Unexpected character " + shown_char(c); return false;
     }
     tokens.push_back(Token{kind, std::string(1, c), 0});
     ++at;
@@ -169,7 +175,9 @@ std::string shown_char(char c) {
   return std::string(1, digits[byte >> 4]) + digits[byte & 15] + "h";
 }
 
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@'; }
+bool is_name_start(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@';
+}
 
 bool is_name_char(char c) { return is_name_start(c) || is_digit(c) || c == '$'; }
 

@@ -12,21 +12,14 @@ using Kind = isa::OperandKind;
 bool fits(const isa::Operand& pattern, const ParsedOperand& operand) {
   switch (pattern.kind) {
     case Kind::Register:
-    case Kind::Condition:
-      return operand.form == Form::Word && operand.word == pattern.name;
-    case Kind::Immediate:
-      return operand.form == Form::Immediate;
+    case Kind::Condition: return operand.form == Form::Word && operand.word == pattern.name;
+    case Kind::Immediate: return operand.form == Form::Immediate;
     case Kind::Absolute:
-    case Kind::Vector:
-      return operand.form == Form::Memory;
-    case Kind::BrOffset:
-      return operand.form == Form::BrOffset;
-    case Kind::Indirect:
-      return operand.form == Form::Indirect && operand.word == pattern.name;
-    case Kind::IndexDisp:
-      return operand.form == Form::IndexDisp && operand.word == pattern.name;
-    case Kind::IndexL:
-      return operand.form == Form::IndexL && operand.word == pattern.name;
+    case Kind::Vector: return operand.form == Form::Memory;
+    case Kind::BrOffset: return operand.form == Form::BrOffset;
+    case Kind::Indirect: return operand.form == Form::Indirect && operand.word == pattern.name;
+    case Kind::IndexDisp: return operand.form == Form::IndexDisp && operand.word == pattern.name;
+    case Kind::IndexL: return operand.form == Form::IndexL && operand.word == pattern.name;
     case Kind::Relative:
       // A condition word may name a label; a register word never does.
       return operand.form == Form::Expression ||
@@ -45,7 +38,8 @@ bool row_fits(const isa::Instruction& row, const std::vector<ParsedOperand>& ope
 
 }  // namespace
 
-const isa::Instruction* match_instruction(const std::string& mnemonic, const std::vector<ParsedOperand>& operands) {
+const isa::Instruction* match_instruction(const std::string& mnemonic,
+                                          const std::vector<ParsedOperand>& operands) {
   for (const isa::Instruction* row : isa::find_mnemonic(mnemonic)) {
     if (row_fits(*row, operands)) return row;
   }

@@ -28,7 +28,8 @@
 namespace kit::asm88 {
 
 // The row of `mnemonic` (upper case) that the operands fit, or nullptr.
-const isa::Instruction* match_instruction(const std::string& mnemonic, const std::vector<ParsedOperand>& operands);
+const isa::Instruction* match_instruction(const std::string& mnemonic,
+                                          const std::vector<ParsedOperand>& operands);
 
 std::string mismatch_message(const std::string& mnemonic, const std::string& operands);
 

@@ -40,11 +40,10 @@ std::string byte_run(const std::vector<uint8_t>& bytes, size_t from) {
 std::string value_text(const Value& value) {
   switch (value.base) {
     case Value::Base::Section:
-      return std::string(1, section_letter(value.section)) + " " + hex(static_cast<uint64_t>(value.offset), 6);
-    case Value::Base::External:
-      return value.symbol;
-    case Value::Base::Absolute:
-      break;
+      return std::string(1, section_letter(value.section)) + " " +
+             hex(static_cast<uint64_t>(value.offset), 6);
+    case Value::Base::External: return value.symbol;
+    case Value::Base::Absolute: break;
   }
   return hex(static_cast<uint32_t>(value.offset), 8);
 }
@@ -73,8 +72,8 @@ void write_listing(std::string& out, const SourceText& source, const std::vector
     const std::string place = entry.placed ? place_text(entry, 0) : "";
     out += number + padded(place, 10) + padded(contents_text(entry), 28) + line.text + "\n";
     for (size_t from = kBytesPerLine; from < entry.bytes.size(); from += kBytesPerLine) {
-      out += "        " + padded(place_text(entry, static_cast<uint32_t>(from)), 10) + byte_run(entry.bytes, from) +
-             "\n";
+      out += "        " + padded(place_text(entry, static_cast<uint32_t>(from)), 10) +
+             byte_run(entry.bytes, from) + "\n";
     }
   }
 }
@@ -105,8 +104,8 @@ void write_cross_reference(std::string& out, const Diagnostics& diagnostics,
 
 }  // namespace
 
-std::string make_report(const std::string& input_name, const SourceText& source, const Diagnostics& diagnostics,
-                        const Assembler& assembler, ReportOptions options) {
+std::string make_report(const std::string& input_name, const SourceText& source,
+                        const Diagnostics& diagnostics, const Assembler& assembler, ReportOptions options) {
   std::string out = "asm88 report for " + input_name + "\n";
   for (const std::string& line : diagnostics.lines()) out += line + "\n";
   if (options.listing) write_listing(out, source, source.files, assembler.listing());

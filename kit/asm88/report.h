@@ -16,7 +16,7 @@ struct ReportOptions {
   bool cross_reference = false;
 };
 
-std::string make_report(const std::string& input_name, const SourceText& source, const Diagnostics& diagnostics,
-                        const Assembler& assembler, ReportOptions options);
+std::string make_report(const std::string& input_name, const SourceText& source,
+                        const Diagnostics& diagnostics, const Assembler& assembler, ReportOptions options);
 
 }  // namespace kit::asm88

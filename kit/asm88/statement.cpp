@@ -147,7 +147,8 @@ class LineParser {
   bool equ_follows() const {
     size_t at = at_;
     while (at < text_.size() && is_blank(text_[at])) ++at;
-    if (at == at_ || text_.size() - at < 3 || to_upper(std::string_view(text_).substr(at, 3)) != "EQU") return false;
+    if (at == at_ || text_.size() - at < 3 || to_upper(std::string_view(text_).substr(at, 3)) != "EQU")
+      return false;
     return at + 3 == text_.size() || is_blank(text_[at + 3]) || text_[at + 3] == ';';
   }
 
@@ -177,7 +178,8 @@ class LineParser {
       statement_.labels.clear();
       return parse_equ(name);
     }
-    if (folded == "CODE" || folded == "DATA") return parse_section(folded == "CODE" ? SectionKind::Code : SectionKind::Data);
+    if (folded == "CODE" || folded == "DATA")
+      return parse_section(folded == "CODE" ? SectionKind::Code : SectionKind::Data);
     if (folded == "EXTERNAL") return parse_external();
     if (folded == "DB" || folded == "DW") return parse_data(folded == "DB" ? 1 : 2);
     if (folded == "ORG") return parse_org();
@@ -306,7 +308,8 @@ class LineParser {
                tokens_[inner.begin + 1].kind == TokenKind::Operator &&
                (tokens_[inner.begin + 1].text == "+" || tokens_[inner.begin + 1].text == "-")) {
       operand.word = base;
-      if (inner.size() == 3 && tokens_[inner.begin + 1].text == "+" && is_word(tokens_[inner.begin + 2], "L")) {
+      if (inner.size() == 3 && tokens_[inner.begin + 1].text == "+" &&
+          is_word(tokens_[inner.begin + 2], "L")) {
         operand.form = Form::IndexL;
         return operand;
       }
@@ -402,7 +405,9 @@ class LineParser {
 
 }  // namespace
 
-bool is_local_label(const std::string& name) { return !name.empty() && name.back() == '$' && is_digit(name[0]); }
+bool is_local_label(const std::string& name) {
+  return !name.empty() && name.back() == '$' && is_digit(name[0]);
+}
 
 Statement parse_statement(const std::string& text, Location where, Diagnostics& diagnostics) {
   return LineParser(text, where, diagnostics).run();

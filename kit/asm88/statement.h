@@ -47,7 +47,7 @@ enum class StatementKind {
   Text,         // $jis
   Equ,
   Org,
-  Section,      // code / data
+  Section,  // code / data
   External,
   End,
 };
@@ -55,7 +55,7 @@ enum class StatementKind {
 struct Statement {
   size_t line = 0;  // index of the source line
   Location where;
-  int scope = 0;  // the span between two ordinary labels that local labels belong to
+  int scope = 0;                    // the span between two ordinary labels that local labels belong to
   std::vector<std::string> labels;  // as written: names and N$
   StatementKind kind = StatementKind::Empty;
 
@@ -63,15 +63,15 @@ struct Statement {
   const isa::Instruction* long_row = nullptr;  // Branch: the long form, or none for conditions without one
   std::vector<ParsedOperand> operands;         // Instruction, Branch
 
-  std::vector<DataItem> items;  // Bytes, Words
-  ExprPtr expr;                 // Reserve: the count; Equ, Org: the value
-  uint32_t unit = 1;            // Reserve: bytes per counted item
-  std::string text;             // Text: its bytes; Equ: the name defined
+  std::vector<DataItem> items;                              // Bytes, Words
+  ExprPtr expr;                                             // Reserve: the count; Equ, Org: the value
+  uint32_t unit = 1;                                        // Reserve: bytes per counted item
+  std::string text;                                         // Text: its bytes; Equ: the name defined
   object::SectionKind section = object::SectionKind::Code;  // Section
-  std::vector<std::string> names;           // External
+  std::vector<std::string> names;                           // External
 
   // Set while assembling.
-  bool failed = false;  // an error was reported for the line: it emits nothing more
+  bool failed = false;     // an error was reported for the line: it emits nothing more
   bool long_form = false;  // Branch: grown to the long row
   object::SectionKind placed_in = object::SectionKind::Code;
   uint32_t address = 0;  // its offset in `placed_in`

@@ -1,5 +1,6 @@
 #include "kit/base/file_io.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <utility>
-#include <unistd.h>
 
 namespace kit::base {
 

@@ -77,10 +77,10 @@ class FontReader {
     char extra = 0;
     if (std::sscanf(head.c_str(), "code %x %c", &code, &extra) != 1 || code > 0xFF) {
       return fail(head_line, "expected \"code XX\" or \"box\", not \"" + head + "\"");
-}
+    }
     if (!font.glyphs.emplace(static_cast<int>(code), glyph).second) {
       return fail(head_line, "code " + head.substr(5) + " has two glyphs");
-}
+    }
     return true;
   }
 
@@ -92,7 +92,7 @@ class FontReader {
         glyph[static_cast<size_t>(column)] |= static_cast<uint8_t>(1u << row);
       } else if (c != '.') {
         return fail(line_number_, "a glyph row holds only '#' and '.'");
-}
+      }
     }
     return true;
   }
@@ -170,8 +170,8 @@ bool covers_include_ranges(const Font& font, const std::string& path) {
         std::cerr << path << ": code " << hex_byte(static_cast<unsigned>(code), "%02Xh") << " has no glyph\n";
         return false;
       }
-}
-}
+    }
+  }
   return true;
 }
 

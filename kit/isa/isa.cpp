@@ -31,12 +31,12 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-constexpr std::array<std::string_view, 20> kRegisterWords = {"A",  "B",  "L",  "H",  "BA", "HL", "IX",
-                                                            "IY", "SP", "BR", "SC", "NB", "CB", "EP",
-                                                            "XP", "YP", "IP", "PC", "ALL", "ALE"};
-constexpr std::array<std::string_view, 20> kConditionWords = {
-    "C",  "NC", "Z",  "NZ", "LT", "LE",  "GT",  "GE",  "V",   "NV",
-    "P",  "M",  "F0", "F1", "F2", "F3", "NF0", "NF1", "NF2", "NF3"};
+constexpr std::array<std::string_view, 20> kRegisterWords = {"A",  "B",  "L",  "H",  "BA",  "HL", "IX",
+                                                             "IY", "SP", "BR", "SC", "NB",  "CB", "EP",
+                                                             "XP", "YP", "IP", "PC", "ALL", "ALE"};
+constexpr std::array<std::string_view, 20> kConditionWords = {"C",  "NC", "Z",   "NZ",  "LT",  "LE", "GT",
+                                                              "GE", "V",  "NV",  "P",   "M",   "F0", "F1",
+                                                              "F2", "F3", "NF0", "NF1", "NF2", "NF3"};
 
 template <size_t N>
 bool contains(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -103,15 +103,18 @@ int hex_byte(std::string_view text, int line, std::string_view what) {
   const int high = text.size() == 2 ? base::hex_digit(text[0]) : -1;
   const int low = text.size() == 2 ? base::hex_digit(text[1]) : -1;
   if (high < 0 || low < 0) {
-    throw TableError("line " + std::to_string(line) + ": bad " + std::string(what) + " '" + std::string(text) + "'");
+    throw TableError("line " + std::to_string(line) + ": bad " + std::string(what) + " '" +
+                     std::string(text) + "'");
   }
   return high * 16 + low;
 }
 
 int small_number(std::string_view text, int line, std::string_view what) {
-  if (text.empty() || text.size() > 3 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    throw TableError("line " + std::to_string(line) + ": bad " + std::string(what) + " '" + std::string(text) + "'");
+  if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      })) {
+    throw TableError("line " + std::to_string(line) + ": bad " + std::string(what) + " '" +
+                     std::string(text) + "'");
   }
   return std::stoi(std::string(text));
 }
@@ -126,9 +129,20 @@ struct Placeholder {
 };
 
 constexpr std::array<Placeholder, 14> kPlaceholders = {{
-    {"nn", "#nn", 0},   {"nn", "#mmnn", 0}, {"mm", "#mmnn", 1}, {"ll", "[hhll]", 0}, {"hh", "[hhll]", 1},
-    {"ll", "[BR:ll]", 0}, {"hh", "#hh", 0},  {"dd", "+dd]", 0},   {"rr", "rr", 0},     {"rr", "qqrr", 0},
-    {"qq", "qqrr", 1},  {"kk", "[kk]", 0},  {"bb", "#bb", 0},    {"pp", "#pp", 0},
+    {"nn", "#nn", 0},
+    {"nn", "#mmnn", 0},
+    {"mm", "#mmnn", 1},
+    {"ll", "[hhll]", 0},
+    {"hh", "[hhll]", 1},
+    {"ll", "[BR:ll]", 0},
+    {"hh", "#hh", 0},
+    {"dd", "+dd]", 0},
+    {"rr", "rr", 0},
+    {"rr", "qqrr", 0},
+    {"qq", "qqrr", 1},
+    {"kk", "[kk]", 0},
+    {"bb", "#bb", 0},
+    {"pp", "#pp", 0},
 }};
 
 bool operand_carries(const Operand& operand, const Placeholder& placeholder) {
@@ -149,18 +163,19 @@ EncodingByte field_byte(std::string_view name, const std::vector<Operand>& opera
       return byte;
     }
   }
-  throw TableError("line " + std::to_string(line) + ": no operand holds the field '" + std::string(name) + "'");
+  throw TableError("line " + std::to_string(line) + ": no operand holds the field '" + std::string(name) +
+                   "'");
 }
 
 // Placeholders are written in lower case, fixed bytes in upper-case hex.
 bool is_placeholder(std::string_view token) {
-  return !token.empty() &&
-         std::all_of(token.begin(), token.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+  return !token.empty() && std::all_of(token.begin(), token.end(),
+                                       [](char c) { return std::islower(static_cast<unsigned char>(c)); });
 }
 
 // "enc CE,05,nn; remarks" -> the encoding bytes; `notes` gets the remarks.
-std::vector<EncodingByte> parse_encoding(std::string_view column, const std::vector<Operand>& operands, int line,
-                                         std::string& notes) {
+std::vector<EncodingByte> parse_encoding(std::string_view column, const std::vector<Operand>& operands,
+                                         int line, std::string& notes) {
   if (column.substr(0, 4) != "enc ") {
     throw TableError("line " + std::to_string(line) + ": the notes do not start with the encoding");
   }
@@ -185,11 +200,13 @@ std::vector<EncodingByte> parse_encoding(std::string_view column, const std::vec
 // and the prefix and opcode where the encoding puts them.
 void check_row(const Instruction& row, int line) {
   const std::string where = "line " + std::to_string(line) + ": ";
-  if (static_cast<int>(row.encoding.size()) != row.length) throw TableError(where + "encoding and length differ");
+  if (static_cast<int>(row.encoding.size()) != row.length)
+    throw TableError(where + "encoding and length differ");
   size_t at = 0;
   if (row.prefix != Prefix::None) {
     const uint8_t prefix = row.prefix == Prefix::CE ? 0xCE : 0xCF;
-    if (!row.encoding[0].fixed || row.encoding[0].value != prefix) throw TableError(where + "encoding lacks the prefix");
+    if (!row.encoding[0].fixed || row.encoding[0].value != prefix)
+      throw TableError(where + "encoding lacks the prefix");
     at = 1;
   }
   if (at >= row.encoding.size() || !row.encoding[at].fixed || row.encoding[at].value != row.opcode) {
@@ -210,7 +227,9 @@ void check_row(const Instruction& row, int line) {
 void parse_cycles(std::string_view text, int line, Instruction& row) {
   size_t slash = text.find('/');
   row.cycles = small_number(text.substr(0, slash), line, "cycle count");
-  row.cycles_not_taken = slash == std::string_view::npos ? row.cycles : small_number(text.substr(slash + 1), line, "cycle count");
+  row.cycles_not_taken = slash == std::string_view::npos
+                             ? row.cycles
+                             : small_number(text.substr(slash + 1), line, "cycle count");
 }
 
 Prefix parse_prefix(std::string_view text, int line) {
@@ -232,7 +251,8 @@ Instruction parse_row(std::string_view text, int line) {
   if (row.mnemonic.empty()) throw TableError("line " + std::to_string(line) + ": no mnemonic");
   std::string_view operands = trim(columns[3]);
   if (!operands.empty()) {
-    for (std::string_view operand : split(operands, ',')) row.operands.push_back(parse_operand(trim(operand), line));
+    for (std::string_view operand : split(operands, ','))
+      row.operands.push_back(parse_operand(trim(operand), line));
   }
   row.length = small_number(columns[4], line, "length");
   parse_cycles(columns[5], line, row);

@@ -48,7 +48,7 @@ struct EncodingByte {
 
 struct Instruction {
   Prefix prefix = Prefix::None;
-  uint8_t opcode = 0;  // the byte after the prefix, or the first byte
+  uint8_t opcode = 0;    // the byte after the prefix, or the first byte
   std::string mnemonic;  // upper case
   std::vector<Operand> operands;
   int length = 0;

@@ -9,8 +9,8 @@
 
 namespace kit::link88 {
 
-using object::SectionKind;
 using object::kAddressSpace;
+using object::SectionKind;
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string trimmed(const std::string& text) { return std::string(base::trim(tex
 bool has_control_characters(const std::string& line) {
   for (unsigned char c : line) {
     if (c < 0x20 && c != '\t' && c != '\r') return true;
-}
+  }
   return false;
 }
 
@@ -116,7 +116,8 @@ std::optional<uint32_t> parse_address(const std::string& text) {
   }
   uint64_t value = 0;
   auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return std::nullopt;
+  if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+    return std::nullopt;
   if (value >= kAddressSpace) return std::nullopt;
   return uint32_t(value);
 }

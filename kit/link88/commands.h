@@ -16,7 +16,7 @@ struct Command {
   enum class Kind { Output, Location, Input } kind = Kind::Input;
   std::string name;  // Output: the absolute file; Input: an object or library
   object::SectionKind section = object::SectionKind::Code;  // Location: which one it moves
-  uint32_t address = 0;                     // Location: where it now is
+  uint32_t address = 0;                                     // Location: where it now is
   int line = 0;
 };
 

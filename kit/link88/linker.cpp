@@ -8,23 +8,23 @@
 namespace kit::link88 {
 
 using object::AbsoluteImage;
+using object::bank_of;
 using object::Chunk;
+using object::field_width;
+using object::kAddressSpace;
 using object::Library;
+using object::logical_code_address;
 using object::ObjectFile;
+using object::page_of;
+using object::physical;
 using object::PlacedArea;
 using object::PlacedChunk;
-using object::RelocKind;
 using object::Relocation;
+using object::RelocKind;
 using object::Section;
 using object::SectionKind;
 using object::Symbol;
 using object::SymbolPlace;
-using object::bank_of;
-using object::field_width;
-using object::kAddressSpace;
-using object::logical_code_address;
-using object::page_of;
-using object::physical;
 
 namespace {
 
@@ -54,7 +54,8 @@ void Linker::set_location(SectionKind section, uint32_t address) {
   (section == SectionKind::Code ? code_at_ : data_at_) = address;
 }
 
-uint32_t Linker::place_section(const Section& section, std::optional<uint32_t>& location, const std::string& name) {
+uint32_t Linker::place_section(const Section& section, std::optional<uint32_t>& location,
+                               const std::string& name) {
   if (section.size == 0) return location.value_or(0);
   if (!location) {
     error(name + ": no location for its " + section_word(section.kind) + " (+" + section_word(section.kind) +
@@ -95,9 +96,9 @@ void Linker::register_globals(size_t placed_index) {
     if (!symbol.global || symbol.place == SymbolPlace::Undefined) continue;
     auto [where, inserted] = globals_.emplace(symbol.name, Definition{placed_index, i});
     if (!inserted) {
-      error("symbol '" + symbol.name + "' defined in " + placed_[where->second.first].name + " and again in " +
-            placed.name);
-}
+      error("symbol '" + symbol.name + "' defined in " + placed_[where->second.first].name +
+            " and again in " + placed.name);
+    }
   }
 }
 
@@ -107,15 +108,15 @@ std::set<std::string> Linker::wanted_symbols() const {
   for (const Placed& placed : placed_) {
     for (const Symbol& symbol : placed.object.symbols) {
       if (symbol.place == SymbolPlace::Undefined && !globals_.count(symbol.name)) wanted.insert(symbol.name);
-}
-}
+    }
+  }
   return wanted;
 }
 
 bool Linker::defines_any(const ObjectFile& member, const std::set<std::string>& wanted) const {
   for (const Symbol& symbol : member.symbols) {
     if (symbol.global && symbol.place != SymbolPlace::Undefined && wanted.count(symbol.name)) return true;
-}
+  }
   return false;
 }
 
@@ -197,8 +198,9 @@ std::optional<uint32_t> Linker::field_value(const Placed& placed, const Relocati
   const int64_t distance = int64_t(logical_code_address(s)) - int64_t(logical_code_address(p));
   const FieldRange range = reloc.kind == RelocKind::Rel8 ? FieldRange{-128, 127} : FieldRange{-32768, 32767};
   if (distance < range.low || distance > range.high) {
-    error_at(placed, reloc.source_line,
-             "relative branch to " + target_name + " out of range (distance " + std::to_string(distance) + ")");
+    error_at(
+        placed, reloc.source_line,
+        "relative branch to " + target_name + " out of range (distance " + std::to_string(distance) + ")");
     return std::nullopt;
   }
   return uint32_t(distance) & (reloc.kind == RelocKind::Rel8 ? 0xFF : 0xFFFF);
@@ -229,10 +231,10 @@ std::vector<PlacedArea> Linker::placed_areas() const {
   for (const Placed& placed : placed_) {
     if (placed.object.code.size > 0) {
       areas.push_back({SectionKind::Code, placed.code_base, placed.object.code.size, placed.name});
-}
+    }
     if (placed.object.data.size > 0) {
       areas.push_back({SectionKind::Data, placed.data_base, placed.object.data.size, placed.name});
-}
+    }
   }
   return areas;
 }
@@ -269,9 +271,9 @@ void Linker::check_pages(const std::vector<PlacedArea>& areas) {
     if (first != last) {
       error(area_text(area) + " crosses a 64 KB page boundary");
     } else if (first != page) {
-      error(area_text(area) + " lies in page " + hex_byte(first) + ", not in page " + hex_byte(page) + " of " +
-            page_owner);
-}
+      error(area_text(area) + " lies in page " + hex_byte(first) + ", not in page " + hex_byte(page) +
+            " of " + page_owner);
+    }
   }
 }
 
@@ -292,14 +294,14 @@ AbsoluteImage Linker::build_image() const {
   for (const Placed& placed : placed_) {
     for (const Chunk& chunk : placed.object.code.chunks) {
       image.chunks.push_back({placed.code_base + chunk.offset, chunk.bytes});
-}
+    }
     for (const Chunk& chunk : placed.object.data.chunks) {
       image.chunks.push_back({placed.data_base + chunk.offset, chunk.bytes});
-}
+    }
     for (const Symbol& symbol : placed.object.symbols) {
       if (symbol.place == SymbolPlace::Undefined) continue;
-      image.symbols.push_back(
-          {symbol.name, symbol.place, symbol_address(placed, symbol.name).value_or(0), symbol.global, placed.name});
+      image.symbols.push_back({symbol.name, symbol.place, symbol_address(placed, symbol.name).value_or(0),
+                               symbol.global, placed.name});
     }
   }
   std::stable_sort(image.chunks.begin(), image.chunks.end(),
@@ -312,7 +314,7 @@ AbsoluteImage Linker::build_image() const {
       merged.back().bytes.insert(merged.back().bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
     } else {
       merged.push_back(std::move(chunk));
-}
+    }
   }
   image.chunks = std::move(merged);
   auto entry = globals_.find(kEntrySymbol);

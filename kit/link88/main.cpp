@@ -45,7 +45,7 @@ std::string output_name(const std::vector<kit::link88::Command>& commands) {
   std::string output = kDefaultOutput;
   for (const kit::link88::Command& command : commands) {
     if (command.kind == kit::link88::Command::Kind::Output) output = command.name;
-}
+  }
   return output;
 }
 
@@ -57,7 +57,7 @@ std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_
   output = output_name(commands);
   for (const kit::link88::CommandError& error : command_errors) {
     report("command line " + std::to_string(error.line) + ": " + error.message);
-}
+  }
   if (!command_errors.empty()) return std::nullopt;
   kit::link88::Linker linker;
   bool inputs_ok = true;

@@ -79,7 +79,8 @@ class AbsoluteParser {
     area.kind = section_word(words, 1);
     area.address = address_word(words, 2, "area address");
     area.size = hex_word(words, 3, "area size");
-    if (area.address + uint64_t(area.size) > kAddressSpace) throw ParseError{"area beyond the 24-bit address space"};
+    if (area.address + uint64_t(area.size) > kAddressSpace)
+      throw ParseError{"area beyond the 24-bit address space"};
     area.object = string_word(words, 4, "object name");
     image_.areas.push_back(std::move(area));
   }
@@ -93,7 +94,7 @@ class AbsoluteParser {
       const PlacedChunk& last = image_.chunks.back();
       if (address < last.address + uint64_t(last.bytes.size())) {
         throw ParseError{"chunk overlaps or precedes the one before"};
-}
+      }
     }
     image_.chunks.push_back(PlacedChunk{address, {}});
     run_.begin(&image_.chunks.back().bytes, length);
@@ -124,9 +125,9 @@ std::string write_absolute(const AbsoluteImage& image) {
   std::string out = std::string(kAbsoluteMagic) + "\n";
   if (image.entry) out += "entry " + hex(*image.entry) + "\n";
   for (const PlacedArea& area : image.areas) {
-    out += "area " + std::string(section_name(area.kind)) + " " + hex(area.address) + " " + hex(area.size) + " " +
-           quoted(area.object) + "\n";
-}
+    out += "area " + std::string(section_name(area.kind)) + " " + hex(area.address) + " " + hex(area.size) +
+           " " + quoted(area.object) + "\n";
+  }
   for (const PlacedChunk& chunk : image.chunks) {
     out += "chunk " + hex(chunk.address) + " " + hex(uint32_t(chunk.bytes.size())) + "\n";
     write_bytes(out, chunk.bytes);
@@ -134,7 +135,7 @@ std::string write_absolute(const AbsoluteImage& image) {
   for (const PlacedSymbol& symbol : image.symbols) {
     out += "symbol " + quoted(symbol.name) + " " + place_name(symbol.place) + " " + hex(symbol.address) +
            (symbol.global ? " global " : " local ") + quoted(symbol.object) + "\n";
-}
+  }
   out += "end\n";
   return out;
 }

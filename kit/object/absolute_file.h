@@ -38,7 +38,7 @@ struct PlacedChunk {
 struct PlacedSymbol {
   std::string name;
   SymbolPlace place = SymbolPlace::Absolute;  // never Undefined
-  uint32_t address = 0;  // physical address, or the absolute value
+  uint32_t address = 0;                       // physical address, or the absolute value
   bool global = false;
   std::string object;
 };

@@ -50,14 +50,14 @@ std::string_view section_name(SectionKind kind) { return kind == SectionKind::Co
 std::string_view reloc_name(RelocKind kind) {
   for (const auto& entry : kRelocNames) {
     if (entry.kind == kind) return entry.name;
-}
+  }
   return "?";
 }
 
 std::string_view place_name(SymbolPlace place) {
   for (const auto& entry : kPlaceNames) {
     if (entry.place == place) return entry.name;
-}
+  }
   return "?";
 }
 
@@ -85,13 +85,13 @@ void write_object_body(std::string& out, const ObjectFile& object) {
   for (const Symbol& symbol : object.symbols) {
     out += "symbol " + quoted(symbol.name) + " " + std::string(place_name(symbol.place)) + " " +
            hex(symbol.value) + (symbol.global ? " global\n" : " local\n");
-}
+  }
   for (const Relocation& reloc : object.relocations) {
     out += "reloc " + std::string(section_name(reloc.section)) + " " + hex(reloc.offset) + " " +
            std::string(reloc_name(reloc.kind)) + " " + reloc_target(reloc) + " " +
            std::to_string(reloc.addend) + " " + hex(reloc.pc_base) + " " + std::to_string(reloc.source_line) +
            "\n";
-}
+  }
   out += "end\n";
 }
 
@@ -108,7 +108,7 @@ SymbolPlace place_word(const Words& words, size_t index) {
   const std::string& word = plain_word(words, index, "a symbol place");
   for (const auto& entry : kPlaceNames) {
     if (entry.name == word) return entry.place;
-}
+  }
   throw ParseError{"unknown symbol place '" + word + "'"};
 }
 
@@ -116,7 +116,7 @@ RelocKind reloc_word(const Words& words, size_t index) {
   const std::string& word = plain_word(words, index, "a relocation kind");
   for (const auto& entry : kRelocNames) {
     if (entry.name == word) return entry.kind;
-}
+  }
   throw ParseError{"unknown relocation kind '" + word + "'"};
 }
 
@@ -165,15 +165,15 @@ class ObjectParser {
     if (!current_) throw ParseError{"chunk before any section"};
     uint32_t offset = hex_word(words, 1, "chunk offset");
     uint32_t length = hex_word(words, 2, "chunk length");
-    uint32_t previous_end = current_->chunks.empty()
-                                ? 0
-                                : current_->chunks.back().offset + uint32_t(current_->chunks.back().bytes.size());
+    uint32_t previous_end = current_->chunks.empty() ? 0
+                                                     : current_->chunks.back().offset +
+                                                           uint32_t(current_->chunks.back().bytes.size());
     if (!current_->chunks.empty() && offset < previous_end) {
       throw ParseError{"chunk overlaps or precedes the one before"};
-}
+    }
     if (offset > current_->size || length > current_->size - offset) {
       throw ParseError{"chunk outside its section"};
-}
+    }
     current_->chunks.push_back(Chunk{offset, {}});
     run_.begin(&current_->chunks.back().bytes, length);
   }
@@ -188,10 +188,11 @@ class ObjectParser {
     if (scope != "global" && scope != "local") throw ParseError{"expected global or local"};
     symbol.global = scope == "global";
     if (symbol.name.empty()) throw ParseError{"empty symbol name"};
-    if (!symbol_names_.insert(symbol.name).second) throw ParseError{"symbol '" + symbol.name + "' given twice"};
+    if (!symbol_names_.insert(symbol.name).second)
+      throw ParseError{"symbol '" + symbol.name + "' given twice"};
     if (symbol.place == SymbolPlace::Undefined && !symbol.global) {
       throw ParseError{"undefined symbol '" + symbol.name + "' is not global"};
-}
+    }
     if (symbol.place == SymbolPlace::Code || symbol.place == SymbolPlace::Data) {
       // Sections may follow symbols, so the value is checked at the end.
       placed_symbols_.push_back({object_.symbols.size(), lines_.line()});
@@ -232,7 +233,8 @@ class ObjectParser {
   void check_relocations() {
     for (auto [index, line] : placed_symbols_) {
       const Symbol& symbol = object_.symbols[index];
-      const Section& section = section_of(symbol.place == SymbolPlace::Code ? SectionKind::Code : SectionKind::Data);
+      const Section& section =
+          section_of(symbol.place == SymbolPlace::Code ? SectionKind::Code : SectionKind::Data);
       if (symbol.value > section.size) fail_at(line, "symbol '" + symbol.name + "' lies outside its section");
     }
     for (size_t i = 0; i < object_.relocations.size(); ++i) {
@@ -240,18 +242,19 @@ class ObjectParser {
       const Section& section = section_of(reloc.section);
       if (!field_in_chunk(section, reloc.offset, field_width(reloc.kind))) {
         fail_at(relocation_lines_[i], "relocated field outside the section's bytes");
-}
+      }
       if (!reloc.symbol.empty() && !symbol_names_.count(reloc.symbol)) {
         fail_at(relocation_lines_[i], "relocation names unknown symbol '" + reloc.symbol + "'");
-}
+      }
       if (reloc.pc_base > section.size) fail_at(relocation_lines_[i], "pc base outside the section");
     }
   }
 
   static bool field_in_chunk(const Section& section, uint32_t offset, uint32_t width) {
     for (const Chunk& chunk : section.chunks) {
-      if (offset >= chunk.offset && uint64_t(offset) + width <= chunk.offset + uint64_t(chunk.bytes.size())) return true;
-}
+      if (offset >= chunk.offset && uint64_t(offset) + width <= chunk.offset + uint64_t(chunk.bytes.size()))
+        return true;
+    }
     return false;
   }
 
@@ -276,7 +279,7 @@ class ObjectParser {
 uint32_t field_width(RelocKind kind) {
   for (const auto& entry : kRelocNames) {
     if (entry.kind == kind) return entry.width;
-}
+  }
   return 0;
 }
 
@@ -335,7 +338,7 @@ std::optional<Library> read_library(const std::string& text, std::string& error)
         auto words = lines.next();
         if (!is_magic(words, kLibraryMagic)) {
           throw ParseError{"not a library (no '" + std::string(kLibraryMagic) + "' line)"};
-}
+        }
         Library library;
         for (words = lines.next(); !words.empty(); words = lines.next()) {
           if (words[0] != "member") throw ParseError{"expected a 'member' record"};

@@ -55,13 +55,13 @@ struct Symbol {
 // How a relocated field is computed from S = symbol address + addend (24-bit
 // physical address) once everything is placed.
 enum class RelocKind {
-  Low8,    // S & FFh, one byte
-  Low16,   // S & FFFFh (LOD), two bytes little-endian
-  Page8,   // (S >> 16) & FFh (POD), one byte
-  Bank8,   // (S >> 15) & FFh (BOC), one byte
+  Low8,       // S & FFh, one byte
+  Low16,      // S & FFFFh (LOD), two bytes little-endian
+  Page8,      // (S >> 16) & FFh (POD), one byte
+  Bank8,      // (S >> 15) & FFh (BOC), one byte
   Logical16,  // the logical code address (LOC), two bytes
-  Rel8,    // logical(S) - logical(P), signed byte; P = the place's pc_base
-  Rel16,   // the same, signed 16 bits
+  Rel8,       // logical(S) - logical(P), signed byte; P = the place's pc_base
+  Rel16,      // the same, signed 16 bits
 };
 
 struct Relocation {

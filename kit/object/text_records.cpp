@@ -112,14 +112,14 @@ Words LineReader::next() {
 std::string string_word(const Words& words, size_t index, std::string_view what) {
   if (index >= words.size() || words[index].empty() || words[index][0] != '"') {
     throw ParseError{"expected a quoted " + std::string(what)};
-}
+  }
   return words[index].substr(1);
 }
 
 const std::string& plain_word(const Words& words, size_t index, std::string_view what) {
   if (index >= words.size() || (!words[index].empty() && words[index][0] == '"')) {
     throw ParseError{"expected " + std::string(what)};
-}
+  }
   return words[index];
 }
 
@@ -129,7 +129,7 @@ uint32_t hex_word(const Words& words, size_t index, std::string_view what) {
   auto result = std::from_chars(word.data(), word.data() + word.size(), value, 16);
   if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size()) {
     throw ParseError{"bad " + std::string(what) + " '" + word + "'"};
-}
+  }
   return value;
 }
 
@@ -139,14 +139,14 @@ int32_t decimal_word(const Words& words, size_t index, std::string_view what) {
   auto result = std::from_chars(word.data(), word.data() + word.size(), value, 10);
   if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size()) {
     throw ParseError{"bad " + std::string(what) + " '" + word + "'"};
-}
+  }
   return value;
 }
 
 void expect_count(const Words& words, size_t count) {
   if (words.size() != count) {
     throw ParseError{"'" + words[0] + "' record needs " + std::to_string(count - 1) + " fields"};
-}
+  }
 }
 
 bool is_magic(const Words& words, std::string_view magic) {

@@ -44,7 +44,7 @@ inline int Cpu::execute() {
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
     regs_.nb = regs_.cb;
-}
+  }
   return cycles;
 }
 
@@ -74,7 +74,7 @@ Stop Cpu::run() {
     execute();
     if (regs_.pc == stop_pc_ || cycles_ >= cycle_limit_) [[unlikely]] {
       check_stops();
-}
+    }
   }
   return stop_;
 }
@@ -115,10 +115,11 @@ std::string Cpu::register_text() const {
   for (int i = 0; i < 6; ++i) flags[i] = r.sc & (0x20 >> i) ? letters[i] : '-';
   flags[6] = '\0';
   char line[160];
-  std::snprintf(line, sizeof line,
-                "BA=%04X HL=%04X IX=%04X IY=%04X SP=%04X BR=%02X SC=%02X[I%d %s] NB=%02X CB=%02X EP=%02X XP=%02X "
-                "YP=%02X",
-                r.ba(), r.hl(), r.ix, r.iy, r.sp, r.br, r.sc, r.sc >> 6, flags, r.nb, r.cb, r.ep, r.xp, r.yp);
+  std::snprintf(
+      line, sizeof line,
+      "BA=%04X HL=%04X IX=%04X IY=%04X SP=%04X BR=%02X SC=%02X[I%d %s] NB=%02X CB=%02X EP=%02X XP=%02X "
+      "YP=%02X",
+      r.ba(), r.hl(), r.ix, r.iy, r.sp, r.br, r.sc, r.sc >> 6, flags, r.nb, r.cb, r.ep, r.xp, r.yp);
   return line;
 }
 

@@ -6,7 +6,9 @@ namespace kit::sim {
 
 namespace {
 
-uint8_t byte_at(std::span<const uint8_t> bytes, size_t index) { return index < bytes.size() ? bytes[index] : 0; }
+uint8_t byte_at(std::span<const uint8_t> bytes, size_t index) {
+  return index < bytes.size() ? bytes[index] : 0;
+}
 
 // The value of an operand's field, assembled from its encoding bytes.
 unsigned field_value(const isa::Instruction& row, size_t operand, std::span<const uint8_t> bytes) {
@@ -31,18 +33,12 @@ std::string operand_text(const isa::Instruction& row, size_t index, std::span<co
     case isa::OperandKind::Register:
     case isa::OperandKind::Condition:
     case isa::OperandKind::Indirect:
-    case isa::OperandKind::IndexL:
-      return operand.text;
-    case isa::OperandKind::Immediate:
-      return "#" + hex_number(field, operand.bits / 4);
-    case isa::OperandKind::Absolute:
-      return "[" + hex_number(field, 4) + "]";
-    case isa::OperandKind::Vector:
-      return "[" + hex_number(field, 2) + "]";
-    case isa::OperandKind::BrOffset:
-      return "[BR:" + hex_number(field, 2) + "]";
-    case isa::OperandKind::IndexDisp:
-      return "[" + operand.name + signed_displacement(field) + "]";
+    case isa::OperandKind::IndexL: return operand.text;
+    case isa::OperandKind::Immediate: return "#" + hex_number(field, operand.bits / 4);
+    case isa::OperandKind::Absolute: return "[" + hex_number(field, 4) + "]";
+    case isa::OperandKind::Vector: return "[" + hex_number(field, 2) + "]";
+    case isa::OperandKind::BrOffset: return "[BR:" + hex_number(field, 2) + "]";
+    case isa::OperandKind::IndexDisp: return "[" + operand.name + signed_displacement(field) + "]";
     case isa::OperandKind::Relative: {
       // Offsets count from the instruction's last byte.
       const int offset = operand.bits == 8 ? static_cast<int8_t>(field) : static_cast<int16_t>(field);

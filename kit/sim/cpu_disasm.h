@@ -13,7 +13,7 @@ namespace kit::sim {
 struct Disassembly {
   int length = 1;
   const isa::Instruction* row = nullptr;  // nullptr for an undocumented opcode
-  std::string text;  // "LD A,[IX+05h]", "JRS NZ,8123h"; "DB 0CEh,64h" when undocumented
+  std::string text;                       // "LD A,[IX+05h]", "JRS NZ,8123h"; "DB 0CEh,64h" when undocumented
 };
 
 // Decodes the instruction whose first bytes are `bytes` (four are always

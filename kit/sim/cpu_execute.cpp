@@ -38,7 +38,8 @@ void Exec::report_undocumented(Cpu& c, int length) {
   u.bank = r.cb;
   u.physical = c.code_address(r.pc);
   u.length = static_cast<uint8_t>(length);
-  for (int i = 0; i < length; ++i) u.bytes[i] = c.memory_->peek(c.code_address(static_cast<uint16_t>(r.pc + i)));
+  for (int i = 0; i < length; ++i)
+    u.bytes[i] = c.memory_->peek(c.code_address(static_cast<uint16_t>(r.pc + i)));
   c.stop_ = Stop::Undocumented;
   --c.instructions_;  // it was not executed
 }
@@ -104,7 +105,9 @@ uint16_t pop16(Cpu& c) {
 
 void set_flags(R& r, uint8_t mask, uint8_t value) { r.sc = static_cast<uint8_t>((r.sc & ~mask) | value); }
 uint8_t carry(const R& r) { return r.sc & C ? 1 : 0; }
-uint8_t zn8(unsigned value) { return static_cast<uint8_t>(((value & 0xFF) == 0 ? Z : 0) | (value & 0x80 ? N : 0)); }
+uint8_t zn8(unsigned value) {
+  return static_cast<uint8_t>(((value & 0xFF) == 0 ? Z : 0) | (value & 0x80 ? N : 0));
+}
 void set_z(R& r, bool zero) { set_flags(r, Z, zero ? Z : 0); }
 
 // ------------------------------------------------------- 8-bit arithmetic
@@ -186,13 +189,13 @@ uint8_t sub8_modes(R& r, unsigned x, unsigned y, unsigned c_in) {
 uint8_t add8(R& r, unsigned x, unsigned y, unsigned c_in) {
   if (r.sc & (D | U)) [[unlikely]] {
     return add8_modes(r, x, y, c_in);
-}
+  }
   return add8_binary(r, x, y, c_in);
 }
 uint8_t sub8(R& r, unsigned x, unsigned y, unsigned c_in) {
   if (r.sc & (D | U)) [[unlikely]] {
     return sub8_modes(r, x, y, c_in);
-}
+  }
   return sub8_binary(r, x, y, c_in);
 }
 
@@ -463,12 +466,22 @@ uint8_t sla(R& r, uint8_t x) {
   return shift_flags(r, kZCVN, static_cast<uint8_t>(x << 1), x & 0x80, overflow ? V : 0);
 }
 uint8_t sll(R& r, uint8_t x) { return shift_flags(r, Z | C | N, static_cast<uint8_t>(x << 1), x & 0x80); }
-uint8_t sra(R& r, uint8_t x) { return shift_flags(r, kZCVN, static_cast<uint8_t>((x >> 1) | (x & 0x80)), x & 1); }
+uint8_t sra(R& r, uint8_t x) {
+  return shift_flags(r, kZCVN, static_cast<uint8_t>((x >> 1) | (x & 0x80)), x & 1);
+}
 uint8_t srl(R& r, uint8_t x) { return shift_flags(r, Z | C | N, static_cast<uint8_t>(x >> 1), x & 1); }
-uint8_t rl(R& r, uint8_t x) { return shift_flags(r, Z | C | N, static_cast<uint8_t>(x << 1 | carry(r)), x & 0x80); }
-uint8_t rlc(R& r, uint8_t x) { return shift_flags(r, Z | C | N, static_cast<uint8_t>(x << 1 | x >> 7), x & 0x80); }
-uint8_t rr(R& r, uint8_t x) { return shift_flags(r, Z | C | N, static_cast<uint8_t>(x >> 1 | carry(r) << 7), x & 1); }
-uint8_t rrc(R& r, uint8_t x) { return shift_flags(r, Z | C | N, static_cast<uint8_t>(x >> 1 | x << 7), x & 1); }
+uint8_t rl(R& r, uint8_t x) {
+  return shift_flags(r, Z | C | N, static_cast<uint8_t>(x << 1 | carry(r)), x & 0x80);
+}
+uint8_t rlc(R& r, uint8_t x) {
+  return shift_flags(r, Z | C | N, static_cast<uint8_t>(x << 1 | x >> 7), x & 0x80);
+}
+uint8_t rr(R& r, uint8_t x) {
+  return shift_flags(r, Z | C | N, static_cast<uint8_t>(x >> 1 | carry(r) << 7), x & 1);
+}
+uint8_t rrc(R& r, uint8_t x) {
+  return shift_flags(r, Z | C | N, static_cast<uint8_t>(x >> 1 | x << 7), x & 1);
+}
 uint8_t cpl(R& r, uint8_t x) {
   const auto result = static_cast<uint8_t>(~x);
   set_flags(r, Z | N, zn8(result));
@@ -606,7 +619,7 @@ void push_place(Cpu& c) {
     push8(c, value);
   } else {
     push16(c, value);
-}
+  }
 }
 template <class Place>
 void pop_place(Cpu& c) {
@@ -615,7 +628,7 @@ void pop_place(Cpu& c) {
     place.set(pop8(c));
   } else {
     place.set(pop16(c));
-}
+  }
 }
 
 template <class Place>
@@ -695,7 +708,7 @@ uint16_t relative_target(Cpu& c) {
     offset = static_cast<int8_t>(fetch(c));
   } else {
     offset = static_cast<int16_t>(fetch_word(c));
-}
+  }
   return static_cast<uint16_t>(Exec::r(c).pc - 1 + offset);
 }
 
@@ -878,7 +891,7 @@ class Registry {
   void add() {
     if (!forms_.emplace(Form::key(), &Form::run).second) {
       throw std::logic_error("two executors for " + Form::key());
-}
+    }
   }
   Handler find(const std::string& key) const {
     auto found = forms_.find(key);
@@ -893,9 +906,8 @@ class Registry {
 template <template <class, class> class Form, class Dsts, class Srcs>
 void add_pairs(Registry& registry, Dsts dsts, Srcs srcs) {
   each(dsts, [&](auto dst) {
-    each(srcs, [&](auto src) {
-      registry.add<Form<typename decltype(dst)::type, typename decltype(src)::type>>();
-    });
+    each(srcs,
+         [&](auto src) { registry.add<Form<typename decltype(dst)::type, typename decltype(src)::type>>(); });
   });
 }
 template <template <class, class, class> class Form, class Ops, class Dsts, class Srcs>
@@ -950,7 +962,8 @@ void add_shifts(Registry& registry) {
                    UnaryOp<"CPL", cpl>, UnaryOp<"NEG", neg>>;
   each(Ops{}, [&](auto op) {
     using Op = typename decltype(op)::type;
-    each(List<A, B, MemBR, MemHL>{}, [&](auto place) { registry.add<Unary<Op, typename decltype(place)::type>>(); });
+    each(List<A, B, MemBR, MemHL>{},
+         [&](auto place) { registry.add<Unary<Op, typename decltype(place)::type>>(); });
   });
   registry.add<Unary<UnaryOp<"SWAP", swap_nibbles>, A>>();
   registry.add<Unary<UnaryOp<"SWAP", swap_nibbles>, MemHL>>();
@@ -958,8 +971,9 @@ void add_shifts(Registry& registry) {
 
 void add_loads(Registry& registry) {
   using Registers8 = List<A, B, L, H>;
-  add_pairs<Load>(registry, Registers8{},
-                  List<A, B, L, H, Imm8, MemBR, MemHL, MemIX, MemIY, MemAbs, MemIXd, MemIYd, MemIXL, MemIYL>{});
+  add_pairs<Load>(
+      registry, Registers8{},
+      List<A, B, L, H, Imm8, MemBR, MemHL, MemIX, MemIY, MemAbs, MemIXd, MemIYd, MemIXL, MemIYL>{});
   add_pairs<Load>(registry, List<MemHL, MemIX, MemIY, MemBR>{},
                   List<A, B, L, H, Imm8, MemBR, MemHL, MemIX, MemIY, MemIXd, MemIYd, MemIXL, MemIYL>{});
   add_pairs<Load>(registry, List<MemAbs, MemIXd, MemIYd, MemIXL, MemIYL>{}, Registers8{});
@@ -969,8 +983,8 @@ void add_loads(Registry& registry) {
   using Word = List<BA, HL, IX, IY, SP>;
   using WordMem = List<Mem16<AtAbsolute>, Mem16<AtHL>, Mem16<AtIX>, Mem16<AtIY>, Mem16<AtSPd>>;
   add_pairs<Load>(registry, Word{},
-                  List<BA, HL, IX, IY, SP, PC, Imm16, Mem16<AtAbsolute>, Mem16<AtHL>, Mem16<AtIX>, Mem16<AtIY>,
-                       Mem16<AtSPd>>{});
+                  List<BA, HL, IX, IY, SP, PC, Imm16, Mem16<AtAbsolute>, Mem16<AtHL>, Mem16<AtIX>,
+                       Mem16<AtIY>, Mem16<AtSPd>>{});
   add_pairs<Load>(registry, WordMem{}, Word{});
 
   registry.add<Exchange<BA, HL>>();
@@ -994,14 +1008,15 @@ void add_stack(Registry& registry) {
 }
 
 void add_branches(Registry& registry) {
-  using Conditions = List<
-      Always, Condition<"C", flag_is<C, true>>, Condition<"NC", flag_is<C, false>>, Condition<"Z", flag_is<Z, true>>,
-      Condition<"NZ", flag_is<Z, false>>, Condition<"LT", lt>, Condition<"LE", le>, Condition<"GT", gt>,
-      Condition<"GE", ge>, Condition<"V", flag_is<V, true>>, Condition<"NV", flag_is<V, false>>,
-      Condition<"P", flag_is<N, false>>, Condition<"M", flag_is<N, true>>, Condition<"F0", pin_is<0, true>>,
-      Condition<"F1", pin_is<1, true>>, Condition<"F2", pin_is<2, true>>, Condition<"F3", pin_is<3, true>>,
-      Condition<"NF0", pin_is<0, false>>, Condition<"NF1", pin_is<1, false>>, Condition<"NF2", pin_is<2, false>>,
-      Condition<"NF3", pin_is<3, false>>>;
+  using Conditions = List<Always, Condition<"C", flag_is<C, true>>, Condition<"NC", flag_is<C, false>>,
+                          Condition<"Z", flag_is<Z, true>>, Condition<"NZ", flag_is<Z, false>>,
+                          Condition<"LT", lt>, Condition<"LE", le>, Condition<"GT", gt>, Condition<"GE", ge>,
+                          Condition<"V", flag_is<V, true>>, Condition<"NV", flag_is<V, false>>,
+                          Condition<"P", flag_is<N, false>>, Condition<"M", flag_is<N, true>>,
+                          Condition<"F0", pin_is<0, true>>, Condition<"F1", pin_is<1, true>>,
+                          Condition<"F2", pin_is<2, true>>, Condition<"F3", pin_is<3, true>>,
+                          Condition<"NF0", pin_is<0, false>>, Condition<"NF1", pin_is<1, false>>,
+                          Condition<"NF2", pin_is<2, false>>, Condition<"NF3", pin_is<3, false>>>;
   each(Conditions{}, [&](auto condition) {
     using Cond = typename decltype(condition)::type;
     registry.add<Jrs<Cond>>();
@@ -1059,7 +1074,7 @@ std::string form_key(const isa::Instruction& row) {
   for (std::string_view other : {"#hh", "#bb", "#pp"}) {
     for (size_t at = operands.find(other); at != std::string::npos; at = operands.find(other, at)) {
       operands.replace(at, other.size(), "#nn");
-}
+    }
   }
   if (!operands.empty()) key += ' ' + operands;
   return key;

@@ -72,7 +72,8 @@ bool Device::start_user(int user, std::string& error) {
     return false;
   }
   const uint32_t slot = system_area::kFirstSlot + 4u * static_cast<uint32_t>(user - 1);
-  const uint32_t start = memory_.peek(slot) | memory_.peek(slot + 1) << 8 | uint32_t{memory_.peek(slot + 2)} << 16;
+  const uint32_t start =
+      memory_.peek(slot) | memory_.peek(slot + 1) << 8 | uint32_t{memory_.peek(slot + 2)} << 16;
   if (start == 0 && memory_.peek(slot + 3) == 0) {
     error = "the slot of user application " + std::to_string(user) + " at " + hex(slot, 6) +
             " is empty: the image has no program for it";
@@ -97,7 +98,7 @@ RunResult Device::run() {
     cpu_.set_cycle_limit(cycle_limit_);
   } else {
     cpu_.clear_cycle_limit();
-}
+  }
   fault_.reset();
   return outcome_of(run_cpu());
 }
@@ -117,10 +118,10 @@ Stop Device::run_cpu() {
 
 RunResult Device::outcome_of(Stop stop) {
   switch (stop) {
-    case Stop::StopAddress:
-      return {Outcome::Returned, ""};
+    case Stop::StopAddress: return {Outcome::Returned, ""};
     case Stop::CycleLimit:
-      return {Outcome::CycleLimit, "the cycle limit of " + std::to_string(cpu_.cycle_limit()) + " bus cycles was reached"};
+      return {Outcome::CycleLimit,
+              "the cycle limit of " + std::to_string(cpu_.cycle_limit()) + " bus cycles was reached"};
     case Stop::Undocumented: {
       const UndocumentedOpcode& u = cpu_.undocumented();
       std::string bytes = hex(u.bytes[0], 2);
@@ -143,8 +144,7 @@ RunResult Device::outcome_of(Stop stop) {
     case Stop::Requested:
       if (fault_) return *fault_;
       return {Outcome::SystemFault, "the run was stopped"};
-    case Stop::None:
-      break;
+    case Stop::None: break;
   }
   return {Outcome::SystemFault, std::string("the processor stopped: ") + stop_name(stop)};
 }
@@ -170,7 +170,8 @@ bool Device::software_interrupt(Cpu& cpu, uint8_t vector) {
     return true;
   }
   if (memory_.peek_word(vector) == system_area::kRomTrap) {
-    fault(Outcome::SystemFault, "INT [" + hex(vector, 2) + "] at " + hex(at, 6) + ": no service and no handler at this vector");
+    fault(Outcome::SystemFault,
+          "INT [" + hex(vector, 2) + "] at " + hex(at, 6) + ": no service and no handler at this vector");
     return true;
   }
   return false;  // the program installed a handler of its own
@@ -181,7 +182,7 @@ void Device::io_write(uint32_t address, uint8_t value) {
     const uint8_t old = memory_.peek(address);
     if ((old ^ value) & system_area::kGraphBit) {
       event(std::string("graphics screen ") + (value & system_area::kGraphBit ? "on" : "off"));
-}
+    }
   }
   memory_.poke(address, value);
 }
@@ -378,8 +379,9 @@ void Device::input() {
     }
   }
   for (size_t i = 0; i <= typed.size(); ++i) {
-    memory_.write(xp_address(static_cast<uint16_t>(r.ix + i)), i < typed.size() ? static_cast<uint8_t>(typed[i]) : 0);
-}
+    memory_.write(xp_address(static_cast<uint16_t>(r.ix + i)),
+                  i < typed.size() ? static_cast<uint8_t>(typed[i]) : 0);
+  }
   event("Input: \"" + typed + "\" ended by " + key_text(r.a));
 }
 

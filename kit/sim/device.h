@@ -31,7 +31,7 @@ namespace system_area {
 constexpr uint16_t kResetVector = 0x0000;
 constexpr uint16_t kZeroDivisionVector = 0x0002;
 constexpr uint16_t kReturnVector = services::address::kSysretVector;  // holds kSystemReturn
-constexpr uint16_t kSystemReturn = 0x0100;  // reaching it ends the run
+constexpr uint16_t kSystemReturn = 0x0100;                            // reaching it ends the run
 constexpr uint16_t kZeroDivisionStop = 0x0102;
 constexpr uint16_t kRomFirst = 0x0100;
 constexpr uint16_t kRomLast = 0x0FFF;
@@ -45,17 +45,17 @@ constexpr int kUsers = 4;
 
 // How a run ended; the values are zemsim's exit statuses.
 enum class Outcome : int {
-  Returned = 0,      // the program returned through the word at 00FEh
-  CommandLine = 1,   // a bad option or key script (zemsim only)
-  BadImage = 2,      // the file is no S-record image
-  EmptySlot = 3,     // the user application's slot holds no start address
-  Undocumented = 4,  // an undocumented opcode
-  ZeroDivision = 5,  // DIV with A = 0
-  CycleLimit = 6,    // the cycle limit was reached
-  KeysExhausted = 7, // a service waited for a key after the script's last
-  SystemFault = 8,   // an INT or a jump to an address of the system with no handler
-  Halted = 9,        // HALT or SLP: nothing on the device would wake it
-  OutputFailed = 10, // an output file could not be written (zemsim only)
+  Returned = 0,       // the program returned through the word at 00FEh
+  CommandLine = 1,    // a bad option or key script (zemsim only)
+  BadImage = 2,       // the file is no S-record image
+  EmptySlot = 3,      // the user application's slot holds no start address
+  Undocumented = 4,   // an undocumented opcode
+  ZeroDivision = 5,   // DIV with A = 0
+  CycleLimit = 6,     // the cycle limit was reached
+  KeysExhausted = 7,  // a service waited for a key after the script's last
+  SystemFault = 8,    // an INT or a jump to an address of the system with no handler
+  Halted = 9,         // HALT or SLP: nothing on the device would wake it
+  OutputFailed = 10,  // an output file could not be written (zemsim only)
 };
 
 struct RunResult {
@@ -98,7 +98,9 @@ class Device : private InterruptHook, private IoPort {
   void start_at(uint32_t physical);
   RunResult run();
 
-  bool graphics_shown() const { return (memory_.peek(system_area::kGraphPort) & system_area::kGraphBit) != 0; }
+  bool graphics_shown() const {
+    return (memory_.peek(system_area::kGraphPort) & system_area::kGraphBit) != 0;
+  }
   uint8_t key_mode() const { return key_mode_; }
   bool cursor_shown() const { return cursor_shown_; }
   // The value the wait timer shows now.

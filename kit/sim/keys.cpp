@@ -14,9 +14,9 @@ struct NamedKey {
   uint8_t code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", key::kEnter}, {"up", key::kUp},         {"down", key::kDown}, {"left", key::kLeft},
-    {"right", key::kRight}, {"bs", key::kBackSpace}, {"esc", key::kEscape}, {"space", ' '},
-    {"tab", key::kTab},
+    {"enter", key::kEnter}, {"up", key::kUp},       {"down", key::kDown},
+    {"left", key::kLeft},   {"right", key::kRight}, {"bs", key::kBackSpace},
+    {"esc", key::kEscape},  {"space", ' '},         {"tab", key::kTab},
 };
 
 // A {name} group, without its braces.
@@ -27,7 +27,7 @@ bool parse_named(std::string_view name, std::vector<KeyStroke>& out, std::string
       out.push_back({named.code, 0});
       return true;
     }
-}
+  }
   if (word == "idle") {
     out.push_back({0, 1});
     return true;
@@ -54,8 +54,10 @@ bool parse_escape(std::string_view script, size_t& i, std::vector<KeyStroke>& ou
   const char c = script[i + 1];
   i += 2;
   switch (c) {
-    case 'n': case 'r': out.push_back({key::kEnter, 0}); return true;
-    case '\\': case '{': out.push_back({static_cast<uint8_t>(c), 0}); return true;
+    case 'n':
+    case 'r': out.push_back({key::kEnter, 0}); return true;
+    case '\\':
+    case '{': out.push_back({static_cast<uint8_t>(c), 0}); return true;
     case 'x': {
       const int high = i < script.size() ? base::hex_digit(script[i]) : -1;
       const int low = i + 1 < script.size() ? base::hex_digit(script[i + 1]) : -1;
@@ -67,9 +69,7 @@ bool parse_escape(std::string_view script, size_t& i, std::vector<KeyStroke>& ou
       i += 2;
       return true;
     }
-    default:
-      error = std::string("unknown escape \\") + c + " in the key script";
-      return false;
+    default: error = std::string("unknown escape \\") + c + " in the key script"; return false;
   }
 }
 
@@ -91,9 +91,11 @@ std::optional<std::vector<KeyStroke>> parse_key_script(std::string_view script, 
       if (!parse_named(script.substr(i + 1, close - i - 1), strokes, error)) return std::nullopt;
       i = close + 1;
     } else {
-      if (c == '\n') { strokes.push_back({key::kEnter, 0});
-      } else if (c != '\r') { strokes.push_back({static_cast<uint8_t>(c), 0});
-}
+      if (c == '\n') {
+        strokes.push_back({key::kEnter, 0});
+      } else if (c != '\r') {
+        strokes.push_back({static_cast<uint8_t>(c), 0});
+      }
       ++i;
     }
   }

@@ -9,7 +9,9 @@ namespace kit::sim {
 
 namespace {
 
-uint32_t byte_address(int x, int y) { return lcd::kVideoRam + static_cast<uint32_t>(y * lcd::kRowBytes + x / 8); }
+uint32_t byte_address(int x, int y) {
+  return lcd::kVideoRam + static_cast<uint32_t>(y * lcd::kRowBytes + x / 8);
+}
 uint8_t bit_mask(int x) { return static_cast<uint8_t>(0x80u >> (x % 8)); }
 
 constexpr int kTextBandHeight = TextScreen::kRows * kFontCellHeight;
@@ -47,7 +49,7 @@ void Lcd::draw_glyph(int x, int y, uint8_t code) {
   const uint8_t* columns = kFontGlyphs[code];
   for (int c = 0; c < kFontCellWidth; ++c) {
     for (int r = 0; r < kFontCellHeight; ++r) set_dot(x + c, y + r, (columns[c] >> r) & 1);
-}
+  }
 }
 
 void Lcd::shift_band(int top, int height, int dx, int dy) {
@@ -67,7 +69,7 @@ void Lcd::shift_band(int top, int height, int dx, int dy) {
       const int from = from_y * lcd::kWidth + from_x;
       set_dot(x, top + y, inside_band && old[static_cast<size_t>(from)]);
     }
-}
+  }
 }
 
 std::string Lcd::picture() const {

@@ -26,7 +26,7 @@ class Lcd {
   explicit Lcd(Memory& memory) : memory_(&memory) {}
 
   static bool inside(int x, int y) { return x >= 0 && x < lcd::kWidth && y >= 0 && y < lcd::kHeight; }
-  bool dot(int x, int y) const;       // false outside the LCD
+  bool dot(int x, int y) const;         // false outside the LCD
   void set_dot(int x, int y, bool on);  // nothing outside the LCD
   void clear();
   // The glyph of `code` in the cell whose top left dot is (x, y): all 6 x 8

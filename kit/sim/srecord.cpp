@@ -12,9 +12,14 @@ using base::hex_digit;
 // How many address bytes each record type carries; 0 for types not used.
 int address_length(char type) {
   switch (type) {
-    case '0': case '1': case '5': case '9': return 2;
-    case '2': case '8': return 3;
-    case '3': case '7': return 4;
+    case '0':
+    case '1':
+    case '5':
+    case '9': return 2;
+    case '2':
+    case '8': return 3;
+    case '3':
+    case '7': return 4;
     default: return 0;
   }
 }
@@ -39,7 +44,8 @@ std::string parse_record(std::string_view line, Record& record) {
     if (high < 0 || low < 0) return "a character that is no hexadecimal digit";
     bytes.push_back(static_cast<uint8_t>(high << 4 | low));
   }
-  if (bytes.empty() || bytes[0] + 1u != bytes.size()) return "the byte count does not match the record's length";
+  if (bytes.empty() || bytes[0] + 1u != bytes.size())
+    return "the byte count does not match the record's length";
   if (bytes[0] < address_bytes + 1) return "the record is too short for its address";
   unsigned sum = 0;
   for (size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];

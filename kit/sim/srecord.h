@@ -20,9 +20,9 @@ struct SRecordChunk {
 };
 
 struct SRecordImage {
-  std::string header;               // the S0 record's data as text
+  std::string header;                // the S0 record's data as text
   std::vector<SRecordChunk> chunks;  // in file order, one per data record
-  std::optional<uint32_t> start;    // from the S7/S8/S9 record
+  std::optional<uint32_t> start;     // from the S7/S8/S9 record
 
   // Copies every chunk into memory through the host's side (no I/O effects).
   void load_into(Memory& memory) const;

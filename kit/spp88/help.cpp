@@ -11,7 +11,8 @@ const std::string_view kHelp =
     "  including file's folder, the current folder, the -I folders, then the kit's\n"
     "  include folder beside this program (../include, ../share/zem/include).\n"
     "OPTIONS\n  -o file    the output (default: the source with .ms)\n"
-    "  -I folder  one more include folder\n  -l prefix  the prefix of the names made for `local` (default __L)\n"
+    "  -I folder  one more include folder\n  -l prefix  the prefix of the names made for `local` (default "
+    "__L)\n"
     "EXIT STATUS\n  0 done, 1 an error (no output file is left)\nSEE ALSO\n  docs/kit.md\n";
 
 }  // namespace kit::spp88

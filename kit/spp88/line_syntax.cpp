@@ -48,7 +48,6 @@ bool is_name(std::string_view word) {
   return true;
 }
 
-
 std::string_view strip_comment(std::string_view line) {
   for (size_t i = 0; i < line.size();) {
     if (is_quote(line[i])) {
@@ -73,8 +72,7 @@ Statement parse_statement(std::string_view line) {
   }
   statement.word = line.substr(start, end - start);
   statement.after = line.substr(end);
-  statement.word_stands_alone =
-      end == line.size() || is_blank(line[end]) || line[end] == ';';
+  statement.word_stands_alone = end == line.size() || is_blank(line[end]) || line[end] == ';';
   return statement;
 }
 
@@ -107,8 +105,7 @@ std::vector<std::string> split_arguments(std::string_view text) {
   return arguments;
 }
 
-std::string substitute_words(std::string_view line,
-                             const std::map<std::string, std::string>& replacements) {
+std::string substitute_words(std::string_view line, const std::map<std::string, std::string>& replacements) {
   std::string result;
   result.reserve(line.size());
   for (size_t i = 0; i < line.size();) {

@@ -28,7 +28,7 @@ std::string_view strip_comment(std::string_view line);
 struct Statement {
   std::string_view label;  // without the colon
   std::string_view word;
-  std::string_view after;   // everything after `word`, comment included
+  std::string_view after;          // everything after `word`, comment included
   bool word_stands_alone = false;  // followed by a blank, `;` or the end
 };
 Statement parse_statement(std::string_view line);
@@ -42,7 +42,6 @@ std::vector<std::string> split_arguments(std::string_view text);
 
 // Replaces every whole word whose lower-case spelling is a key of
 // `replacements`; quoted text is kept as it is.
-std::string substitute_words(std::string_view line,
-                             const std::map<std::string, std::string>& replacements);
+std::string substitute_words(std::string_view line, const std::map<std::string, std::string>& replacements);
 
 }  // namespace kit::spp88

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kDirectives[] = {"include", "macro", "endm", "exitm", "local"};
 
 bool is_directive(std::string_view folded) {
-  return std::find(std::begin(kDirectives), std::end(kDirectives), folded) !=
-         std::end(kDirectives);
+  return std::find(std::begin(kDirectives), std::end(kDirectives), folded) != std::end(kDirectives);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -57,8 +56,7 @@ std::string include_name(std::string_view operand) {
   std::string_view name = base::trim(operand, kBlanks);
   if (name.size() >= 2) {
     const char open = name.front(), close = name.back();
-    if ((open == '"' && close == '"') || (open == '\'' && close == '\'') ||
-        (open == '<' && close == '>')) {
+    if ((open == '"' && close == '"') || (open == '\'' && close == '\'') || (open == '<' && close == '>')) {
       name = name.substr(1, name.size() - 2);
     }
   }
@@ -124,8 +122,7 @@ void Preprocessor::process_file(const std::string& path, const std::string& disp
     return;
   }
   if (size_t nul = text.find('\0'); nul != std::string::npos) {
-    error({display_name, line_of_offset(text, nul)},
-          "binary data (a NUL byte), not an assembler source");
+    error({display_name, line_of_offset(text, nul)}, "binary data (a NUL byte), not an assembler source");
     return;
   }
   Block block;
@@ -248,8 +245,7 @@ size_t Preprocessor::define_macro(const Block& block, size_t start) {
   return block.lines.size();
 }
 
-void Preprocessor::expand_macro(const Line& call, const std::string& key,
-                                std::string_view arguments_text) {
+void Preprocessor::expand_macro(const Line& call, const std::string& key, std::string_view arguments_text) {
   // A copy: the body may redefine the macro while it is being expanded.
   const Macro macro = macros_.at(key);
   if (std::count(active_macros_.begin(), active_macros_.end(), macro.id)) {
@@ -257,8 +253,7 @@ void Preprocessor::expand_macro(const Line& call, const std::string& key,
     return;
   }
   if (active_macros_.size() >= kMacroDepthLimit) {
-    error(call.origin, "macro calls nested more than " + std::to_string(kMacroDepthLimit) +
-                           " deep");
+    error(call.origin, "macro calls nested more than " + std::to_string(kMacroDepthLimit) + " deep");
     return;
   }
   const std::vector<std::string> arguments = split_arguments(strip_comment(arguments_text));
@@ -277,8 +272,8 @@ void Preprocessor::expand_macro(const Line& call, const std::string& key,
 
 // The body with parameters replaced by the arguments (missing ones empty)
 // and `local` names by names generated for this expansion.
-std::vector<Preprocessor::Line> Preprocessor::expansion_lines(
-    const Macro& macro, const Line& call, const std::vector<std::string>& arguments) {
+std::vector<Preprocessor::Line> Preprocessor::expansion_lines(const Macro& macro, const Line& call,
+                                                              const std::vector<std::string>& arguments) {
   std::map<std::string, std::string> replacements;
   std::vector<std::string> bad_names;
   for (const std::string& name : local_names(macro.body, bad_names)) {
@@ -308,8 +303,7 @@ void Preprocessor::include_file(const Line& line, std::string_view operand) {
   }
   // The main file is the first entry of the stack.
   if (include_stack_.size() > kIncludeDepthLimit) {
-    error(line.origin, "include files nested more than " + std::to_string(kIncludeDepthLimit) +
-                           " deep");
+    error(line.origin, "include files nested more than " + std::to_string(kIncludeDepthLimit) + " deep");
     return;
   }
   const std::string path = find_include(name, line.origin.file);
@@ -325,8 +319,7 @@ void Preprocessor::include_file(const Line& line, std::string_view operand) {
   process_file(path, path, &line.origin);
 }
 
-std::string Preprocessor::find_include(const std::string& name,
-                                       const std::string& including_file) const {
+std::string Preprocessor::find_include(const std::string& name, const std::string& including_file) const {
   if (fs::path(name).is_absolute()) return is_readable_file(name) ? name : "";
   std::vector<std::string> candidates;
   const fs::path including_dir = fs::path(including_file).parent_path();
@@ -352,8 +345,7 @@ void Preprocessor::emit(const Origin& origin, std::string_view text) {
   if (active_macros_.empty()) return;
   expansion_bytes_ += text.size() + 1;
   if (expansion_bytes_ > kExpansionByteLimit) {
-    error(origin, "macro expansions exceed " + std::to_string(kExpansionByteLimit >> 20) +
-                      " MiB");
+    error(origin, "macro expansions exceed " + std::to_string(kExpansionByteLimit >> 20) + " MiB");
     stopped_ = true;
   }
 }

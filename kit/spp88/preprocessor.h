@@ -54,7 +54,7 @@ class Preprocessor {
     std::string name;                 // as written at its definition
     std::vector<std::string> params;  // folded
     std::vector<std::string> body;
-    long id = 0;                      // tells a redefinition from the original
+    long id = 0;  // tells a redefinition from the original
   };
   enum class Flow { Continue, ExitMacro };
 
@@ -75,8 +75,8 @@ class Preprocessor {
   bool stopped() const { return stopped_; }
 
   PreprocessorOptions options_;
-  std::map<std::string, Macro> macros_;  // by folded name
-  std::vector<long> active_macros_;      // ids of the expansions in progress
+  std::map<std::string, Macro> macros_;     // by folded name
+  std::vector<long> active_macros_;         // ids of the expansions in progress
   std::vector<std::string> include_stack_;  // canonical paths of the open files
   long next_macro_id_ = 1;
   long next_local_ = 1;

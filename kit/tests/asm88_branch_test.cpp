@@ -46,14 +46,16 @@ TEST(Asm88Branch, ShortUpToTheEdgeOfASignedByteLongBeyond) {
   };
   for (const BoundaryCase& c : cases) {
     const std::string branch = std::string("\t") + c.branch + "\n";
-    const std::string source = c.backward ? "T:\n" + nops(c.filler) + branch : branch + nops(c.filler) + "T:\n";
+    const std::string source =
+        c.backward ? "T:\n" + nops(c.filler) + branch : branch + nops(c.filler) + "T:\n";
     const Assembly assembly = assemble(source);
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.error;
     const std::vector<uint8_t> code = code_bytes(assembly);
     const std::vector<uint8_t> expected = bytes_of(c.encoded);
     const size_t at = c.backward ? static_cast<size_t>(c.filler) : 0;
     ASSERT_GE(code.size(), at + expected.size());
-    EXPECT_EQ(hex_text({code.begin() + static_cast<long>(at), code.begin() + static_cast<long>(at + expected.size())}),
+    EXPECT_EQ(hex_text({code.begin() + static_cast<long>(at),
+                        code.begin() + static_cast<long>(at + expected.size())}),
               c.encoded)
         << c.branch << " over " << c.filler << (c.backward ? " backward" : " forward");
     EXPECT_TRUE(assembly.object->relocations.empty());
@@ -75,11 +77,11 @@ TEST(Asm88Branch, GrowingOneBranchCanPushAnotherOverTheEdge) {
 TEST(Asm88Branch, TargetsElsewhereTakeTheLongFormWithARelocation) {
   const Assembly assembly = assemble(
       "\texternal\text\n"
-      "\tjr\text+2\n"     // 0: long, imported
-      "\tcar\tnz,dat\n"   // 3: long, the other section
-      "\tjrs\text\n"      // 6: explicitly short
-      "\tjr\tlt,ext\n"    // 8: LT has no long form
-      "\tjr\tlt,near\n"   // 11: short, resolved here: 14 - 13
+      "\tjr\text+2\n"    // 0: long, imported
+      "\tcar\tnz,dat\n"  // 3: long, the other section
+      "\tjrs\text\n"     // 6: explicitly short
+      "\tjr\tlt,ext\n"   // 8: LT has no long form
+      "\tjr\tlt,near\n"  // 11: short, resolved here: 14 - 13
       "near:\n"
       "\tdata\n"
       "dat:\tdb\t1\n");

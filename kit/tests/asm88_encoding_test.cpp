@@ -139,7 +139,8 @@ TEST(Asm88Encoding, EveryDocumentedInstructionGivesTheTableBytes) {
   std::string source;
   for (size_t i = 0; i < rows.size(); ++i) {
     cases.push_back(case_of(rows[i], i));
-    EXPECT_EQ(cases.back().expected.size(), static_cast<size_t>(rows[i].length)) << "data line " << rows[i].line;
+    EXPECT_EQ(cases.back().expected.size(), static_cast<size_t>(rows[i].length))
+        << "data line " << rows[i].line;
     source += "\t" + cases.back().text + "\n";
   }
   const Assembly assembly = assemble(source);

@@ -18,14 +18,38 @@ TEST(Asm88Expressions, ConstantValues) {
     unsigned value;  // the 16-bit word written by dw
   };
   const Case cases[] = {
-      {"1+2*3", 7},          {"(1+2)*3", 9},        {"10-4-3", 3},        {"2+3*4-6/2", 11},
-      {"100/7", 14},         {"100%7", 2},          {"-7/2", 0xFFFD},     {"0ffh", 255},
-      {"0FFH", 255},         {"0x1F", 31},          {"1010b", 10},        {"17o", 15},
-      {"65535", 0xFFFF},     {"'A'", 65},           {"';'", 59},          {"'''", 39},
-      {"''", 0},             {"~10h", 0xFFEF},      {"-1", 0xFFFF},       {"-(2+3)", 0xFFFB},
-      {"K1|K2", 3},          {"4|2^3&1", 7},        {"6&3", 2},           {"1<<4", 16},
-      {"100h>>4", 16},       {"LATE+1", 0x301},     {"pod 123456h", 0x12}, {"lod 123456h", 0x3456},
-      {"boc 123456h", 0x24}, {"loc 123456h", 0xB456}, {"loc 4567h", 0x4567}, {"after-before", 4},
+      {"1+2*3", 7},
+      {"(1+2)*3", 9},
+      {"10-4-3", 3},
+      {"2+3*4-6/2", 11},
+      {"100/7", 14},
+      {"100%7", 2},
+      {"-7/2", 0xFFFD},
+      {"0ffh", 255},
+      {"0FFH", 255},
+      {"0x1F", 31},
+      {"1010b", 10},
+      {"17o", 15},
+      {"65535", 0xFFFF},
+      {"'A'", 65},
+      {"';'", 59},
+      {"'''", 39},
+      {"''", 0},
+      {"~10h", 0xFFEF},
+      {"-1", 0xFFFF},
+      {"-(2+3)", 0xFFFB},
+      {"K1|K2", 3},
+      {"4|2^3&1", 7},
+      {"6&3", 2},
+      {"1<<4", 16},
+      {"100h>>4", 16},
+      {"LATE+1", 0x301},
+      {"pod 123456h", 0x12},
+      {"lod 123456h", 0x3456},
+      {"boc 123456h", 0x24},
+      {"loc 123456h", 0xB456},
+      {"loc 4567h", 0x4567},
+      {"after-before", 4},
   };
   std::string source = "K1\tequ\t1\nK2:\tequ\t2\n";
   for (const Case& c : cases) source += std::string("\tdw\t") + c.expression + "\n";
@@ -96,7 +120,8 @@ TEST(Asm88Expressions, FaultsAreReportedAtTheirLine) {
       {"\tdw\t1/0\n", "prog.ms(1): Division by zero"},
       {"\texternal\text\n\tdw\text*2\n", "prog.ms(2): A relocatable value cannot take the operator *"},
       {"\texternal\text\n\tdw\tpod ext+1\n", "prog.ms(2): A relocatable value cannot take the operator +"},
-      {"\texternal\text\n\tdw\tdat-ext\ndat:\n", "prog.ms(2): A relocatable value cannot take the operator -"},
+      {"\texternal\text\n\tdw\tdat-ext\ndat:\n",
+       "prog.ms(2): A relocatable value cannot take the operator -"},
       {"\tdw\ta+1\n", "prog.ms(1): Register a in an expression"},
       {"\tdw\t(1+2\n", "prog.ms(1): Missing )"},
       {"\tdw\t1+\n", "prog.ms(1): Missing operand at the end of the expression"},
@@ -106,12 +131,14 @@ TEST(Asm88Expressions, FaultsAreReportedAtTheirLine) {
       {"\tdw\t1 2\n", "prog.ms(1): Unexpected 2 in expression"},
       {"\tdw\t" + deep + "\n", "prog.ms(1): Expression nested too deeply"},
       {"X\tequ\tY\nY\tequ\tX+1\n\tdw\tX\n", "prog.ms(1): Symbol Y has no value (it depends on itself)"},
-      {"\texternal\text\nX\tequ\text\n", "prog.ms(2): equ cannot give a second name to the imported symbol ext"},
+      {"\texternal\text\nX\tequ\text\n",
+       "prog.ms(2): equ cannot give a second name to the imported symbol ext"},
   };
   for (const Case& c : cases) {
     const Assembly assembly = assemble(c.source);
     EXPECT_EQ(assembly.run.status, 1) << c.source;
-    EXPECT_NE(assembly.run.error.find(c.message), std::string::npos) << c.source << "\n" << assembly.run.error;
+    EXPECT_NE(assembly.run.error.find(c.message), std::string::npos) << c.source << "\n"
+                                                                     << assembly.run.error;
     EXPECT_FALSE(assembly.has_object_file()) << c.source;
   }
 }

@@ -16,12 +16,12 @@ using namespace kit::object;
 TEST(Asm88LocalLabels, ReusedNumbersResolveWithinTheirSpan) {
   const Assembly assembly = assemble(
       "first:\n"
-      "1$:\tnop\n"       // 0
-      "\tjr\t1$\n"       // 1: back to 0
+      "1$:\tnop\n"  // 0
+      "\tjr\t1$\n"  // 1: back to 0
       "second:\n"
-      "1$:\tnop\n"       // 3
-      "\tjr\t1$\n"       // 4: back to 3, not to 0
-      "\tjr\tnz,2$\n"    // 6: 2$ lies beyond the next label; it is the only 2$
+      "1$:\tnop\n"     // 3
+      "\tjr\t1$\n"     // 4: back to 3, not to 0
+      "\tjr\tnz,2$\n"  // 6: 2$ lies beyond the next label; it is the only 2$
       "third:\n"
       "2$:\tld\tl,#0\n");  // 8
   ASSERT_EQ(assembly.run.status, 0) << assembly.run.error;
@@ -43,8 +43,8 @@ TEST(Asm88NumericLabels, JumpTargetsNameTheLabel) {
   const Assembly assembly = assemble(
       "\tnop\n"           // 0
       "100:\tnop\n"       // 1
-      "\tjr\t100\n"      // 2: back to 1
-      "\tld\ta,#100\n"   // 4: the number 100
+      "\tjr\t100\n"       // 2: back to 1
+      "\tld\ta,#100\n"    // 4: the number 100
       "\tjr\tnz,100\n");  // 6: back to 1
   ASSERT_EQ(assembly.run.status, 0) << assembly.run.error;
   EXPECT_EQ(hex_text(code_bytes(assembly)), "FF FF F1 FE B0 64 E7 FA");
@@ -59,7 +59,8 @@ TEST(Asm88LocalLabels, AmbiguousDoubledAndMissingLocalLabelsAreErrors) {
   const Case cases[] = {
       {"several definitions, none in this span", "a:\n1$:\tnop\nb:\n1$:\tnop\nc:\n\tjr\t1$\n",
        "prog.ms(6): Local label 1$ is defined several times, none of them between the same labels"},
-      {"twice in one span", "a:\n1$:\tnop\n1$:\tnop\n", "prog.ms(3): Local label 1$ defined twice in one span between labels"},
+      {"twice in one span", "a:\n1$:\tnop\n1$:\tnop\n",
+       "prog.ms(3): Local label 1$ defined twice in one span between labels"},
       {"never defined", "\tjr\t7$\n", "prog.ms(1): Undefined symbol 7$"},
   };
   for (const Case& c : cases) {

@@ -19,17 +19,17 @@ const char* const kSource =
     "VALUE\tequ\t1234h\n"
     "LOCALK:\tequ\t5\n"
     "\tcode\n"
-    "main:\tnop\n"          // C 0
-    "\tdb\t[3]\n"           // C 1..3, room only
-    "\tdw\t1, 2\n"          // C 4
+    "main:\tnop\n"  // C 0
+    "\tdb\t[3]\n"   // C 1..3, room only
+    "\tdw\t1, 2\n"  // C 4
     "\tdata\n"
-    "buf:\tdb\t[2*3]\n"     // D 0..5
-    "\tdb\t7\n"             // D 6
+    "buf:\tdb\t[2*3]\n"  // D 0..5
+    "\tdb\t7\n"          // D 6
     "\tcode\n"
     "tail:\t$jis\tab; c\n"  // C 8: the rest of the line, comment sign and all
     "\torg\t20h\n"
-    "far:\tnop\n"           // C 20
-    "\tld\tba,#helper\n"    // C 21
+    "far:\tnop\n"         // C 20
+    "\tld\tba,#helper\n"  // C 21
     "\tend\n"
     "\tthis line is not read\n";
 

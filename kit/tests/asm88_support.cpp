@@ -23,7 +23,9 @@ Assembly assemble_in(const fs::path& folder, const std::string& source) {
   return assembly;
 }
 
-Assembly assemble(const std::string& source) { return assemble_in(chain_test::fresh_scratch_folder(), source); }
+Assembly assemble(const std::string& source) {
+  return assemble_in(chain_test::fresh_scratch_folder(), source);
+}
 
 std::vector<uint8_t> code_bytes(const Assembly& assembly) {
   if (!assembly.object) {

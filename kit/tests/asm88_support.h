@@ -16,8 +16,8 @@ namespace kit::asm88_test {
 struct Assembly {
   chain_test::ProgramResult run;
   std::optional<object::ObjectFile> object;  // prog.o, when written and readable
-  std::string object_error;          // why read_object refused it
-  std::string report;                // prog.e
+  std::string object_error;                  // why read_object refused it
+  std::string report;                        // prog.e
   std::filesystem::path folder;
 
   bool has_object_file() const { return std::filesystem::exists(folder / "prog.o"); }

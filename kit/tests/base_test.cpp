@@ -50,9 +50,9 @@ TEST(BaseHex, DigitsAreUpperCaseAndPaddedButNeverCut) {
 }
 
 TEST(BaseHex, DigitValuesOfEitherCaseAndNothingElse) {
-  const std::vector<std::pair<char, int>> cases = {
-      {'0', 0},   {'9', 9},   {'a', 10},  {'f', 15},  {'A', 10},  {'F', 15}, {'/', -1}, {':', -1},
-      {'@', -1},  {'G', -1},  {'`', -1},  {'g', -1},  {' ', -1},  {'\0', -1}, {'\xB0', -1}};
+  const std::vector<std::pair<char, int>> cases = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15},  {'A', 10},
+                                                   {'F', 15}, {'/', -1}, {':', -1}, {'@', -1},  {'G', -1},
+                                                   {'`', -1}, {'g', -1}, {' ', -1}, {'\0', -1}, {'\xB0', -1}};
   for (const auto& [c, value] : cases) EXPECT_EQ(hex_digit(c), value) << static_cast<int>(c);
 }
 
@@ -164,7 +164,7 @@ TEST(BaseTool, TheHelpPageOnlyForALoneHelpOption) {
   const struct {
     std::vector<std::string> words;
     bool printed;
-  } cases[] = {{{"--help"}, true}, {{"-h"}, true},       {{}, false},
+  } cases[] = {{{"--help"}, true},       {{"-h"}, true},     {{}, false},
                {{"--help", "x"}, false}, {{"-help"}, false}, {{"x.s"}, false}};
   for (const auto& c : cases) {
     Arguments arguments(c.words);

@@ -23,7 +23,8 @@ TEST(DeviceKeyScript, ParsesCharactersEscapesAndNames) {
       {"a\nb\r\n", {'a', 0x0D, 'b', 0x0D}},  // a line feed is Enter, a CR is dropped
       {"\\x41\\xb1\\x00", {0x41, 0xB1, 0x00}},
       {"\\\\\\{", {'\\', '{'}},
-      {"{Enter}{up}{DOWN}{left}{right}{bs}{esc}{space}{tab}", {0x0D, 0x1E, 0x1F, 0x1D, 0x1C, 0x08, 0x1B, ' ', 0x09}},
+      {"{Enter}{up}{DOWN}{left}{right}{bs}{esc}{space}{tab}",
+       {0x0D, 0x1E, 0x1F, 0x1D, 0x1C, 0x08, 0x1B, ' ', 0x09}},
       {"{idle}z{idle 3}", {0, 'z', 0, 0, 0}},
       {"}", {'}'}},
   };
@@ -37,8 +38,8 @@ TEST(DeviceKeyScript, ParsesCharactersEscapesAndNames) {
         codes.push_back(s.code);
       } else {
         codes.insert(codes.end(), s.idle_polls, 0);
-}
-}
+      }
+    }
     EXPECT_EQ(codes, c.codes) << c.script;
   }
 }
@@ -56,7 +57,7 @@ TEST(DeviceKeyScript, RejectsMalformedEscapes) {
 std::vector<uint8_t> key_results(const std::vector<std::string>& services, const std::string& keys,
                                  Outcome expected = Outcome::Returned) {
   Program program;
-  program.bytes({0xC5, 0x00, 0x40});  // LD HL,#4000h
+  program.bytes({0xC5, 0x00, 0x40});                                                     // LD HL,#4000h
   for (const std::string& service : services) program.api(service).bytes({0x68, 0x91});  // LD [HL],A; INC HL
   DeviceRun run(program, std::vector<uint8_t>(services.size(), 0xEE), keys);
   EXPECT_EQ(run.run().outcome, expected);
@@ -66,18 +67,21 @@ std::vector<uint8_t> key_results(const std::vector<std::string>& services, const
 }
 
 TEST(DeviceKeys, WaitingServicesTakeKeysInOrder) {
-  EXPECT_EQ(key_results({"GetChar", "ReadKey", "InKeyS"}, "a{idle 2}B\\x0d"), (std::vector<uint8_t>{'a', 'B', 0x0D}));
+  EXPECT_EQ(key_results({"GetChar", "ReadKey", "InKeyS"}, "a{idle 2}B\\x0d"),
+            (std::vector<uint8_t>{'a', 'B', 0x0D}));
 }
 
 TEST(DeviceKeys, PollingServicesSeeNoKeyDuringAPauseOrAfterTheScript) {
   // SenseKey looks without taking; InKey takes; each poll uses up one idle.
-  EXPECT_EQ(key_results({"SenseKey", "InKey", "SenseKey", "InKey", "SenseKey", "InKey", "InKey"}, "q{idle 2}r"),
-            (std::vector<uint8_t>{'q', 'q', 0, 0, 'r', 'r', 0}));
+  EXPECT_EQ(
+      key_results({"SenseKey", "InKey", "SenseKey", "InKey", "SenseKey", "InKey", "InKey"}, "q{idle 2}r"),
+      (std::vector<uint8_t>{'q', 'q', 0, 0, 'r', 'r', 0}));
 }
 
 TEST(DeviceKeys, WaitingAfterTheLastKeyEndsTheRun) {
   // The result of the second GetChar is never stored.
-  EXPECT_EQ(key_results({"GetChar", "GetChar"}, "k", Outcome::KeysExhausted), (std::vector<uint8_t>{'k', 0xEE}));
+  EXPECT_EQ(key_results({"GetChar", "GetChar"}, "k", Outcome::KeysExhausted),
+            (std::vector<uint8_t>{'k', 0xEE}));
   Program program;
   program.api("InKeyS");
   DeviceRun run(program, {}, "{idle 5}");
@@ -88,11 +92,11 @@ TEST(DeviceKeys, WaitingAfterTheLastKeyEndsTheRun) {
 
 struct InputCase {
   const char* what;
-  uint16_t length;      // ba: the buffer's size
+  uint16_t length;  // ba: the buffer's size
   const char* keys;
-  const char* text;     // what the buffer holds after the call
+  const char* text;  // what the buffer holds after the call
   uint8_t end_key;
-  const char* screen;   // the echo, typed at row 1, column 2
+  const char* screen;  // the echo, typed at row 1, column 2
 };
 
 // A case prints as its name in failure messages.
@@ -103,14 +107,15 @@ class DeviceInput : public ::testing::TestWithParam<InputCase> {};
 TEST_P(DeviceInput, TypesIntoTheBuffer) {
   const InputCase& c = GetParam();
   Program program;
-  program.ix(0x4000).bytes({0xC4, static_cast<uint8_t>(c.length), static_cast<uint8_t>(c.length >> 8)});  // LD BA
+  program.ix(0x4000).bytes(
+      {0xC4, static_cast<uint8_t>(c.length), static_cast<uint8_t>(c.length >> 8)});  // LD BA
   program.h(1).l(2).api("Input");
   DeviceRun run(program, std::vector<uint8_t>(300, 0), c.keys);
   ASSERT_EQ(run.run().outcome, Outcome::Returned);
   std::string buffer;
   for (uint32_t i = 0; run.device.memory().peek(kDataAddress + i) != 0; ++i) {
     buffer += static_cast<char>(run.device.memory().peek(kDataAddress + i));
-}
+  }
   EXPECT_EQ(buffer, c.text);
   EXPECT_EQ(run.regs().a, c.end_key);
   EXPECT_EQ(run.regs().ix, 0x4000);

@@ -85,7 +85,9 @@ TEST_P(DeviceTextScreen, PrintsAsExpected) {
   EXPECT_EQ(run.device.text_screen().text(), GetParam().screen);
 }
 
-Program put_number(uint8_t value, uint8_t flag) { return std::move(Program().a(value).b(flag).api("PutNum22")); }
+Program put_number(uint8_t value, uint8_t flag) {
+  return std::move(Program().a(value).b(flag).api("PutNum22"));
+}
 
 Program put_chars(const std::string& text) {
   Program program;
@@ -95,27 +97,25 @@ Program put_chars(const std::string& text) {
 
 INSTANTIATE_TEST_SUITE_P(
     DeviceCases, DeviceTextScreen,
-    ::testing::Values(TextCase{"char", put_chars("A"), "A\n\n\n"},
-                      TextCase{"num_blank", put_number(5, 0x80), " 5\n\n\n"},
-                      TextCase{"num_zero", put_number(5, 0x00), "05\n\n\n"},
-                      TextCase{"num_nought", put_number(0, 0x80), " 0\n\n\n"},
-                      TextCase{"num_99", put_number(99, 0x80), "99\n\n\n"},
-                      TextCase{"num_100", put_number(100, 0x80), "100\n\n\n"},
-                      TextCase{"num_255", put_number(255, 0x00), "255\n\n\n"},
-                      TextCase{"string_kana", Program().ix(0x4000).api("PutStr2"), "HI \uFF71!\n\n\n"},
-                      TextCase{"wraps", put_chars("0123456789ABCDEFG"), "0123456789ABCDEF\nG\n\n"},
-                      TextCase{"scrolls_at_end",
-                               std::move(put_chars("A").h(2).l(15).api("Locate").a('X').api("PutChar2").a('Y').api(
-                                   "PutChar2")),
-                               "\n               X\nY\n"},
-                      TextCase{"no_glyph_box", put_chars("\x01"), "\u25A1\n\n\n"},
-                      TextCase{"locate_clamps_row", std::move(Program().h(7).l(3).api("Locate").a('Z').api("PutChar2")),
-                               "\n\n   Z\n"},
-                      TextCase{"locate_clamps_column",
-                               std::move(Program().h(0).l(40).api("Locate").a('Z').api("PutChar2")),
-                               "               Z\n\n\n"},
-                      TextCase{"clear", std::move(put_chars("AB").api("ClearScreen").a('C').api("PutChar2")),
-                               "C\n\n\n"}),
+    ::testing::Values(
+        TextCase{"char", put_chars("A"), "A\n\n\n"}, TextCase{"num_blank", put_number(5, 0x80), " 5\n\n\n"},
+        TextCase{"num_zero", put_number(5, 0x00), "05\n\n\n"},
+        TextCase{"num_nought", put_number(0, 0x80), " 0\n\n\n"},
+        TextCase{"num_99", put_number(99, 0x80), "99\n\n\n"},
+        TextCase{"num_100", put_number(100, 0x80), "100\n\n\n"},
+        TextCase{"num_255", put_number(255, 0x00), "255\n\n\n"},
+        TextCase{"string_kana", Program().ix(0x4000).api("PutStr2"), "HI \uFF71!\n\n\n"},
+        TextCase{"wraps", put_chars("0123456789ABCDEFG"), "0123456789ABCDEF\nG\n\n"},
+        TextCase{
+            "scrolls_at_end",
+            std::move(put_chars("A").h(2).l(15).api("Locate").a('X').api("PutChar2").a('Y').api("PutChar2")),
+            "\n               X\nY\n"},
+        TextCase{"no_glyph_box", put_chars("\x01"), "\u25A1\n\n\n"},
+        TextCase{"locate_clamps_row", std::move(Program().h(7).l(3).api("Locate").a('Z').api("PutChar2")),
+                 "\n\n   Z\n"},
+        TextCase{"locate_clamps_column", std::move(Program().h(0).l(40).api("Locate").a('Z').api("PutChar2")),
+                 "               Z\n\n\n"},
+        TextCase{"clear", std::move(put_chars("AB").api("ClearScreen").a('C').api("PutChar2")), "C\n\n\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct ScrollCase {
@@ -141,9 +141,9 @@ TEST_P(DeviceScroll, MovesCellsAndDots) {
           const bool glyph = (sim::kFontGlyphs[text.cell(row, column)][x] >> y) & 1;
           ASSERT_EQ(run.device.lcd().dot(column * 6 + x, row * 8 + y), glyph) << row << "," << column;
         }
-}
-}
-}
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceCases, DeviceScroll,
@@ -160,9 +160,10 @@ TEST(DeviceServices, ACharacterIsItsFontFileGlyphInTheVideoRam) {
   for (int i = 0; i < 2; ++i) {
     const std::vector<std::string> glyph = font_file_glyph(i == 0 ? '0' : 'A');
     for (int row = 0; row < 7; ++row) {
-      EXPECT_EQ(picture.substr(static_cast<size_t>(row * 97 + i * 6), 6), glyph[static_cast<size_t>(row)] + ".")
+      EXPECT_EQ(picture.substr(static_cast<size_t>(row * 97 + i * 6), 6),
+                glyph[static_cast<size_t>(row)] + ".")
           << "row " << row;
-}
+    }
   }
   EXPECT_EQ(picture.substr(7 * 97, 12), "............");  // the cells' blank bottom row
 }
@@ -182,8 +183,8 @@ TEST(DeviceServices, EveryServiceKeepsTheRegistersItDoesNotReturn) {
       uint16_t bit;
       unsigned value, loaded;
       const char* what;
-    } registers[] = {{reg::kA, r.a, 0x31, "a"}, {reg::kB, r.b, 0x80, "b"},
-                     {reg::kL, r.l, 1, "l"},    {reg::kH, r.h, 2, "h"},
+    } registers[] = {{reg::kA, r.a, 0x31, "a"},      {reg::kB, r.b, 0x80, "b"},
+                     {reg::kL, r.l, 1, "l"},         {reg::kH, r.h, 2, "h"},
                      {reg::kIx, r.ix, 0x4000, "ix"}, {reg::kIy, r.iy, 0x1234, "iy"}};
     for (const auto& kept : registers) {
       if ((service.returns & kept.bit) == 0) {
@@ -212,15 +213,15 @@ TEST(DeviceServices, PsetWritesTheVideoRam) {
   program.l(95).h(31).a(1).api("Pset");
   program.l(10).h(3).a(1).api("Pset");
   program.l(11).h(3).a(1).api("Pset").l(11).h(3).a(0).api("Pset");  // set, then cleared
-  program.l(96).h(0).a(1).api("Pset").l(0).h(32).a(1).api("Pset");   // outside: nothing
+  program.l(96).h(0).a(1).api("Pset").l(0).h(32).a(1).api("Pset");  // outside: nothing
   DeviceRun run(program);
   ASSERT_EQ(run.run().outcome, Outcome::Returned);
   std::vector<uint8_t> vram(sim::lcd::kVideoRamSize);
   for (uint32_t i = 0; i < vram.size(); ++i) vram[i] = run.device.memory().peek(sim::lcd::kVideoRam + i);
   std::vector<uint8_t> expected(sim::lcd::kVideoRamSize, 0);
-  expected[0] = 0x80;              // (0, 0): bit 7 of F800h
-  expected[12 * 31 + 11] = 0x01;   // (95, 31): bit 0 of F97Fh
-  expected[12 * 3 + 1] = 0x20;     // (10, 3): bit 5 of F825h
+  expected[0] = 0x80;             // (0, 0): bit 7 of F800h
+  expected[12 * 31 + 11] = 0x01;  // (95, 31): bit 0 of F97Fh
+  expected[12 * 3 + 1] = 0x20;    // (10, 3): bit 5 of F825h
   EXPECT_EQ(vram, expected);
 }
 
@@ -229,7 +230,8 @@ TEST(DeviceServices, PointReadsTheVideoRam) {
     uint8_t x, y, state;
   };
   // A program's own stores into the video RAM are dots like any other.
-  for (Dot dot : {Dot{0, 0, 1}, Dot{1, 0, 0}, Dot{95, 31, 1}, Dot{94, 31, 0}, Dot{200, 3, 0}, Dot{0, 40, 0}}) {
+  for (Dot dot :
+       {Dot{0, 0, 1}, Dot{1, 0, 0}, Dot{95, 31, 1}, Dot{94, 31, 0}, Dot{200, 3, 0}, Dot{0, 40, 0}}) {
     Program program;
     program.l(dot.x).h(dot.y).a(0x55).api("Point");
     DeviceRun run(program);

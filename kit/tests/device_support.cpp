@@ -76,7 +76,7 @@ std::vector<std::string> font_file_glyph(uint8_t code) {
       for (auto& row : rows) std::getline(in, row);
       return rows;
     }
-}
+  }
   throw std::runtime_error(std::string("the font file has no ") + head);
 }
 

@@ -67,7 +67,7 @@ TEST(DeviceStart, TheSystemAreaLeadsBackToTheSystem) {
 uint8_t undocumented_after_ce() {
   for (int second = 0; second < 256; ++second) {
     if (!isa::decode(0xCE, static_cast<uint8_t>(second))) return static_cast<uint8_t>(second);
-}
+  }
   ADD_FAILURE() << "every CE opcode is documented";
   return 0;
 }
@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"undocumented", {0xCE, undocumented_after_ce()}, Outcome::Undocumented, "at 101009h"},
         EndCase{"cycle_limit", {0xF1, 0xFF}, Outcome::CycleLimit, "5000"},  // JRS to itself
         EndCase{"halt", {0xCE, 0xAE}, Outcome::Halted, "HALT"},
-        EndCase{"into_the_rom", {0xC5, 0x00, 0x02, 0xF4}, Outcome::SystemFault, "system ROM"},  // JP HL to 0200h
+        EndCase{
+            "into_the_rom", {0xC5, 0x00, 0x02, 0xF4}, Outcome::SystemFault, "system ROM"},  // JP HL to 0200h
         EndCase{"stray_vector", {0xFC, 0x20}, Outcome::SystemFault, "INT [20h]"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -120,13 +121,14 @@ TEST(DeviceTimer, WaitAdvancesTheTimerThatWaitTimerReads) {
 
 std::vector<uint8_t> random_bytes(uint32_t seed, int count) {
   Program program;
-  program.bytes({0xC5, 0x00, 0x40});  // LD HL,#4000h
+  program.bytes({0xC5, 0x00, 0x40});                                          // LD HL,#4000h
   for (int i = 0; i < count; ++i) program.api("Random").bytes({0x68, 0x91});  // LD [HL],A; INC HL
   DeviceRun run(program);
   run.device.set_seed(seed);
   EXPECT_EQ(run.run().outcome, Outcome::Returned);
   std::vector<uint8_t> bytes;
-  for (int i = 0; i < count; ++i) bytes.push_back(run.device.memory().peek(kDataAddress + static_cast<uint32_t>(i)));
+  for (int i = 0; i < count; ++i)
+    bytes.push_back(run.device.memory().peek(kDataAddress + static_cast<uint32_t>(i)));
   return bytes;
 }
 
@@ -149,11 +151,11 @@ TEST(DeviceEvents, ServicesWithoutAPictureAreLogged) {
   run.device.set_event_log(&log);
   ASSERT_EQ(run.run().outcome, Outcome::Returned);
   const std::string text = log.str();
-  for (const char* event : {"key mode 10h (KBD_ALPHA)", "beep", "click", "cursor on", "cursor off",
-                            "power save locked", "power save unlocked", "wait 4 ticks", "wait timer set to 20",
-                            "graphics screen on"}) {
+  for (const char* event :
+       {"key mode 10h (KBD_ALPHA)", "beep", "click", "cursor on", "cursor off", "power save locked",
+        "power save unlocked", "wait 4 ticks", "wait timer set to 20", "graphics screen on"}) {
     EXPECT_NE(text.find(event), std::string::npos) << event << " not in:\n" << text;
-}
+  }
   EXPECT_TRUE(run.device.graphics_shown());
   EXPECT_EQ(run.device.key_mode(), 0x10);
 }

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,18 +33,20 @@ struct SRecordReader {
   explicit SRecordReader(const std::string& text) {
     std::istringstream in(text);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) read_line(line, "line " + std::to_string(number) + ": ");
+    for (int number = 1; std::getline(in, line); ++number)
+      read_line(line, "line " + std::to_string(number) + ": ");
   }
 
   void read_line(const std::string& line, const std::string& where) {
-    if (line.size() < 4 || line[0] != 'S' || line.size() % 2 != 0) return faults.push_back(where + "malformed");
+    if (line.size() < 4 || line[0] != 'S' || line.size() % 2 != 0)
+      return faults.push_back(where + "malformed");
     std::vector<uint8_t> bytes;
     for (size_t i = 2; i < line.size(); i += 2) {
       unsigned value = 0;
       if (std::sscanf(line.substr(i, 2).c_str(), "%2x", &value) != 1 || !std::isxdigit(line[i]) ||
           !std::isxdigit(line[i + 1])) {
         return faults.push_back(where + "not hex");
-}
+      }
       bytes.push_back(uint8_t(value));
     }
     if (bytes[0] != bytes.size() - 1) return faults.push_back(where + "count does not match");
@@ -52,7 +54,8 @@ struct SRecordReader {
     for (size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
     if (uint8_t(0xFF - (sum & 0xFF)) != bytes.back()) return faults.push_back(where + "bad checksum");
     const int address_bytes = line[1] == '0' ? 2 : line[1] == '2' || line[1] == '8' ? 3 : -1;
-    if (address_bytes < 0 || int(bytes.size()) < 2 + address_bytes) return faults.push_back(where + "bad type");
+    if (address_bytes < 0 || int(bytes.size()) < 2 + address_bytes)
+      return faults.push_back(where + "bad type");
     Record record{line[1], 0, {}};
     for (int i = 0; i < address_bytes; ++i) record.address = record.address << 8 | bytes[1 + i];
     record.data.assign(bytes.begin() + 1 + address_bytes, bytes.end() - 1);
@@ -76,7 +79,9 @@ TEST_F(Hex88, WritesHeaderDataAndEndRecords) {
   image.entry = 0x101000;
   test::ToolRun run = convert(image);
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(folder_.read("prog.psa"), "S007000070726F6740\nS206101000" "0102D6\nS804101000DB\n");
+  EXPECT_EQ(folder_.read("prog.psa"),
+            "S007000070726F6740\nS206101000"
+            "0102D6\nS804101000DB\n");
 }
 
 TEST_F(Hex88, EndRecordHoldsZeroWithoutEntry) {
@@ -123,7 +128,7 @@ TEST_F(Hex88, RecordsCoverExactlyTheChunks) {
   std::map<uint32_t, uint8_t> expected;
   for (const PlacedChunk& chunk : image.chunks) {
     for (size_t j = 0; j < chunk.bytes.size(); ++j) expected[chunk.address + uint32_t(j)] = chunk.bytes[j];
-}
+  }
   EXPECT_EQ(read_back, expected);
   // The last data record ends the code, where the image summary looks.
   const Record& last = reader.records[reader.records.size() - 2];
@@ -156,12 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, Hex88Fault,
     ::testing::Values(
         FaultCase{"MissingInput", "", "-o prog.psa prog.a", "hex88: cannot open prog.a"},
-        FaultCase{"BinaryInput", std::string("\x7f" "ELF\x02\0\0", 7), "-o prog.psa prog.a",
-                  "hex88: prog.a: line 1: binary data"},
+        FaultCase{"BinaryInput",
+                  std::string("\x7f"
+                              "ELF\x02\0\0",
+                              7),
+                  "-o prog.psa prog.a", "hex88: prog.a: line 1: binary data"},
         FaultCase{"ObjectInsteadOfImage", "ZEMOBJ 1\nend\n", "-o prog.psa prog.a", "not an absolute file"},
         FaultCase{"OverlappingChunks", "ZEMABS 1\nchunk 10 2\nbytes 0102\nchunk 11 1\nbytes 03\nend\n",
                   "-o prog.psa prog.a", "line 4: chunk overlaps"},
-        FaultCase{"TruncatedImage", "ZEMABS 1\nchunk 10 2\nbytes 01\n", "-o prog.psa prog.a", "line 3: absolute file ends without 'end'"}),
+        FaultCase{"TruncatedImage", "ZEMABS 1\nchunk 10 2\nbytes 01\n", "-o prog.psa prog.a",
+                  "line 3: absolute file ends without 'end'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hex88, RejectsBadArguments) {

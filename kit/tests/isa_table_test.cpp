@@ -101,13 +101,16 @@ TEST(IsaTable, MalformedRowsAreRejectedWithTheirLine) {
       {"too few columns", "none\t00\tNOP\t\t1\t2\n", "line 3: expected 8 columns"},
       {"length differs", "none\t02\tADD\tA,#nn\t3\t2\t-\tenc 02,nn\n", "line 3: encoding and length differ"},
       {"unknown form", "none\t02\tADD\tA,#xx\t2\t2\t-\tenc 02,xx\n", "line 3: unknown operand form '#xx'"},
-      {"field without operand", "none\t02\tADD\tA,B\t2\t2\t-\tenc 02,nn\n", "line 3: no operand holds the field 'nn'"},
-      {"field missing", "none\t05\tADD\tA,[hhll]\t2\t4\t-\tenc 05,ll\n", "line 3: field of operand [hhll] not encoded once"},
+      {"field without operand", "none\t02\tADD\tA,B\t2\t2\t-\tenc 02,nn\n",
+       "line 3: no operand holds the field 'nn'"},
+      {"field missing", "none\t05\tADD\tA,[hhll]\t2\t4\t-\tenc 05,ll\n",
+       "line 3: field of operand [hhll] not encoded once"},
       {"opcode differs", "none\t02\tNOP\t\t1\t2\t-\tenc 03\n", "line 3: encoding lacks the opcode"},
       {"prefix missing", "CE\t02\tNOP\t\t1\t2\t-\tenc 02\n", "line 3: encoding lacks the prefix"},
       {"no encoding", "none\tFF\tNOP\t\t1\t2\t-\tnop\n", "line 3: the notes do not start with the encoding"},
       {"bad cycles", "none\tFF\tNOP\t\t1\tx\t-\tenc FF\n", "line 3: bad cycle count 'x'"},
-      {"twice", "none\tFF\tNOP\t\t1\t2\t-\tenc FF\nnone\tFF\tNOP\t\t1\t2\t-\tenc FF\n", "line 4: opcode given twice"},
+      {"twice", "none\tFF\tNOP\t\t1\t2\t-\tenc FF\nnone\tFF\tNOP\t\t1\t2\t-\tenc FF\n",
+       "line 4: opcode given twice"},
   };
   for (const Case& c : cases) {
     try {

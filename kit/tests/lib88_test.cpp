@@ -72,7 +72,9 @@ TEST_P(Lib88Fault, IsReportedWithoutOutput) {
   folder_.write("c.o", object_defining("c.s", "other", 3));
   std::filesystem::create_directories(folder_.path("sub"));
   folder_.write("sub/c.o", object_defining("c2.s", "third", 4));
-  folder_.write("junk.o", std::string("\x7f" "ELF\0\0", 6));
+  folder_.write("junk.o", std::string("\x7f"
+                                      "ELF\0\0",
+                                      6));
   folder_.write("out.lib", "left from an earlier run\n");
   test::ToolRun run = folder_.run("lib88", GetParam().arguments);
   EXPECT_EQ(run.status, 1);
@@ -84,14 +86,15 @@ TEST_P(Lib88Fault, IsReportedWithoutOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Lib88Fault,
-    ::testing::Values(
-        FaultCase{"DoublyDefined", "-o out.lib a.o b.o", "lib88: symbol 'same' defined in a.o and again in b.o"},
-        FaultCase{"SameMemberName", "-o out.lib c.o sub/c.o", "lib88: member c.o given twice"},
-        FaultCase{"NotAnObject", "-o out.lib c.o junk.o", "lib88: junk.o: not an object file or library"},
-        FaultCase{"MissingInput", "-o out.lib gone.o", "lib88: cannot open gone.o"},
-        FaultCase{"NoInputs", "-o out.lib", "lib88: no object files given"},
-        FaultCase{"NoOutput", "a.o", "lib88: no output file"},
-        FaultCase{"UnknownOption", "-o out.lib -x a.o", "lib88: unknown option '-x'"}),
+    ::testing::Values(FaultCase{"DoublyDefined", "-o out.lib a.o b.o",
+                                "lib88: symbol 'same' defined in a.o and again in b.o"},
+                      FaultCase{"SameMemberName", "-o out.lib c.o sub/c.o", "lib88: member c.o given twice"},
+                      FaultCase{"NotAnObject", "-o out.lib c.o junk.o",
+                                "lib88: junk.o: not an object file or library"},
+                      FaultCase{"MissingInput", "-o out.lib gone.o", "lib88: cannot open gone.o"},
+                      FaultCase{"NoInputs", "-o out.lib", "lib88: no object files given"},
+                      FaultCase{"NoOutput", "a.o", "lib88: no output file"},
+                      FaultCase{"UnknownOption", "-o out.lib -x a.o", "lib88: unknown option '-x'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -48,7 +48,8 @@ class Builder {
   // A field in the code section.
   Builder& reloc(uint32_t offset, RelocKind kind, const std::string& symbol, int32_t addend = 0,
                  uint32_t pc_base = 0, int line = 0) {
-    object_.relocations.push_back({SectionKind::Code, offset, kind, symbol, std::nullopt, addend, pc_base, line});
+    object_.relocations.push_back(
+        {SectionKind::Code, offset, kind, symbol, std::nullopt, addend, pc_base, line});
     return *this;
   }
   Builder& reloc_to_base(uint32_t offset, RelocKind kind, SectionKind base, int32_t addend) {
@@ -71,7 +72,7 @@ std::map<uint32_t, uint8_t> memory_of(const AbsoluteImage& image) {
   std::map<uint32_t, uint8_t> memory;
   for (const PlacedChunk& chunk : image.chunks) {
     for (size_t i = 0; i < chunk.bytes.size(); ++i) memory[chunk.address + uint32_t(i)] = chunk.bytes[i];
-}
+  }
   return memory;
 }
 
@@ -87,7 +88,7 @@ std::vector<uint8_t> bytes_at(const std::map<uint32_t, uint8_t>& memory, uint32_
 std::optional<uint32_t> symbol_address(const AbsoluteImage& image, const std::string& name) {
   for (const PlacedSymbol& symbol : image.symbols) {
     if (symbol.name == name) return symbol.address;
-}
+  }
   return std::nullopt;
 }
 
@@ -161,7 +162,8 @@ TEST_F(Link88, PlacesResolvesAndPullsWhatIsNeeded) {
   ASSERT_EQ(folder_.run("lib88", "-o zem.lib deep.o unused.o helper.o").status, 0);
 
   test::ToolRun run = link(
-      "-cd -o prog.a\n+code -p0x100210\nzem.o\n+code -p0x101000 +data -p0x104000\nzemux.o\nprog.o\nzem.lib\n");
+      "-cd -o prog.a\n+code -p0x100210\nzem.o\n+code -p0x101000 +data "
+      "-p0x104000\nzemux.o\nprog.o\nzem.lib\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   auto linked = image();
@@ -172,8 +174,8 @@ TEST_F(Link88, PlacesResolvesAndPullsWhatIsNeeded) {
   // 101012-101015 and deep 101016; data: zemux 104000-10401F, prog 104020.
   EXPECT_EQ(bytes_at(memory, 0x100210, 4), (std::vector<uint8_t>{0x02, 0x10, 0x10, 0x00}));
   EXPECT_EQ(bytes_at(memory, 0x101002, 16),
-            (std::vector<uint8_t>{0x11, 0x10, 0x40, 0x10, 0x20, 0x12, 0x90, 0x09, 0x07, 0x00, 0x22, 0x40, 0x34,
-                                  0x12, 0xAA, 0xBB}));
+            (std::vector<uint8_t>{0x11, 0x10, 0x40, 0x10, 0x20, 0x12, 0x90, 0x09, 0x07, 0x00, 0x22, 0x40,
+                                  0x34, 0x12, 0xAA, 0xBB}));
   EXPECT_EQ(bytes_at(memory, 0x101012, 5), (std::vector<uint8_t>{0xF2, 0x03, 0xED, 0xFF, 0xF8}));
   EXPECT_EQ(bytes_at(memory, 0x104010, 2), (std::vector<uint8_t>{0x55, 0x66}));
 
@@ -191,7 +193,8 @@ TEST_F(Link88, PlacesResolvesAndPullsWhatIsNeeded) {
 // The command file may come in any order and shape: blank lines, CR LF,
 // a separate -p word, an address in h form.
 TEST_F(Link88, AcceptsCommandLinesInOtherShapes) {
-  folder_.write("a.o", Builder("a.s").code({1}).reserve_data(2).define("__zemMain", SymbolPlace::Code, 0).text());
+  folder_.write("a.o",
+                Builder("a.s").code({1}).reserve_data(2).define("__zemMain", SymbolPlace::Code, 0).text());
   test::ToolRun run = link("\r\n+data -p 105000h +code -p 0x102000\r\na.o\r\n\r\n-o  out.a \r\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   auto linked = image("out.a");
@@ -204,7 +207,9 @@ TEST_F(Link88, AcceptsCommandLinesInOtherShapes) {
 // Code may run from bank 0 into bank 1 at 8000h, which the window maps
 // straight on; relative distances count on logical addresses.
 TEST_F(Link88, CodeMayRunFromBankZeroIntoBankOne) {
-  folder_.write("a.o", Builder("a.s").reserve_code(0x1E).code({0, 0}).reloc(0x1E, RelocKind::Rel8, "", 0x7FF0, 0x1F).text());
+  folder_.write(
+      "a.o",
+      Builder("a.s").reserve_code(0x1E).code({0, 0}).reloc(0x1E, RelocKind::Rel8, "", 0x7FF0, 0x1F).text());
   test::ToolRun run = link("+code -p0x7FF0\na.o\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   auto linked = image("xeq.a");
@@ -219,7 +224,7 @@ struct RangeCase {
   const char* name;
   uint32_t code_at;
   RelocKind kind;
-  uint32_t target;  // absolute
+  uint32_t target;             // absolute
   std::vector<uint8_t> field;  // empty: out of range
 };
 
@@ -264,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"Rel16Minus32769", 0x8001, RelocKind::Rel16, 0x0000, {}},
                       // From logical 9000h in bank 21h down to 0FFFh in bank 0.
                       RangeCase{"Rel16FromBankToCommon", 0x109000, RelocKind::Rel16, 0x0FFF, {}},
-                      RangeCase{"Rel16FromBankToCommonNear", 0x101000, RelocKind::Rel16, 0x7000, {0x00, 0xE0}}),
+                      RangeCase{
+                          "Rel16FromBankToCommonNear", 0x101000, RelocKind::Rel16, 0x7000, {0x00, 0xE0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each fault: the objects, the command file, the message that must appear.
@@ -297,17 +303,21 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, Link88Fault,
     ::testing::Values(
         FaultCase{"UndefinedSymbol",
-                  {{"a.o", Builder("a.s").code({0, 0}).import("nowhere").reloc(0, RelocKind::Low16, "nowhere", 0, 0, 7).text()}},
+                  {{"a.o", Builder("a.s")
+                               .code({0, 0})
+                               .import("nowhere")
+                               .reloc(0, RelocKind::Low16, "nowhere", 0, 0, 7)
+                               .text()}},
                   kPlaces + "a.o\n",
                   "a.s(7): undefined symbol 'nowhere' (in a.o)"},
         FaultCase{"UndefinedSymbolInLibraryMember",
                   {{"a.o", Builder("a.s").code({0}).import("f").reloc(0, RelocKind::Low8, "f").text()},
                    {"l.lib", write_library(Library{{Builder("f.s")
-                                                         .code({0})
-                                                         .define("f", SymbolPlace::Code, 0)
-                                                         .import("g")
-                                                         .reloc(0, RelocKind::Low8, "g", 0, 0, 3)
-                                                         .member("f.o")}})}},
+                                                        .code({0})
+                                                        .define("f", SymbolPlace::Code, 0)
+                                                        .import("g")
+                                                        .reloc(0, RelocKind::Low8, "g", 0, 0, 3)
+                                                        .member("f.o")}})}},
                   kPlaces + "a.o\nl.lib\n",
                   "f.s(3): undefined symbol 'g' (in l.lib(f.o))"},
         FaultCase{"DoublyDefined",
@@ -331,10 +341,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a.o", Builder("a.s").reserve_code(0x20).text()}},
                   "+code -p0xFFF0\na.o\n",
                   "link88: code of a.o (00FFF0h-01000Fh) crosses a code bank boundary"},
-        FaultCase{"DataInAnotherPage",
-                  {{"a.o", Builder("a.s").code({0}).reserve_data(1).define("__zemMain", SymbolPlace::Code, 0).text()}},
-                  "+code -p0x101000 +data -p0x114000\na.o\n",
-                  "data of a.o (114000h-114000h) lies in page 11h, not in page 10h of __zemMain"},
+        FaultCase{
+            "DataInAnotherPage",
+            {{"a.o",
+              Builder("a.s").code({0}).reserve_data(1).define("__zemMain", SymbolPlace::Code, 0).text()}},
+            "+code -p0x101000 +data -p0x114000\na.o\n",
+            "data of a.o (114000h-114000h) lies in page 11h, not in page 10h of __zemMain"},
         FaultCase{"DataAcrossPages",
                   {{"a.o", Builder("a.s").code({0}).reserve_data(0x20).text()}},
                   "+code -p0x101000 +data -p0x10FFF0\na.o\n",
@@ -351,16 +363,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a.o", Builder("a.s").reserve_code(0x20).text()}},
                   "+code -p0xFFFFF0\na.o\n",
                   "runs past the 24-bit address space"},
-        FaultCase{"BinaryInput", {{"a.o", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)}}, kPlaces + "a.o\n",
+        FaultCase{"BinaryInput",
+                  {{"a.o", std::string("\x7f"
+                                       "ELF\x02\x01\x01\0\0\0",
+                                       10)}},
+                  kPlaces + "a.o\n",
                   "link88: a.o: not an object file or library"},
-        FaultCase{"MalformedObject", {{"a.o", "ZEMOBJ 1\nsection code 2\n"}}, kPlaces + "a.o\n",
+        FaultCase{"MalformedObject",
+                  {{"a.o", "ZEMOBJ 1\nsection code 2\n"}},
+                  kPlaces + "a.o\n",
                   "link88: a.o: line 2: object file ends without 'end'"},
         FaultCase{"MissingInput", {}, kPlaces + "gone.o\n", "link88: cannot open gone.o"},
         FaultCase{"NoInputs", {}, kPlaces, "link88: no object files given"},
         FaultCase{"UnknownOption", {}, "+code -x5\n", "link88: command line 2: unknown option '-x5'"},
         FaultCase{"BadAddress", {}, "+code -p0x1000000\n", "link88: command line 2: bad address '0x1000000'"},
         FaultCase{"LocationWithoutSection", {}, "-p0x100\n", "needs +code or +data before it"},
-        FaultCase{"BinaryCommands", {}, std::string("a.o\n\x01\x02\0", 6), "command line 3: not a command line"}),
+        FaultCase{
+            "BinaryCommands", {}, std::string("a.o\n\x01\x02\0", 6), "command line 3: not a command line"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace {
 TEST(AbsoluteFile, RoundTripKeepsEveryField) {
   AbsoluteImage image;
   image.entry = 0x101002;
-  image.areas = {{SectionKind::Code, 0x101000, 0x40, "prog.o"}, {SectionKind::Data, 0x104000, 0x10, "zem.lib(a \"b\".o)"}};
+  image.areas = {{SectionKind::Code, 0x101000, 0x40, "prog.o"},
+                 {SectionKind::Data, 0x104000, 0x10, "zem.lib(a \"b\".o)"}};
   std::vector<uint8_t> run(45);
   for (size_t i = 0; i < run.size(); ++i) run[i] = uint8_t(255 - i);
   image.chunks = {{0x101000, run}, {0xFFFFFF, {7}}};

@@ -17,7 +17,7 @@ bool same_sections(const Section& a, const Section& b) {
   if (a.kind != b.kind || a.size != b.size || a.chunks.size() != b.chunks.size()) return false;
   for (size_t i = 0; i < a.chunks.size(); ++i) {
     if (a.chunks[i].offset != b.chunks[i].offset || a.chunks[i].bytes != b.chunks[i].bytes) return false;
-}
+  }
   return true;
 }
 
@@ -139,7 +139,9 @@ TEST_P(MalformedObject, IsRejectedWithAMessage) {
 const Malformed kMalformed[] = {
     {"", "not an object file"},
     {"ZEMOBJ 2\nend\n", "not an object file"},
-    {"\x7f" "ELF\x01\x02\0\0\0"sv, "line 1: binary data"},
+    {"\x7f"
+     "ELF\x01\x02\0\0\0"sv,
+     "line 1: binary data"},
     {"ZEMOBJ 1\nsource \"a\0\"\nend\n"sv, "line 2: binary data"},
     {"ZEMOBJ 1\n", "without 'end'"},
     {"ZEMOBJ 1\nend\nend\n", "text after 'end'"},

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <string>
 
 #include "kit/base/file_io.h"
@@ -43,15 +43,14 @@ class ScratchFolder {
     out << text;
   }
 
-  std::string read(const std::string& name) const {
-    return base::read_file(path(name)).value_or("");
-  }
+  std::string read(const std::string& name) const { return base::read_file(path(name)).value_or(""); }
 
   bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
   // Runs a kit tool in this folder, standard input from `input_file` when
   // given.
-  ToolRun run(const std::string& tool, const std::string& arguments, const std::string& input_file = "") const {
+  ToolRun run(const std::string& tool, const std::string& arguments,
+              const std::string& input_file = "") const {
     std::string command = "cd '" + path_.string() + "' && '" + std::string(KIT_BIN_DIR) + "/" + tool + "' " +
                           arguments + (input_file.empty() ? " < /dev/null" : " < '" + input_file + "'") +
                           " 2> tool.err";

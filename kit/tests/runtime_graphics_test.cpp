@@ -18,7 +18,8 @@ using Loads = std::vector<std::pair<const char*, int>>;
 // The loads of the registers and the call, as the compiler writes them.
 std::string call(const std::string& routine, const Loads& loads = {}) {
   std::string lines;
-  for (const auto& [reg, value] : loads) lines += std::string("\tld\t") + reg + ",#" + std::to_string(value) + "\n";
+  for (const auto& [reg, value] : loads)
+    lines += std::string("\tld\t") + reg + ",#" + std::to_string(value) + "\n";
   return lines + "\tcar\t" + routine + "\n";
 }
 
@@ -58,7 +59,8 @@ std::vector<uint8_t> glyph(uint8_t code) {
 TEST(RuntimeDots, PsetAndPresetChangeOnlyTheirDot) {
   RuntimeMachine machine({call("__pset", {{"l", 0}, {"h", 0}}) + call("__pset", {{"l", 95}, {"h", 31}}) +
                               call("__pset", {{"l", 13}, {"h", 7}}) + call("__pset", {{"l", 14}, {"h", 7}}) +
-                              call("__preset", {{"l", 13}, {"h", 7}}) + call("__preset", {{"l", 40}, {"h", 20}}),
+                              call("__preset", {{"l", 13}, {"h", 7}}) +
+                              call("__preset", {{"l", 40}, {"h", 20}}),
                           "", ""});
   run_on(machine);
   EXPECT_EQ(machine.set_dots(), (std::vector<std::string>{"0,0", "14,7", "95,31"}));
@@ -67,20 +69,23 @@ TEST(RuntimeDots, PsetAndPresetChangeOnlyTheirDot) {
 TEST(RuntimeDots, DotsOffTheScreenAreNotDrawn) {
   RuntimeMachine machine({call("__pset", {{"l", 96}, {"h", 0}}) + call("__pset", {{"l", 0}, {"h", 32}}) +
                               call("__pset", {{"l", -1}, {"h", 0}}) + call("__pset", {{"l", 0}, {"h", -1}}) +
-                              call("__pset", {{"l", 127}, {"h", 127}}) + call("__pset", {{"l", -128}, {"h", -128}}),
+                              call("__pset", {{"l", 127}, {"h", 127}}) +
+                              call("__pset", {{"l", -128}, {"h", -128}}),
                           "", ""});
   run_on(machine);
   EXPECT_EQ(dot_list(machine.set_dots()), "");
   // Nor anything beside the screen: the bytes before it and the origin after it.
   const uint32_t buffer = machine.address("__gbuf");
-  for (uint32_t at = buffer - 16; at < buffer; ++at) EXPECT_EQ(machine.memory().peek(at), 0) << std::hex << at;
+  for (uint32_t at = buffer - 16; at < buffer; ++at)
+    EXPECT_EQ(machine.memory().peek(at), 0) << std::hex << at;
   EXPECT_EQ(machine.memory().peek_word(machine.address("__gorgx")), 0);
   EXPECT_EQ(machine.memory().peek_word(machine.address("__gorgy")), 0);
 }
 
 TEST(RuntimeDots, TheOriginIsAddedToTheCoordinates) {
   RuntimeMachine machine({call("__setorigin", {{"l", 10}, {"h", 5}}) + call("__pset", {{"l", 1}, {"h", 1}}) +
-                              call("__setorigin", {{"l", -3}, {"h", 20}}) + call("__pset", {{"l", 3}, {"h", -20}}) +
+                              call("__setorigin", {{"l", -3}, {"h", 20}}) +
+                              call("__pset", {{"l", 3}, {"h", -20}}) +
                               call("__pset", {{"l", 2}, {"h", -20}}) + call("__pset", {{"l", 98}, {"h", 11}}),
                           "", ""});
   run_on(machine);
@@ -96,10 +101,12 @@ TEST(RuntimePoint, ReadsTheDotRelativeToTheOrigin) {
   const std::vector<Probe> probes = {{3, 4, 1}, {4, 4, 0}, {95, 31, 1}, {-56, 0, 0}, {96, 4, 0}, {3, 36, 0}};
   std::string code;
   for (size_t i = 0; i < probes.size(); ++i) {
-    code += call("__point", {{"l", probes[i].x}, {"h", probes[i].y}}) + "\tld\t[result+" + std::to_string(i) + "],a\n";
+    code += call("__point", {{"l", probes[i].x}, {"h", probes[i].y}}) + "\tld\t[result+" + std::to_string(i) +
+            "],a\n";
   }
   // With the origin at 2,2 the dot 3,4 is at 1,2.
-  code += call("__setorigin", {{"l", 2}, {"h", 2}}) + call("__point", {{"l", 1}, {"h", 2}}) + "\tld\t[shifted],a\n";
+  code += call("__setorigin", {{"l", 2}, {"h", 2}}) + call("__point", {{"l", 1}, {"h", 2}}) +
+          "\tld\t[shifted],a\n";
   RuntimeMachine machine({code, "", "result:\tdb\t[8]\nshifted:\tdb\t[1]\n"});
   ASSERT_TRUE(machine.built());
   machine.put_bytes("result", std::vector<uint8_t>(8, 0xEE));
@@ -130,7 +137,8 @@ TEST_P(RuntimeDrawing, LeavesExactlyThePicture) {
   RuntimeMachine machine({c.code, "", "pattern:\tdb\t[1]\n"});
   run_on(machine);
   EXPECT_EQ(machine.picture(c.x, c.y, c.width, c.height), c.picture) << c.what;
-  EXPECT_EQ(machine.set_dots().size(), static_cast<size_t>(std::count(c.picture.begin(), c.picture.end(), '#')))
+  EXPECT_EQ(machine.set_dots().size(),
+            static_cast<size_t>(std::count(c.picture.begin(), c.picture.end(), '#')))
       << c.what << ": dots outside the picture: " << dot_list(machine.set_dots());
 }
 
@@ -163,12 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"a steep line", line(0, 0, 1, 4), 0, 0, 2, 5, "#.\n#.\n.#\n.#\n.#"},
         DrawingCase{"a line of one dot", line(3, 3, 3, 3), 3, 3, 1, 1, "#"},
         DrawingCase{"a row clipped at both ends", line(-5, 3, 100, 3), 0, 3, 96, 1, std::string(96, '#')},
-        DrawingCase{"a column clipped at both ends", line(7, -10, 7, 40), 7, 0, 1, 32,
-                    "#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#"},
+        DrawingCase{
+            "a column clipped at both ends", line(7, -10, 7, 40), 7, 0, 1, 32,
+            "#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#"},
         DrawingCase{"a line entirely off the screen", line(-100, -5, 120, -5), 0, 0, 1, 1, "."},
-        DrawingCase{"a patterned line",
-                    "\tld\ta,#0a0h\n\tld\t[pattern],a\n\tld\tix,#pattern\n\tcar\t__setpattern\n" + line(0, 0, 9, 0), 0,
-                    0, 10, 1, "#.#.....#."},
+        DrawingCase{
+            "a patterned line",
+            "\tld\ta,#0a0h\n\tld\t[pattern],a\n\tld\tix,#pattern\n\tcar\t__setpattern\n" + line(0, 0, 9, 0),
+            0, 0, 10, 1, "#.#.....#."},
         DrawingCase{"a box", line(2, 1, 6, 4, "__box"), 0, 0, 8, 6,
                     "........\n..#####.\n..#...#.\n..#...#.\n..#####.\n........"},
         DrawingCase{"a box clipped at the top left", line(-2, -2, 3, 3, "__box"), 0, 0, 5, 5,
@@ -176,11 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"a filled box", line(1, 1, 3, 2, "__boxfill"), 0, 0, 5, 4, ".....\n.###.\n.###.\n....."},
         DrawingCase{"a filled box given by its other corners", line(3, 2, 1, 1, "__boxfill"), 0, 0, 5, 4,
                     ".....\n.###.\n.###.\n....."},
-        DrawingCase{"a filled box over whole bytes and parts of bytes", line(5, 1, 20, 2, "__boxfill"), 0, 0, 24, 4,
+        DrawingCase{"a filled box over whole bytes and parts of bytes", line(5, 1, 20, 2, "__boxfill"), 0, 0,
+                    24, 4,
                     "........................\n.....################...\n.....################...\n"
                     "........................"},
-        DrawingCase{"a filled box clipped at the bottom right", line(90, 30, 127, 127, "__boxfill"), 88, 28, 8, 4,
-                    "........\n........\n..######\n..######"},
+        DrawingCase{"a filled box clipped at the bottom right", line(90, 30, 127, 127, "__boxfill"), 88, 28,
+                    8, 4, "........\n........\n..######\n..######"},
         DrawingCase{"a circle of radius 2", circle(5, 5, 2), 2, 2, 7, 7,
                     ".......\n..###..\n.#...#.\n.#...#.\n.#...#.\n..###..\n......."},
         DrawingCase{"a filled circle of radius 2", circle(5, 5, 2, "__circlefill"), 2, 2, 7, 7,
@@ -188,11 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"a circle of radius 5", circle(6, 6, 5), 0, 1, 13, 11, kCircle5},
         DrawingCase{"a circle of radius 0", circle(9, 9, 0), 9, 9, 1, 1, "#"},
         DrawingCase{"a filled circle of radius 0", circle(9, 9, 0, "__circlefill"), 9, 9, 1, 1, "#"},
-        DrawingCase{"a circle clipped at the top left", circle(1, 1, 2), 0, 0, 4, 4, "...#\n...#\n...#\n###."}),
-                         [](const ::testing::TestParamInfo<DrawingCase>& info) {
-                           const DrawingCase& c = info.param;
-                           return description_part(c.what);
-                         });
+        DrawingCase{"a circle clipped at the top left", circle(1, 1, 2), 0, 0, 4, 4,
+                    "...#\n...#\n...#\n###."}),
+    [](const ::testing::TestParamInfo<DrawingCase>& info) {
+      const DrawingCase& c = info.param;
+      return description_part(c.what);
+    });
 
 TEST(RuntimeDrawingAll, AFilledBoxOverTheWholeRangeSetsEveryDot) {
   RuntimeMachine machine({line(-128, -128, 127, 127, "__boxfill"), "", ""});
@@ -223,7 +235,8 @@ TEST(RuntimeSpan, DoesEachOperationToPartialAndWholeBytes) {
 }
 
 TEST(RuntimePattern, ZeroBitsLeaveTheDotsAndInitgraphMakesItSolid) {
-  const std::string set_pattern = "\tld\ta,#0f0h\n\tld\t[pattern],a\n\tld\tix,#pattern\n\tcar\t__setpattern\n";
+  const std::string set_pattern =
+      "\tld\ta,#0f0h\n\tld\t[pattern],a\n\tld\tix,#pattern\n\tcar\t__setpattern\n";
   RuntimeMachine machine({set_pattern + line(0, 1, 9, 1) + call("__initgraph") + line(0, 5, 9, 5) +
                               "\tld\ta,#0\n\tld\t[pattern],a\n\tcar\t__setpattern\n" + line(0, 6, 9, 6),
                           "", "pattern:\tdb\t[1]\n"});
@@ -274,8 +287,9 @@ TEST(RuntimePut, ClipsAtTheEdgesAndDrawsNothingForNoColumns) {
     int x, y, count;
     std::vector<std::string> dots;
   };
-  for (const ClipCase& c : {ClipCase{94, 28, 3, {"94,28", "95,28", "94,29", "94,30", "94,31"}},
-                            ClipCase{-1, 0, 2, {"0,0", "0,7"}}, ClipCase{-2, -7, 3, {"0,0"}}, ClipCase{10, 10, 0, {}}}) {
+  for (const ClipCase& c :
+       {ClipCase{94, 28, 3, {"94,28", "95,28", "94,29", "94,30", "94,31"}},
+        ClipCase{-1, 0, 2, {"0,0", "0,7"}}, ClipCase{-2, -7, 3, {"0,0"}}, ClipCase{10, 10, 0, {}}}) {
     RuntimeMachine machine({"\tld\tix,#bitmap\n" + call("__putset", {{"l", c.x}, {"h", c.y}, {"b", c.count}}),
                             "bitmap:\tdb\t0ffh,81h,0ffh\n", ""});
     run_on(machine);
@@ -323,8 +337,8 @@ TEST(RuntimeText, PutchrDrawsTheWholeCellOfTheGlyph) {
 }
 
 TEST(RuntimeText, PutstrDrawsEachCharacterOneCellFurther) {
-  RuntimeMachine machine({"\tld\tix,#text\n" + call("__putstrset", {{"l", 3}, {"h", 2}}) + "\tld\tix,#empty\n" +
-                              call("__putstrset", {{"l", 50}, {"h", 20}}),
+  RuntimeMachine machine({"\tld\tix,#text\n" + call("__putstrset", {{"l", 3}, {"h", 2}}) +
+                              "\tld\tix,#empty\n" + call("__putstrset", {{"l", 50}, {"h", 20}}),
                           string_line("text", "AB") + string_line("empty", ""), ""});
   run_on(machine);
   EXPECT_EQ(columns(machine, 3, 2, 6), glyph('A'));
@@ -336,8 +350,8 @@ TEST(RuntimeText, PutstrDrawsEachCharacterOneCellFurther) {
 }
 
 TEST(RuntimeText, PutstrIsClippedAtTheScreensEdge) {
-  RuntimeMachine machine({"\tld\tix,#text\n" + call("__putstrset", {{"l", 90}, {"h", 28}}), string_line("text", "ABC"),
-                          ""});
+  RuntimeMachine machine(
+      {"\tld\tix,#text\n" + call("__putstrset", {{"l", 90}, {"h", 28}}), string_line("text", "ABC"), ""});
   run_on(machine);
   std::vector<uint8_t> top_of_a = glyph('A');
   for (uint8_t& column : top_of_a) column &= 0x0F;  // the rows 28 to 31 that are on the screen
@@ -382,11 +396,12 @@ uint8_t xor_mode(uint8_t screen, uint8_t glyph) { return screen ^ glyph; }
 
 INSTANTIATE_TEST_SUITE_P(
     RuntimeModes, RuntimeTextMode,
-    ::testing::Values(TextModeCase{"__putchrset", false, set_mode}, TextModeCase{"__putchrreset", false, reset_mode},
-                      TextModeCase{"__putchrand", false, and_mode}, TextModeCase{"__putchror", false, or_mode},
-                      TextModeCase{"__putchrxor", false, xor_mode}, TextModeCase{"__putstrset", true, set_mode},
-                      TextModeCase{"__putstrreset", true, reset_mode}, TextModeCase{"__putstrand", true, and_mode},
-                      TextModeCase{"__putstror", true, or_mode}, TextModeCase{"__putstrxor", true, xor_mode}),
+    ::testing::Values(
+        TextModeCase{"__putchrset", false, set_mode}, TextModeCase{"__putchrreset", false, reset_mode},
+        TextModeCase{"__putchrand", false, and_mode}, TextModeCase{"__putchror", false, or_mode},
+        TextModeCase{"__putchrxor", false, xor_mode}, TextModeCase{"__putstrset", true, set_mode},
+        TextModeCase{"__putstrreset", true, reset_mode}, TextModeCase{"__putstrand", true, and_mode},
+        TextModeCase{"__putstror", true, or_mode}, TextModeCase{"__putstrxor", true, xor_mode}),
     [](const ::testing::TestParamInfo<TextModeCase>& info) { return std::string(info.param.routine + 2); });
 
 }  // namespace

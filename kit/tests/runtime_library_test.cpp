@@ -12,17 +12,19 @@ namespace {
 
 // The routines the compiler calls.
 const char* const kRoutines[] = {
-    "__strcpy",    "__strcat",      "__strcmp",     "__strleft",   "__strright",  "__strmid",     "__valstr",
-    "__strval",    "__strlen",      "__textwidth",  "__cls",       "__initgraph", "__termgraph",  "__sendLCD",
-    "__turbo",     "__setorigin",   "__pset",       "__preset",    "__setpattern", "__line",      "__box",
-    "__boxfill",   "__circle",      "__circlefill", "__putset",    "__putreset",  "__putand",     "__putor",
-    "__putxor",    "__get",         "__putstrset",  "__putstrreset", "__putstrand", "__putstror", "__putstrxor",
-    "__putchrset", "__putchrreset", "__putchrand",  "__putchror",  "__putchrxor", "__point"};
+    "__strcpy",      "__strcat",      "__strcmp",    "__strleft",   "__strright",  "__strmid",
+    "__valstr",      "__strval",      "__strlen",    "__textwidth", "__cls",       "__initgraph",
+    "__termgraph",   "__sendLCD",     "__turbo",     "__setorigin", "__pset",      "__preset",
+    "__setpattern",  "__line",        "__box",       "__boxfill",   "__circle",    "__circlefill",
+    "__putset",      "__putreset",    "__putand",    "__putor",     "__putxor",    "__get",
+    "__putstrset",   "__putstrreset", "__putstrand", "__putstror",  "__putstrxor", "__putchrset",
+    "__putchrreset", "__putchrand",   "__putchror",  "__putchrxor", "__point"};
 
 // Registers that suit every routine: ix at an empty 64-byte variable, iy at
 // a string, coordinates and counts on the screen.
 std::string call_with_ordinary_registers(const std::string& routine) {
-  return "\tld\tix,#buffer\n\tld\tiy,#text\n\tld\tl,#3\n\tld\th,#4\n\tld\ta,#5\n\tld\tb,#6\n\tcar\t" + routine + "\n";
+  return "\tld\tix,#buffer\n\tld\tiy,#text\n\tld\tl,#3\n\tld\th,#4\n\tld\ta,#5\n\tld\tb,#6\n\tcar\t" +
+         routine + "\n";
 }
 
 std::set<std::string> library_members(const RuntimeMachine& machine) {
@@ -61,7 +63,8 @@ TEST(RuntimeLibrary, AProgramPullsOnlyTheMembersItNeeds) {
        {Case{"__strlen", {"zem.lib(strlen.o)"}},
         Case{"__pset", {"zem.lib(pset.o)", "zem.lib(gcoord.o)", "zem.lib(gdot.o)"}},
         Case{"__textwidth", {"zem.lib(textwidth.o)", "zem.lib(strlen.o)", "zem.lib(glyph.o)"}}}) {
-    RuntimeMachine machine({call_with_ordinary_registers(c.routine), string_line("text", "AB"), "buffer:\tdb\t[64]\n"});
+    RuntimeMachine machine(
+        {call_with_ordinary_registers(c.routine), string_line("text", "AB"), "buffer:\tdb\t[64]\n"});
     ASSERT_TRUE(machine.built());
     EXPECT_EQ(library_members(machine), c.members) << c.routine;
   }
@@ -77,7 +80,8 @@ TEST(RuntimeLibrary, NoRoutineGivesTheDataAreaContents) {
   for (const PlacedArea& area : machine.image().areas) {
     if (area.kind != SectionKind::Data) continue;
     for (const PlacedChunk& chunk : machine.image().chunks) {
-      EXPECT_FALSE(chunk.address < area.address + area.size && area.address < chunk.address + chunk.bytes.size())
+      EXPECT_FALSE(chunk.address < area.address + area.size &&
+                   area.address < chunk.address + chunk.bytes.size())
           << area.object << " has contents in its data area";
     }
   }
@@ -88,7 +92,8 @@ class RuntimeEveryRoutine : public ::testing::TestWithParam<const char*> {};
 
 // The harness checks EP, XP, YP, NB and SP after the run.
 TEST_P(RuntimeEveryRoutine, ReturnsWithThePageRegistersAndTheStackAsTheyWere) {
-  RuntimeMachine machine({call_with_ordinary_registers(GetParam()), string_line("text", "AB"), "buffer:\tdb\t[64]\n"});
+  RuntimeMachine machine(
+      {call_with_ordinary_registers(GetParam()), string_line("text", "AB"), "buffer:\tdb\t[64]\n"});
   ASSERT_TRUE(machine.built());
   machine.run();
 }

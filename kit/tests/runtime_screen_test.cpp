@@ -27,11 +27,12 @@ std::vector<uint8_t> bytes_at(RuntimeMachine& machine, uint32_t address, uint32_
 }
 
 TEST(RuntimeScreen, InitgraphClearsTheScreenResetsOriginAndPatternAndShowsIt) {
-  RuntimeMachine machine({"\tld\tl,#20\n\tld\th,#10\n\tcar\t__setorigin\n"
-                          "\tld\tix,#pattern\n\tcar\t__setpattern\n"
-                          "\tcar\t__initgraph\n"
-                          "\tld\tl,#0\n\tld\th,#0\n\tld\ta,#5\n\tld\tb,#0\n\tcar\t__line\n",
-                          "", "pattern:\tdb\t[1]\n"});
+  RuntimeMachine machine(
+      {"\tld\tl,#20\n\tld\th,#10\n\tcar\t__setorigin\n"
+       "\tld\tix,#pattern\n\tcar\t__setpattern\n"
+       "\tcar\t__initgraph\n"
+       "\tld\tl,#0\n\tld\th,#0\n\tld\ta,#5\n\tld\tb,#0\n\tcar\t__line\n",
+       "", "pattern:\tdb\t[1]\n"});
   ASSERT_TRUE(machine.built());
   machine.put_bytes("__gbuf", std::vector<uint8_t>(kScreenBytes, 0xFF));
   machine.memory().poke(kGraphPort, 0x21);
@@ -58,7 +59,8 @@ TEST(RuntimeScreen, ClsClearsTheGraphicsScreenAndNothingElse) {
   machine.memory().load(kVideoRam, std::vector<uint8_t>(kScreenBytes, 0xAA));
   machine.memory().poke(kGraphPort, 0x10);
   machine.run();
-  EXPECT_EQ(bytes_at(machine, machine.address("__gbuf"), kScreenBytes), std::vector<uint8_t>(kScreenBytes, 0));
+  EXPECT_EQ(bytes_at(machine, machine.address("__gbuf"), kScreenBytes),
+            std::vector<uint8_t>(kScreenBytes, 0));
   // The bytes after the screen (the origin) and the LCD are as they were.
   EXPECT_EQ(bytes_at(machine, machine.address("__gbuf") + kScreenBytes, 4), std::vector<uint8_t>(4, 0xFF));
   EXPECT_EQ(bytes_at(machine, kVideoRam, kScreenBytes), std::vector<uint8_t>(kScreenBytes, 0xAA));
@@ -68,9 +70,10 @@ TEST(RuntimeScreen, ClsClearsTheGraphicsScreenAndNothingElse) {
 }
 
 TEST(RuntimeScreen, SendLcdCopiesTheScreenToTheVideoRamAndKeepsEveryRegister) {
-  RuntimeMachine machine({"\tld\tba,#1234h\n\tld\thl,#5678h\n\tld\tix,#9abch\n\tld\tiy,#0def0h\n"
-                          "\tld\tbr,#42h\n\tcar\t__sendLCD\n",
-                          "", ""});
+  RuntimeMachine machine(
+      {"\tld\tba,#1234h\n\tld\thl,#5678h\n\tld\tix,#9abch\n\tld\tiy,#0def0h\n"
+       "\tld\tbr,#42h\n\tcar\t__sendLCD\n",
+       "", ""});
   ASSERT_TRUE(machine.built());
   machine.put_bytes("__gbuf", screen_pattern());
   machine.memory().poke(kVideoRam + kScreenBytes, 0x99);  // past the video RAM

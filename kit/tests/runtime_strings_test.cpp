@@ -66,9 +66,10 @@ class RuntimeStrcat : public ::testing::TestWithParam<CatCase> {};
 
 TEST_P(RuntimeStrcat, AppendsAndKeepsHlIxIy) {
   const CatCase& c = GetParam();
-  RuntimeMachine machine({"\tld\tiy,#first\n\tld\tix,#dst\n\tcar\t__strcpy\n"
-                          "\tld\tiy,#second\n\tld\thl,#0beefh\n\tcar\t__strcat\n",
-                          string_line("first", c.first) + string_line("second", c.second), target_data()});
+  RuntimeMachine machine(
+      {"\tld\tiy,#first\n\tld\tix,#dst\n\tcar\t__strcpy\n"
+       "\tld\tiy,#second\n\tld\thl,#0beefh\n\tcar\t__strcat\n",
+       string_line("first", c.first) + string_line("second", c.second), target_data()});
   ASSERT_TRUE(machine.built());
   fill_target(machine);
   machine.run();
@@ -81,7 +82,8 @@ TEST_P(RuntimeStrcat, AppendsAndKeepsHlIxIy) {
 
 INSTANTIATE_TEST_SUITE_P(RuntimePairs, RuntimeStrcat,
                          ::testing::Values(CatCase{"", ""}, CatCase{"AB", ""}, CatCase{"", "CD"},
-                                           CatCase{"AB", "CDE"}, CatCase{std::string(100, 'a'), std::string(40, 'b')}),
+                                           CatCase{"AB", "CDE"},
+                                           CatCase{std::string(100, 'a'), std::string(40, 'b')}),
                          [](const ::testing::TestParamInfo<CatCase>& info) {
                            const CatCase& c = info.param;
                            return text_part(c.first) + "_and_" + text_part(c.second);
@@ -123,18 +125,16 @@ TEST_P(RuntimeStrcmp, SetsZeroWhenEqualAndCarryWhenTheFirstSortsBefore) {
   EXPECT_EQ(machine.regs().iy, machine.address("second") & 0xFFFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(RuntimePairs, RuntimeStrcmp,
-                         ::testing::Values(CompareCase{"", "", true, false}, CompareCase{"ABC", "ABC", true, false},
-                                           CompareCase{"ABC", "ABD", false, true},
-                                           CompareCase{"ABD", "ABC", false, false},
-                                           CompareCase{"AB", "ABC", false, true},
-                                           CompareCase{"ABC", "AB", false, false},
-                                           CompareCase{"", "A", false, true},
-                                           CompareCase{"\xC1", "A", false, false}),
-                         [](const ::testing::TestParamInfo<CompareCase>& info) {
-                           const CompareCase& c = info.param;
-                           return text_part(c.first) + "_vs_" + text_part(c.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RuntimePairs, RuntimeStrcmp,
+    ::testing::Values(CompareCase{"", "", true, false}, CompareCase{"ABC", "ABC", true, false},
+                      CompareCase{"ABC", "ABD", false, true}, CompareCase{"ABD", "ABC", false, false},
+                      CompareCase{"AB", "ABC", false, true}, CompareCase{"ABC", "AB", false, false},
+                      CompareCase{"", "A", false, true}, CompareCase{"\xC1", "A", false, false}),
+    [](const ::testing::TestParamInfo<CompareCase>& info) {
+      const CompareCase& c = info.param;
+      return text_part(c.first) + "_vs_" + text_part(c.second);
+    });
 
 // LEFT$, RIGHT$ and MID$: iy = source, ix = target, a = start, b = count.
 struct PartCase {
@@ -149,8 +149,8 @@ class RuntimeStringPart : public ::testing::TestWithParam<PartCase> {};
 
 TEST_P(RuntimeStringPart, TakesThePartThatExists) {
   const PartCase& c = GetParam();
-  RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tld\ta,#" + std::to_string(c.start) + "\n\tld\tb,#" +
-                              std::to_string(c.count) + "\n\tcar\t" + c.routine + "\n",
+  RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tld\ta,#" + std::to_string(c.start) +
+                              "\n\tld\tb,#" + std::to_string(c.count) + "\n\tcar\t" + c.routine + "\n",
                           string_line("src", c.source), target_data()});
   ASSERT_TRUE(machine.built());
   fill_target(machine);
@@ -161,22 +161,25 @@ TEST_P(RuntimeStringPart, TakesThePartThatExists) {
   EXPECT_EQ(machine.regs().iy, machine.address("src") & 0xFFFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(RuntimeCases, RuntimeStringPart,
+INSTANTIATE_TEST_SUITE_P(
+    RuntimeCases, RuntimeStringPart,
     ::testing::Values(PartCase{"__strleft", "HELLO", 0, 0, ""}, PartCase{"__strleft", "HELLO", 0, 3, "HEL"},
-                      PartCase{"__strleft", "HELLO", 0, 5, "HELLO"}, PartCase{"__strleft", "HELLO", 0, 255, "HELLO"},
-                      PartCase{"__strleft", "", 0, 3, ""}, PartCase{"__strright", "HELLO", 0, 0, ""},
-                      PartCase{"__strright", "HELLO", 0, 2, "LO"}, PartCase{"__strright", "HELLO", 0, 5, "HELLO"},
+                      PartCase{"__strleft", "HELLO", 0, 5, "HELLO"},
+                      PartCase{"__strleft", "HELLO", 0, 255, "HELLO"}, PartCase{"__strleft", "", 0, 3, ""},
+                      PartCase{"__strright", "HELLO", 0, 0, ""}, PartCase{"__strright", "HELLO", 0, 2, "LO"},
+                      PartCase{"__strright", "HELLO", 0, 5, "HELLO"},
                       PartCase{"__strright", "HELLO", 0, 9, "HELLO"}, PartCase{"__strright", "", 0, 1, ""},
                       PartCase{"__strright", std::string(140, 'a') + "XYZ", 0, 3, "XYZ"},
-                      PartCase{"__strmid", "HELLO", 2, 3, "ELL"}, PartCase{"__strmid", "HELLO", 1, 5, "HELLO"},
-                      PartCase{"__strmid", "HELLO", 0, 2, "HE"}, PartCase{"__strmid", "HELLO", 4, 9, "LO"},
-                      PartCase{"__strmid", "HELLO", 5, 1, "O"}, PartCase{"__strmid", "HELLO", 6, 1, ""},
-                      PartCase{"__strmid", "HELLO", 200, 3, ""}, PartCase{"__strmid", "HELLO", 2, 0, ""},
-                      PartCase{"__strmid", "", 1, 1, ""}),
-                         [](const ::testing::TestParamInfo<PartCase>& info) {
-                           const PartCase& c = info.param;
-                           return routine_part(c.routine) + "_" + text_part(c.source) + "_" + std::to_string(c.start) + "_" + std::to_string(c.count);
-                         });
+                      PartCase{"__strmid", "HELLO", 2, 3, "ELL"},
+                      PartCase{"__strmid", "HELLO", 1, 5, "HELLO"}, PartCase{"__strmid", "HELLO", 0, 2, "HE"},
+                      PartCase{"__strmid", "HELLO", 4, 9, "LO"}, PartCase{"__strmid", "HELLO", 5, 1, "O"},
+                      PartCase{"__strmid", "HELLO", 6, 1, ""}, PartCase{"__strmid", "HELLO", 200, 3, ""},
+                      PartCase{"__strmid", "HELLO", 2, 0, ""}, PartCase{"__strmid", "", 1, 1, ""}),
+    [](const ::testing::TestParamInfo<PartCase>& info) {
+      const PartCase& c = info.param;
+      return routine_part(c.routine) + "_" + text_part(c.source) + "_" + std::to_string(c.start) + "_" +
+             std::to_string(c.count);
+    });
 
 // A$ = LEFT$(A$,n) and the like pass the same string as source and target.
 TEST(RuntimeStringPartInPlace, SourceAndTargetMayBeTheSameString) {
@@ -189,8 +192,8 @@ TEST(RuntimeStringPartInPlace, SourceAndTargetMayBeTheSameString) {
   for (const InPlace& c : {InPlace{"__strleft", 0, 2, "AB"}, InPlace{"__strright", 0, 2, "EF"},
                            InPlace{"__strmid", 3, 2, "CD"}}) {
     RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tcar\t__strcpy\n\tld\tiy,#dst\n\tld\ta,#" +
-                                std::to_string(c.start) + "\n\tld\tb,#" + std::to_string(c.count) + "\n\tcar\t" +
-                                c.routine + "\n",
+                                std::to_string(c.start) + "\n\tld\tb,#" + std::to_string(c.count) +
+                                "\n\tcar\t" + c.routine + "\n",
                             string_line("src", "ABCDEF"), target_data()});
     ASSERT_TRUE(machine.built());
     machine.run();
@@ -207,8 +210,8 @@ class RuntimeValstr : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(RuntimeValstr, WritesTheNumberInDecimal) {
   const NumberCase& c = GetParam();
-  RuntimeMachine machine({"\tld\tba,#" + std::to_string(c.value) + "\n\tld\tix,#dst\n\tcar\t__valstr\n", "",
-                          target_data()});
+  RuntimeMachine machine(
+      {"\tld\tba,#" + std::to_string(c.value) + "\n\tld\tix,#dst\n\tcar\t__valstr\n", "", target_data()});
   ASSERT_TRUE(machine.built());
   fill_target(machine);
   machine.run();
@@ -219,9 +222,9 @@ TEST_P(RuntimeValstr, WritesTheNumberInDecimal) {
 
 INSTANTIATE_TEST_SUITE_P(RuntimeNumbers, RuntimeValstr,
                          ::testing::Values(NumberCase{0, "0"}, NumberCase{7, "7"}, NumberCase{10, "10"},
-                                           NumberCase{255, "255"}, NumberCase{256, "256"}, NumberCase{2559, "2559"},
-                                           NumberCase{2560, "2560"}, NumberCase{10000, "10000"},
-                                           NumberCase{65535, "65535"}),
+                                           NumberCase{255, "255"}, NumberCase{256, "256"},
+                                           NumberCase{2559, "2559"}, NumberCase{2560, "2560"},
+                                           NumberCase{10000, "10000"}, NumberCase{65535, "65535"}),
                          [](const ::testing::TestParamInfo<NumberCase>& info) {
                            const NumberCase& c = info.param;
                            return std::to_string(c.value);
@@ -241,9 +244,9 @@ TEST_P(RuntimeStrval, ReadsTheLeadingNumber) {
 INSTANTIATE_TEST_SUITE_P(RuntimeTexts, RuntimeStrval,
                          ::testing::Values(NumberCase{0, ""}, NumberCase{0, "0"}, NumberCase{123, "123"},
                                            NumberCase{65535, "65535"}, NumberCase{0, "65536"},
-                                           NumberCase{12, "12AB"}, NumberCase{0, "X12"}, NumberCase{42, "  42"},
-                                           NumberCase{7, "007"}, NumberCase{3, "3 4"}, NumberCase{0, "/"},
-                                           NumberCase{0, ":"}),
+                                           NumberCase{12, "12AB"}, NumberCase{0, "X12"},
+                                           NumberCase{42, "  42"}, NumberCase{7, "007"}, NumberCase{3, "3 4"},
+                                           NumberCase{0, "/"}, NumberCase{0, ":"}),
                          [](const ::testing::TestParamInfo<NumberCase>& info) {
                            const NumberCase& c = info.param;
                            return text_part(c.text);
@@ -260,7 +263,8 @@ class RuntimeMeasure : public ::testing::TestWithParam<MeasureCase> {};
 
 TEST_P(RuntimeMeasure, ReturnsTheByteInA) {
   const MeasureCase& c = GetParam();
-  RuntimeMachine machine({std::string("\tld\tix,#src\n\tcar\t") + c.routine + "\n", string_line("src", c.text), ""});
+  RuntimeMachine machine(
+      {std::string("\tld\tix,#src\n\tcar\t") + c.routine + "\n", string_line("src", c.text), ""});
   ASSERT_TRUE(machine.built());
   machine.run();
   EXPECT_EQ(machine.regs().a, c.expected) << c.routine << " of " << c.text.size() << " bytes";
@@ -268,12 +272,14 @@ TEST_P(RuntimeMeasure, ReturnsTheByteInA) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RuntimeCases, RuntimeMeasure,
-    ::testing::Values(MeasureCase{"__strlen", "", 0}, MeasureCase{"__strlen", "ABC", 3},
-                      MeasureCase{"__strlen", std::string(130, 'z'), 130},
-                      MeasureCase{"__strlen", std::string(300, 'z'), 255}, MeasureCase{"__textwidth", "", 0},
-                      MeasureCase{"__textwidth", "A", 6}, MeasureCase{"__textwidth", "HELLO", 30},
-                      MeasureCase{"__textwidth", std::string(42, 'W'), 252},
-                      MeasureCase{"__textwidth", std::string(43, 'W'), 255}),
+                         ::testing::Values(MeasureCase{"__strlen", "", 0}, MeasureCase{"__strlen", "ABC", 3},
+                                           MeasureCase{"__strlen", std::string(130, 'z'), 130},
+                                           MeasureCase{"__strlen", std::string(300, 'z'), 255},
+                                           MeasureCase{"__textwidth", "", 0},
+                                           MeasureCase{"__textwidth", "A", 6},
+                                           MeasureCase{"__textwidth", "HELLO", 30},
+                                           MeasureCase{"__textwidth", std::string(42, 'W'), 252},
+                                           MeasureCase{"__textwidth", std::string(43, 'W'), 255}),
                          [](const ::testing::TestParamInfo<MeasureCase>& info) {
                            const MeasureCase& c = info.param;
                            return routine_part(c.routine) + "_" + text_part(c.text);

@@ -16,9 +16,9 @@ namespace kit::runtime_test {
 
 namespace fs = std::filesystem;
 using chain_test::ChildRun;
-using chain_test::ProgramResult;
 using chain_test::fresh_scratch_folder;
 using chain_test::kit_tool;
+using chain_test::ProgramResult;
 using chain_test::read_text;
 using chain_test::run_program;
 using chain_test::write_text;

@@ -13,7 +13,15 @@ TEST_F(SimCpuArithmetic, EightBitAddSubtractCompare) {
       {"ADD 7F+01 overflows", {0x02, 0x01}, P::A, 0x7F, P::None, 0, 0, 0x80, V | N},
       {"ADD FF+01 carries to zero", {0x02, 0x01}, P::A, 0xFF, P::None, 0, 0, 0x00, Z | C},
       {"ADD 80+80 carries and overflows", {0x02, 0x80}, P::A, 0x80, P::None, 0, 0, 0x00, Z | C | V},
-      {"ADD keeps I1 I0 and clears old flags", {0x02, 0x01}, P::A, 0x01, P::None, 0, 0xC0 | Z | C, 0x02, 0xC0},
+      {"ADD keeps I1 I0 and clears old flags",
+       {0x02, 0x01},
+       P::A,
+       0x01,
+       P::None,
+       0,
+       0xC0 | Z | C,
+       0x02,
+       0xC0},
       {"ADD A,B", {0x01}, P::A, 0x12, P::B, 0x34, 0, 0x46, 0},
       {"ADC adds the carry", {0x0A, 0x00}, P::A, 0x7F, P::None, 0, C, 0x80, V | N},
       {"ADC carry to zero", {0x0A, 0x00}, P::A, 0xFF, P::None, 0, C, 0x00, Z | C},
@@ -173,9 +181,9 @@ TEST_F(SimCpuArithmetic, DivisionByZeroTakesTheException) {
   EXPECT_EQ(r().hl(), 0x1234);
   EXPECT_EQ(r().sc, 0xC0 | N | V);
   EXPECT_EQ(r().sp, kStack - 4);
-  EXPECT_EQ(memory.peek(kStack - 1), 0x05);                 // CB
-  EXPECT_EQ(memory.peek_word(kStack - 3), kCode + 2);        // return address
-  EXPECT_EQ(memory.peek(kStack - 4), 0xC0 | N | V);          // SC
+  EXPECT_EQ(memory.peek(kStack - 1), 0x05);            // CB
+  EXPECT_EQ(memory.peek_word(kStack - 3), kCode + 2);  // return address
+  EXPECT_EQ(memory.peek(kStack - 4), 0xC0 | N | V);    // SC
   // RETE at the handler comes back after the DIV.
   memory.poke(0x0300, 0xF9);
   cpu.clear_stop();

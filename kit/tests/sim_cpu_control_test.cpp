@@ -46,12 +46,18 @@ TEST_F(SimCpuControl, ConditionsReadTheirFlagsAndPins) {
     bool taken;
   };
   const Case cases[] = {
-      {"C", 0xE4, false, C, 0, true},         {"NC", 0xE5, false, C, 0, false},
-      {"Z", 0xE6, false, Z, 0, true},         {"NZ", 0xE7, false, Z, 0, false},
-      {"V", 0xE4, true, V, 0, true},          {"NV", 0xE5, true, V, 0, false},
-      {"P", 0xE6, true, N, 0, false},         {"M", 0xE7, true, N, 0, true},
-      {"F0", 0xE8, true, 0, 0x01, true},      {"F1 pin low", 0xE9, true, 0, 0x01, false},
-      {"F3", 0xEB, true, 0, 0x08, true},      {"NF2", 0xEE, true, 0, 0x00, true},
+      {"C", 0xE4, false, C, 0, true},
+      {"NC", 0xE5, false, C, 0, false},
+      {"Z", 0xE6, false, Z, 0, true},
+      {"NZ", 0xE7, false, Z, 0, false},
+      {"V", 0xE4, true, V, 0, true},
+      {"NV", 0xE5, true, V, 0, false},
+      {"P", 0xE6, true, N, 0, false},
+      {"M", 0xE7, true, N, 0, true},
+      {"F0", 0xE8, true, 0, 0x01, true},
+      {"F1 pin low", 0xE9, true, 0, 0x01, false},
+      {"F3", 0xEB, true, 0, 0x08, true},
+      {"NF2", 0xEE, true, 0, 0x00, true},
       {"NF0 pin high", 0xEC, true, 0, 0x01, false},
   };
   for (const Case& c : cases) {
@@ -63,7 +69,7 @@ TEST_F(SimCpuControl, ConditionsReadTheirFlagsAndPins) {
       code({0xCE, c.opcode, 0x10});
     } else {
       code({c.opcode, 0x10});
-}
+    }
     cpu.step();
     EXPECT_EQ(r().pc != kCode + (c.prefixed ? 3 : 2), c.taken);
   }
@@ -77,17 +83,18 @@ TEST_F(SimCpuControl, SignedConditionsAfterCompare) {
     bool lt, le, gt, ge;
   };
   const Case cases[] = {
-      {0xFF, 0x01, true, true, false, false},   // -1 < 1
-      {0x01, 0xFF, false, false, true, true},   // 1 > -1
-      {0x80, 0x01, true, true, false, false},   // -128 < 1, overflows
-      {0x7F, 0xFF, false, false, true, true},   // 127 > -1, overflows
-      {0x05, 0x05, false, true, false, true},   // equal
+      {0xFF, 0x01, true, true, false, false},  // -1 < 1
+      {0x01, 0xFF, false, false, true, true},  // 1 > -1
+      {0x80, 0x01, true, true, false, false},  // -128 < 1, overflows
+      {0x7F, 0xFF, false, false, true, true},  // 127 > -1, overflows
+      {0x05, 0x05, false, true, false, true},  // equal
   };
   const uint8_t conditions[] = {0xE0, 0xE1, 0xE2, 0xE3};  // LT LE GT GE
   for (const Case& c : cases) {
     const bool expected[] = {c.lt, c.le, c.gt, c.ge};
     for (int i = 0; i < 4; ++i) {
-      SCOPED_TRACE(::testing::Message() << "A=" << int(c.a) << " nn=" << int(c.operand) << " condition " << i);
+      SCOPED_TRACE(::testing::Message()
+                   << "A=" << int(c.a) << " nn=" << int(c.operand) << " condition " << i);
       clear_registers();
       r().a = c.a;
       code({0x32, c.operand, 0xCE, conditions[i], 0x10});
@@ -145,7 +152,7 @@ TEST_F(SimCpuControl, RunningPastFFFFKeepsCB) {
 TEST_F(SimCpuControl, FarCallAndReturn) {
   r().cb = r().nb = 0x03;
   memory.load(3 * 0x8000 + 0x1000, std::vector<uint8_t>{0xCE, 0xC4, 0x04, 0xF2, 0xFB, 0xF0});  // at 9000h
-  memory.poke(4 * 0x8000 + 0x0100, 0xF8);                                                     // 8100h: RET
+  memory.poke(4 * 0x8000 + 0x0100, 0xF8);                                                      // 8100h: RET
   r().pc = 0x9000;
   cpu.step();
   EXPECT_EQ(cpu.step(), 6);
@@ -162,8 +169,8 @@ TEST_F(SimCpuControl, FarCallAndReturn) {
 }
 
 TEST_F(SimCpuControl, ShortCallAndReturnSkipping) {
-  code({0xF0, 0x0F});              // CARS 2010h
-  memory.poke(0x2010, 0xFA);       // RETS
+  code({0xF0, 0x0F});         // CARS 2010h
+  memory.poke(0x2010, 0xFA);  // RETS
   cpu.step();
   EXPECT_EQ(r().pc, 0x2010);
   EXPECT_EQ(memory.peek_word(kStack - 3), kCode + 2);
@@ -277,7 +284,8 @@ TEST_F(SimCpuControl, PushAndPopAllExtended) {
   r().yp = 0x66;
   code({0xCF, 0xB9, 0xCF, 0xBD});
   cpu.step();
-  const std::vector<uint8_t> expected = {0x66, 0x55, 0x44, 0x33, 0x22, 0x21, 0x12, 0x11, 0x58, 0x48, 0xA0, 0xB0};
+  const std::vector<uint8_t> expected = {0x66, 0x55, 0x44, 0x33, 0x22, 0x21,
+                                         0x12, 0x11, 0x58, 0x48, 0xA0, 0xB0};
   EXPECT_EQ(r().sp, kStack - expected.size());
   std::vector<uint8_t> stacked;
   for (uint16_t at = r().sp; at < kStack; ++at) stacked.push_back(memory.peek(at));

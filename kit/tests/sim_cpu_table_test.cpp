@@ -28,7 +28,7 @@ std::vector<uint8_t> encode(const isa::Instruction& row) {
       bytes.push_back(0);
     } else {
       bytes.push_back(kFieldByte);
-}
+    }
   }
   return bytes;
 }
@@ -36,7 +36,7 @@ std::vector<uint8_t> encode(const isa::Instruction& row) {
 bool has_relative_operand(const isa::Instruction& row) {
   for (const isa::Operand& operand : row.operands) {
     if (operand.kind == isa::OperandKind::Relative) return true;
-}
+  }
   return false;
 }
 
@@ -79,7 +79,8 @@ class SimCpuTable : public SimCpuFixture {
 
 TEST_F(SimCpuTable, EveryDocumentedRowHasAnExecutor) {
   std::string missing;
-  for (const isa::Instruction* row : Cpu::rows_without_executor()) missing += row->mnemonic + " " + row->operand_text() + "; ";
+  for (const isa::Instruction* row : Cpu::rows_without_executor())
+    missing += row->mnemonic + " " + row->operand_text() + "; ";
   EXPECT_EQ(missing, "");
   EXPECT_EQ(isa::instructions().size(), 608u);
 }

@@ -61,126 +61,130 @@ const std::string kApiMacro =
     "\tint\t[20h]\n"
     "\tendm\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Spp88Expansion,
-    ::testing::Values(
-        ExpansionCase{"PlainLinesPassUnchanged",
-                      {{"prog.s", "; \x83\x65\x83\x58\x83\x67 text\r\n"
-                                  "external\t__zemMain\r\n"
-                                  "\t$jis\tHello; it's \"me\"\n"
-                                  "\n"
-                                  "_L: ld a,#';'\t; comment\n"
-                                  "\tend"}},
-                      "#line 1 \"prog.s\"\n"
-                      "; \x83\x65\x83\x58\x83\x67 text\n"
-                      "external\t__zemMain\n"
-                      "\t$jis\tHello; it's \"me\"\n"
-                      "\n"
-                      "_L: ld a,#';'\t; comment\n"
-                      "\tend\n"},
-        ExpansionCase{"IncludesAreMarkedWhereTheyStartAndEnd",
-                      {{"prog.s", "\tinclude\tone.inc\n"
-                                  "\tINCLUDE \"sub/two.inc\" ; nested\n"
-                                  "\tnop\n"},
-                       {"one.inc", "A equ 1\nB equ 2\n"},
-                       {"sub/two.inc", "\tinclude three.inc\nC equ 3\n"},
-                       {"sub/three.inc", "D equ 4\n"}},
-                      "#line 1 \"one.inc\"\n"
-                      "A equ 1\n"
-                      "B equ 2\n"
-                      "#line 1 \"sub/three.inc\"\n"
-                      "D equ 4\n"
-                      "#line 2 \"sub/two.inc\"\n"
-                      "C equ 3\n"
-                      "#line 3 \"prog.s\"\n"
-                      "\tnop\n"},
-        ExpansionCase{"MacroLinesCarryTheLineOfTheCall",
-                      {{"prog.s", kApiMacro + "\tAPI\tClearScreen\n"
-                                              "\tnop\n"}},
-                      "#line 5 \"prog.s\"\n"
-                      "\tld\ta,#ClearScreen\n"
-                      "#line 5 \"prog.s\"\n"
-                      "\tint\t[20h]\n"
-                      "\tnop\n"},
-        ExpansionCase{"OnlyTheFirstWordCallsAMacro",
-                      {{"prog.s", kApiMacro + "API:\tld\ta,API\n"
-                                              "API\tequ\t3\n"
-                                              "\tjr\tAPI\n"
-                                              "start:\tapi\tCls\n"}},
-                      "#line 5 \"prog.s\"\n"
-                      "API:\tld\ta,API\n"
-                      "API\tequ\t3\n"
-                      "\tjr\tAPI\n"
-                      "start:\n"
-                      "#line 8 \"prog.s\"\n"
-                      "\tld\ta,#Cls\n"
-                      "#line 8 \"prog.s\"\n"
-                      "\tint\t[20h]\n"},
-        ExpansionCase{"ParametersAreWholeWordsOutsideQuotes",
-                      {{"prog.s", "put macro x, Y,z\n"
-                                  "\tld\tx,[ix+y]\n"
-                                  "\tld\txp,#'x'\n"
-                                  "\tdb\tz,\"z\"\n"
-                                  "\tendm\n"
-                                  "\tPUT a , 1 , ''' ; the quote character\n"
-                                  "\tput\t[hl],(2,3) ; comment\n"}},
-                      "#line 6 \"prog.s\"\n"
-                      "\tld\ta,[ix+1]\n"
-                      "#line 6 \"prog.s\"\n"
-                      "\tld\txp,#'x'\n"
-                      "#line 6 \"prog.s\"\n"
-                      "\tdb\t''',\"z\"\n"
-                      "\tld\t[hl],[ix+(2,3)]\n"
-                      "#line 7 \"prog.s\"\n"
-                      "\tld\txp,#'x'\n"
-                      "#line 7 \"prog.s\"\n"
-                      "\tdb\t,\"z\"\n"},
-        ExpansionCase{"LocalNamesAreNewInEachExpansion",
-                      {{"prog.s", "wait macro\n"
-                                  "\tlocal\tagain, done\n"
-                                  "again:\tjr\tdone\n"
-                                  "done:\n"
-                                  "\tendm\n"
-                                  "\twait\n"
-                                  "\twait\n"}},
-                      "#line 6 \"prog.s\"\n"
-                      "__L0001:\tjr\t__L0002\n"
-                      "#line 6 \"prog.s\"\n"
-                      "__L0002:\n"
-                      "__L0003:\tjr\t__L0004\n"
-                      "#line 7 \"prog.s\"\n"
-                      "__L0004:\n"},
-        ExpansionCase{"ExitmEndsOnlyItsOwnExpansion",
-                      {{"prog.s", "inner macro\n"
-                                  "\tdb 1\n"
-                                  "\texitm\n"
-                                  "\tdb 2\n"
-                                  "\tendm\n"
-                                  "outer macro\n"
-                                  "\tinner\n"
-                                  "\tdb 3\n"
-                                  "\tEXITM\n"
-                                  "\tdb 4\n"
-                                  "\tendm\n"
-                                  "\touter\n"}},
-                      "#line 12 \"prog.s\"\n"
-                      "\tdb 1\n"
-                      "#line 12 \"prog.s\"\n"
-                      "\tdb 3\n"},
-        ExpansionCase{"ARedefinitionReplacesAndMacrosMayDefineMacros",
-                      {{"prog.s", "m macro\n"
-                                  "\tdb 1\n"
-                                  "\tendm\n"
-                                  "maker macro name,value\n"
-                                  "name macro\n"
-                                  "\tdb value\n"
-                                  "\tendm\n"
-                                  "\tendm\n"
-                                  "\tmaker m,9\n"
-                                  "\tm\n"}},
-                      "#line 10 \"prog.s\"\n"
-                      "\tdb 9\n"}),
-    [](const ::testing::TestParamInfo<ExpansionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Spp88Expansion,
+                         ::testing::Values(ExpansionCase{"PlainLinesPassUnchanged",
+                                                         {{"prog.s",
+                                                           "; \x83\x65\x83\x58\x83\x67 text\r\n"
+                                                           "external\t__zemMain\r\n"
+                                                           "\t$jis\tHello; it's \"me\"\n"
+                                                           "\n"
+                                                           "_L: ld a,#';'\t; comment\n"
+                                                           "\tend"}},
+                                                         "#line 1 \"prog.s\"\n"
+                                                         "; \x83\x65\x83\x58\x83\x67 text\n"
+                                                         "external\t__zemMain\n"
+                                                         "\t$jis\tHello; it's \"me\"\n"
+                                                         "\n"
+                                                         "_L: ld a,#';'\t; comment\n"
+                                                         "\tend\n"},
+                                           ExpansionCase{"IncludesAreMarkedWhereTheyStartAndEnd",
+                                                         {{"prog.s",
+                                                           "\tinclude\tone.inc\n"
+                                                           "\tINCLUDE \"sub/two.inc\" ; nested\n"
+                                                           "\tnop\n"},
+                                                          {"one.inc", "A equ 1\nB equ 2\n"},
+                                                          {"sub/two.inc", "\tinclude three.inc\nC equ 3\n"},
+                                                          {"sub/three.inc", "D equ 4\n"}},
+                                                         "#line 1 \"one.inc\"\n"
+                                                         "A equ 1\n"
+                                                         "B equ 2\n"
+                                                         "#line 1 \"sub/three.inc\"\n"
+                                                         "D equ 4\n"
+                                                         "#line 2 \"sub/two.inc\"\n"
+                                                         "C equ 3\n"
+                                                         "#line 3 \"prog.s\"\n"
+                                                         "\tnop\n"},
+                                           ExpansionCase{"MacroLinesCarryTheLineOfTheCall",
+                                                         {{"prog.s", kApiMacro + "\tAPI\tClearScreen\n"
+                                                                                 "\tnop\n"}},
+                                                         "#line 5 \"prog.s\"\n"
+                                                         "\tld\ta,#ClearScreen\n"
+                                                         "#line 5 \"prog.s\"\n"
+                                                         "\tint\t[20h]\n"
+                                                         "\tnop\n"},
+                                           ExpansionCase{"OnlyTheFirstWordCallsAMacro",
+                                                         {{"prog.s", kApiMacro + "API:\tld\ta,API\n"
+                                                                                 "API\tequ\t3\n"
+                                                                                 "\tjr\tAPI\n"
+                                                                                 "start:\tapi\tCls\n"}},
+                                                         "#line 5 \"prog.s\"\n"
+                                                         "API:\tld\ta,API\n"
+                                                         "API\tequ\t3\n"
+                                                         "\tjr\tAPI\n"
+                                                         "start:\n"
+                                                         "#line 8 \"prog.s\"\n"
+                                                         "\tld\ta,#Cls\n"
+                                                         "#line 8 \"prog.s\"\n"
+                                                         "\tint\t[20h]\n"},
+                                           ExpansionCase{"ParametersAreWholeWordsOutsideQuotes",
+                                                         {{"prog.s",
+                                                           "put macro x, Y,z\n"
+                                                           "\tld\tx,[ix+y]\n"
+                                                           "\tld\txp,#'x'\n"
+                                                           "\tdb\tz,\"z\"\n"
+                                                           "\tendm\n"
+                                                           "\tPUT a , 1 , ''' ; the quote character\n"
+                                                           "\tput\t[hl],(2,3) ; comment\n"}},
+                                                         "#line 6 \"prog.s\"\n"
+                                                         "\tld\ta,[ix+1]\n"
+                                                         "#line 6 \"prog.s\"\n"
+                                                         "\tld\txp,#'x'\n"
+                                                         "#line 6 \"prog.s\"\n"
+                                                         "\tdb\t''',\"z\"\n"
+                                                         "\tld\t[hl],[ix+(2,3)]\n"
+                                                         "#line 7 \"prog.s\"\n"
+                                                         "\tld\txp,#'x'\n"
+                                                         "#line 7 \"prog.s\"\n"
+                                                         "\tdb\t,\"z\"\n"},
+                                           ExpansionCase{"LocalNamesAreNewInEachExpansion",
+                                                         {{"prog.s",
+                                                           "wait macro\n"
+                                                           "\tlocal\tagain, done\n"
+                                                           "again:\tjr\tdone\n"
+                                                           "done:\n"
+                                                           "\tendm\n"
+                                                           "\twait\n"
+                                                           "\twait\n"}},
+                                                         "#line 6 \"prog.s\"\n"
+                                                         "__L0001:\tjr\t__L0002\n"
+                                                         "#line 6 \"prog.s\"\n"
+                                                         "__L0002:\n"
+                                                         "__L0003:\tjr\t__L0004\n"
+                                                         "#line 7 \"prog.s\"\n"
+                                                         "__L0004:\n"},
+                                           ExpansionCase{"ExitmEndsOnlyItsOwnExpansion",
+                                                         {{"prog.s",
+                                                           "inner macro\n"
+                                                           "\tdb 1\n"
+                                                           "\texitm\n"
+                                                           "\tdb 2\n"
+                                                           "\tendm\n"
+                                                           "outer macro\n"
+                                                           "\tinner\n"
+                                                           "\tdb 3\n"
+                                                           "\tEXITM\n"
+                                                           "\tdb 4\n"
+                                                           "\tendm\n"
+                                                           "\touter\n"}},
+                                                         "#line 12 \"prog.s\"\n"
+                                                         "\tdb 1\n"
+                                                         "#line 12 \"prog.s\"\n"
+                                                         "\tdb 3\n"},
+                                           ExpansionCase{"ARedefinitionReplacesAndMacrosMayDefineMacros",
+                                                         {{"prog.s",
+                                                           "m macro\n"
+                                                           "\tdb 1\n"
+                                                           "\tendm\n"
+                                                           "maker macro name,value\n"
+                                                           "name macro\n"
+                                                           "\tdb value\n"
+                                                           "\tendm\n"
+                                                           "\tendm\n"
+                                                           "\tmaker m,9\n"
+                                                           "\tm\n"}},
+                                                         "#line 10 \"prog.s\"\n"
+                                                         "\tdb 9\n"}),
+                         [](const ::testing::TestParamInfo<ExpansionCase>& info) { return info.param.name; });
 
 TEST(Spp88, AHugeLinePassesThrough) {
   const std::string line(1 << 20, 'x');
@@ -206,8 +210,8 @@ TEST(Spp88, IncludeSearchOrder) {
   fs::create_directories(folder / "tools/bin");
   fs::copy_file(kit_tool("spp88"), folder / "tools/bin/spp88");
 
-  const ProgramResult run = run_program(
-      {{"tools/bin/spp88", "-I", "extra", "-o", "prog.ms", "src/prog.s"}, folder, "", ""});
+  const ProgramResult run =
+      run_program({{"tools/bin/spp88", "-I", "extra", "-o", "prog.ms", "src/prog.s"}, folder, "", ""});
   EXPECT_EQ(run.error, "");
   ASSERT_EQ(run.status, 0);
   const std::string kit = (folder / "tools").string();
@@ -216,16 +220,15 @@ TEST(Spp88, IncludeSearchOrder) {
             "#line 1 \"cwd.inc\"\n; cwd\n"
             "#line 1 \"extra/extra.inc\"\n; extra\n"
             "#line 1 \"extra/kit.inc\"\n; extra kit\n"
-            "#line 1 \"" + kit + "/share/zem/include/installed.inc\"\n; installed\n");
+            "#line 1 \"" +
+                kit + "/share/zem/include/installed.inc\"\n; installed\n");
 
   // Without -I the kit's own folder supplies kit.inc.
   const ProgramResult without_extra =
       run_program({{"tools/bin/spp88", "-o", "prog.ms", "src/prog.s"}, folder, "", ""});
   EXPECT_EQ(without_extra.error, "src/prog.s(3): cannot find include file extra.inc\n");
   write_text(folder / "src/prog.s", "\tinclude kit.inc\n");
-  ASSERT_EQ(run_program({{"tools/bin/spp88", "-o", "prog.ms", "src/prog.s"}, folder, "", ""})
-                .status,
-            0);
+  ASSERT_EQ(run_program({{"tools/bin/spp88", "-o", "prog.ms", "src/prog.s"}, folder, "", ""}).status, 0);
   EXPECT_EQ(read_text(folder / "prog.ms"), "#line 1 \"" + kit + "/include/kit.inc\"\n; kit\n");
 }
 
@@ -269,8 +272,7 @@ Files exploding_macros() {
   std::string source = "m0 macro\n\tdb " + std::string(1 << 16, '1') + "\n\tendm\n";
   for (int level = 1; level <= 12; ++level) {
     const std::string previous = "m" + std::to_string(level - 1);
-    source += "m" + std::to_string(level) + " macro\n\t" + previous + "\n\t" + previous +
-              "\n\tendm\n";
+    source += "m" + std::to_string(level) + " macro\n\t" + previous + "\n\t" + previous + "\n\tendm\n";
   }
   return {{"prog.s", source + "\tm12\n"}};
 }
@@ -292,9 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "b.inc(2): include file ./a.inc includes itself\n"},
         ErrorCase{"IncludesNestedTooDeep", deep_includes(33),
                   "n32.inc(1): include files nested more than 32 deep\n"},
-        ErrorCase{"MacroWithoutEnd",
-                  {{"prog.s", "\tnop\nm macro a\n\tnop\n"}},
-                  "prog.s(2): MACRO m has no ENDM\n"},
+        ErrorCase{
+            "MacroWithoutEnd", {{"prog.s", "\tnop\nm macro a\n\tnop\n"}}, "prog.s(2): MACRO m has no ENDM\n"},
         ErrorCase{"DirectivesOutOfPlace",
                   {{"prog.s", "\texitm\n\tLocal x\nlab: endm\n\tmacro\n"}},
                   "prog.s(1): EXITM outside a macro\n"
@@ -303,9 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "prog.s(3): ENDM without MACRO\n"
                   "prog.s(4): MACRO needs a name before it\n"},
         ErrorCase{"BadNames",
-                  {{"prog.s", "1x macro\n\tendm\ninclude macro\n\tendm\n"
-                              "m macro a,a,#b\n\tendm\n"
-                              "n macro\n\tlocal 9$\n\tendm\n\tn\n"}},
+                  {{"prog.s",
+                    "1x macro\n\tendm\ninclude macro\n\tendm\n"
+                    "m macro a,a,#b\n\tendm\n"
+                    "n macro\n\tlocal 9$\n\tendm\n\tn\n"}},
                   "prog.s(1): '1x' cannot name a macro\n"
                   "prog.s(3): INCLUDE is a directive and cannot name a macro\n"
                   "prog.s(5): parameter a given twice\n"
@@ -317,13 +319,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TooManyArguments",
                   {{"prog.s", "m macro x\n\tdb x\n\tendm\n\tm 1,2\n"}},
                   "prog.s(4): macro m takes 1 argument(s), not 2\n"},
-        ErrorCase{"BinarySource", {{"prog.s", std::string("\tnop\n\x7f" "ELF\0\1\2", 12)}},
+        ErrorCase{"BinarySource",
+                  {{"prog.s", std::string("\tnop\n\x7f"
+                                          "ELF\0\1\2",
+                                          12)}},
                   "prog.s(2): binary data (a NUL byte), not an assembler source\n"},
         ErrorCase{"BinaryInclude",
                   {{"prog.s", "\tinclude blob.inc\n"}, {"blob.inc", std::string("\0\0", 2)}},
                   "blob.inc(1): binary data (a NUL byte), not an assembler source\n"},
-        ErrorCase{"RunawayExpansion", exploding_macros(),
-                  "prog.s(52): macro expansions exceed 64 MiB\n"}),
+        ErrorCase{"RunawayExpansion", exploding_macros(), "prog.s(52): macro expansions exceed 64 MiB\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 TEST(Spp88, CommandLineErrors) {
@@ -338,8 +342,7 @@ TEST(Spp88, CommandLineErrors) {
       {{"-x", "prog.s"}, "spp88: unknown option -x\n"},
       {{"prog.s", "-o"}, "spp88: option -o needs a value\n"},
       {{"prog.s", "other.s"}, "spp88: more than one source file: other.s\n"},
-      {{"-o", "prog.ms", "missing.s"},
-       "spp88: cannot open missing.s: No such file or directory\n"},
+      {{"-o", "prog.ms", "missing.s"}, "spp88: cannot open missing.s: No such file or directory\n"},
       {{"-o", "prog.s", "prog.s"}, "spp88: the output prog.s would overwrite the source\n"},
       {{"-l", "9", "prog.s"}, "spp88: the prefix 9 cannot start a name\n"},
   };
@@ -356,8 +359,7 @@ TEST(Spp88, CommandLineErrors) {
 TEST(Spp88, DefaultOutputNameAndLocalPrefix) {
   const fs::path folder = fresh_scratch_folder();
   write_text(folder / "prog.s", "m macro\n\tlocal x\nx:\n\tendm\n\tm\n");
-  const ProgramResult run =
-      run_program({{kit_tool("spp88"), "-l", "zz", "prog.s"}, folder, "", ""});
+  const ProgramResult run = run_program({{kit_tool("spp88"), "-l", "zz", "prog.s"}, folder, "", ""});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_text(folder / "prog.ms"), "#line 5 \"prog.s\"\nzz0001:\n");
 }

@@ -67,7 +67,7 @@ TEST(Zemsim, RunsAnImageAndPrintsTheTextScreen) {
 uint8_t undocumented_after_ce() {
   for (int second = 0; second < 256; ++second) {
     if (!isa::decode(0xCE, static_cast<uint8_t>(second))) return static_cast<uint8_t>(second);
-}
+  }
   return 0;
 }
 
@@ -98,11 +98,21 @@ TEST_P(ZemsimStatus, EndsWithItsStatusAMessageAndTheRegisters) {
 INSTANTIATE_TEST_SUITE_P(
     ZemsimCases, ZemsimStatus,
     ::testing::Values(
-        StatusCase{"cycle_limit", std::move(Program().bytes({0xF1, 0xFF})), {"--max-cycles", "1000"}, 6, "cycle limit"},
-        StatusCase{"keys_exhausted", std::move(Program().api("GetChar").api("GetChar")), {"--keys", "a"}, 7,
+        StatusCase{"cycle_limit",
+                   std::move(Program().bytes({0xF1, 0xFF})),
+                   {"--max-cycles", "1000"},
+                   6,
+                   "cycle limit"},
+        StatusCase{"keys_exhausted",
+                   std::move(Program().api("GetChar").api("GetChar")),
+                   {"--keys", "a"},
+                   7,
                    "key script"},
         StatusCase{"zero_division", std::move(Program().a(0).bytes({0xCE, 0xD9})), {}, 5, "division by zero"},
-        StatusCase{"undocumented", std::move(Program().bytes({0xCE, undocumented_after_ce()})), {}, 4,
+        StatusCase{"undocumented",
+                   std::move(Program().bytes({0xCE, undocumented_after_ce()})),
+                   {},
+                   4,
                    "undocumented opcode"},
         StatusCase{"halt", std::move(Program().bytes({0xCE, 0xAE})), {}, 9, "HALT"},
         StatusCase{"stray_interrupt", std::move(Program().bytes({0xFC, 0x10})), {}, 8, "INT [10h]"}),
@@ -136,7 +146,7 @@ TEST(Zemsim, RefusesBadCommandLinesImagesAndSlots) {
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
       arguments.push_back(argument == "IMAGE" ? image : argument == "GARBAGE" ? "bad.psa" : argument);
-}
+    }
     const ProgramResult run = zemsim(folder, arguments);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.error;
     EXPECT_NE(run.error.find(c.error), std::string::npos) << c.what << ": " << run.error;
@@ -176,29 +186,35 @@ TEST(Zemsim, TracesEveryInstructionAndLogsEvents) {
 // program written as generated code writes it.
 TEST(ZemsimChain, AnAssembledProgramRunsWithTheIncludeFiles) {
   const fs::path folder = chain_test::fresh_scratch_folder();
-  chain_test::write_text(folder / "slot.s",
-                         "\texternal\t__zemMain\n\tcode\n\tdw\tlod __zemMain\n\tdb\tpod __zemMain,0\n\tend\n");
-  chain_test::write_text(folder / "prog.s",
-                         "\tinclude\tpccard.mac\n\tinclude\tapi.inc\n\texternal\t__zemMain\n\tcode\n"
-                         "__zemMain:\n\tld\tep,#pod __zemMain\n\tld\txp,#pod __zemMain\n\tld\typ,#pod __zemMain\n"
-                         "\tld\ta,#KBD_NUMLOCK|KBD_SFTNUM\n\tAPI\tKeyMode\n"
-                         "\tld\tix,#_STR000\n\tAPI\tPutStr2\n"
-                         "\tld\thl,#1234\n\tld\ta,#100\n\tdiv\n\tld\tb,#80h\n\tld\ta,l\n\tAPI\tPutNum22\n"
-                         "\tld\tb,#00h\n\tld\ta,h\n\tAPI\tPutNum22\n"
-                         "\tjp\t[0feh]\n_STR000:\n\t$jis\tN=\n\tdb\t0\n\tend\n");
-  chain_test::write_text(folder / "prog.lcm",
-                         "-cd -o prog.a\n+code -p0x100210\nslot.o\n+code -p0x101000 +data -p0x104000\nprog.o\n");
+  chain_test::write_text(
+      folder / "slot.s",
+      "\texternal\t__zemMain\n\tcode\n\tdw\tlod __zemMain\n\tdb\tpod __zemMain,0\n\tend\n");
+  chain_test::write_text(
+      folder / "prog.s",
+      "\tinclude\tpccard.mac\n\tinclude\tapi.inc\n\texternal\t__zemMain\n\tcode\n"
+      "__zemMain:\n\tld\tep,#pod __zemMain\n\tld\txp,#pod __zemMain\n\tld\typ,#pod __zemMain\n"
+      "\tld\ta,#KBD_NUMLOCK|KBD_SFTNUM\n\tAPI\tKeyMode\n"
+      "\tld\tix,#_STR000\n\tAPI\tPutStr2\n"
+      "\tld\thl,#1234\n\tld\ta,#100\n\tdiv\n\tld\tb,#80h\n\tld\ta,l\n\tAPI\tPutNum22\n"
+      "\tld\tb,#00h\n\tld\ta,h\n\tAPI\tPutNum22\n"
+      "\tjp\t[0feh]\n_STR000:\n\t$jis\tN=\n\tdb\t0\n\tend\n");
+  chain_test::write_text(
+      folder / "prog.lcm",
+      "-cd -o prog.a\n+code -p0x100210\nslot.o\n+code -p0x101000 +data -p0x104000\nprog.o\n");
   const std::string include = std::string(KIT_SOURCE_DIR) + "/include";
   for (const char* name : {"slot", "prog"}) {
     const std::string s = std::string(name) + ".s", ms = std::string(name) + ".ms";
-    ProgramResult step = chain_test::run_program({{chain_test::kit_tool("spp88"), "-I", include, "-o", ms, s}, folder, "", ""});
+    ProgramResult step = chain_test::run_program(
+        {{chain_test::kit_tool("spp88"), "-I", include, "-o", ms, s}, folder, "", ""});
     ASSERT_EQ(step.status, 0) << step.error;
     step = chain_test::run_program({{chain_test::kit_tool("asm88"), ms}, folder, "", ""});
     ASSERT_EQ(step.status, 0) << step.error;
   }
-  ProgramResult step = chain_test::run_program({{chain_test::kit_tool("link88")}, folder, (folder / "prog.lcm").string(), ""});
+  ProgramResult step =
+      chain_test::run_program({{chain_test::kit_tool("link88")}, folder, (folder / "prog.lcm").string(), ""});
   ASSERT_EQ(step.status, 0) << step.error;
-  step = chain_test::run_program({{chain_test::kit_tool("hex88"), "-o", "prog.psa", "prog.a"}, folder, "", ""});
+  step =
+      chain_test::run_program({{chain_test::kit_tool("hex88"), "-o", "prog.psa", "prog.a"}, folder, "", ""});
   ASSERT_EQ(step.status, 0) << step.error;
   const ProgramResult run = zemsim(folder, {"--screen", "--events", "prog.psa"});
   EXPECT_EQ(run.status, 0) << run.error;
@@ -230,14 +246,16 @@ bool read_png(const fs::path& path, Picture& picture) {
   picture.height = png_get_image_height(png, info);
   const bool rgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
   png_bytepp rows = png_get_rows(png, info);
-  for (png_uint_32 y = 0; y < picture.height; ++y) picture.rows.emplace_back(rows[y], rows[y] + picture.width * 3);
+  for (png_uint_32 y = 0; y < picture.height; ++y)
+    picture.rows.emplace_back(rows[y], rows[y] + picture.width * 3);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return rgb;
 }
 
 TEST(Zemsim, WritesTheLcdAsAPng) {
-  const std::vector<std::pair<uint8_t, uint8_t>> dots = {{0, 0}, {95, 31}, {10, 3}, {11, 3}, {47, 16}, {0, 31}};
+  const std::vector<std::pair<uint8_t, uint8_t>> dots = {{0, 0},  {95, 31}, {10, 3},
+                                                         {11, 3}, {47, 16}, {0, 31}};
   Program program;
   for (auto [x, y] : dots) program.l(x).h(y).a(1).api("Pset");
   const fs::path folder = chain_test::fresh_scratch_folder();
@@ -248,16 +266,19 @@ TEST(Zemsim, WritesTheLcdAsAPng) {
   ASSERT_TRUE(read_png(folder / "lcd.png", picture));
   ASSERT_EQ(picture.width, 96u * 3);
   ASSERT_EQ(picture.height, 32u * 3);
-  const std::vector<png_byte> ground(picture.rows[0].begin() + 3 * 3, picture.rows[0].begin() + 3 * 3 + 3);  // (1, 0)
-  const std::vector<png_byte> dark(picture.rows[0].begin(), picture.rows[0].begin() + 3);                  // (0, 0)
+  const std::vector<png_byte> ground(picture.rows[0].begin() + 3 * 3,
+                                     picture.rows[0].begin() + 3 * 3 + 3);                 // (1, 0)
+  const std::vector<png_byte> dark(picture.rows[0].begin(), picture.rows[0].begin() + 3);  // (0, 0)
   ASSERT_LT(dark[0] + dark[1] + dark[2], ground[0] + ground[1] + ground[2]);
   for (png_uint_32 py = 0; py < picture.height; ++py) {
     for (png_uint_32 px = 0; px < picture.width; ++px) {
-      const bool is_dot = std::count(dots.begin(), dots.end(), std::pair<uint8_t, uint8_t>(px / 3, py / 3)) > 0;
-      const std::vector<png_byte> pixel(picture.rows[py].begin() + px * 3, picture.rows[py].begin() + px * 3 + 3);
+      const bool is_dot =
+          std::count(dots.begin(), dots.end(), std::pair<uint8_t, uint8_t>(px / 3, py / 3)) > 0;
+      const std::vector<png_byte> pixel(picture.rows[py].begin() + px * 3,
+                                        picture.rows[py].begin() + px * 3 + 3);
       ASSERT_EQ(pixel, is_dot ? dark : ground) << px << "," << py;
     }
-}
+  }
   EXPECT_EQ(chain_test::folder_entries(folder), (std::vector<std::string>{"lcd.png", "t.psa"}));
 }
 

@@ -72,9 +72,10 @@ bool write_outputs(const kit::zemsim::Options& options, const Device& device) {
 
 void print_stats(const kit::sim::Cpu& cpu, double seconds) {
   const double per_second = seconds > 0 ? static_cast<double>(cpu.cycles()) / seconds : 0;
-  std::fprintf(stderr, "zemsim: %llu instructions, %llu bus cycles in %.3f s: %.0f cycles/s, %.1f x the device\n",
-               static_cast<unsigned long long>(cpu.instructions()), static_cast<unsigned long long>(cpu.cycles()),
-               seconds, per_second, per_second / 2e6);
+  std::fprintf(stderr,
+               "zemsim: %llu instructions, %llu bus cycles in %.3f s: %.0f cycles/s, %.1f x the device\n",
+               static_cast<unsigned long long>(cpu.instructions()),
+               static_cast<unsigned long long>(cpu.cycles()), seconds, per_second, per_second / 2e6);
 }
 
 int run(const kit::zemsim::Options& options) {

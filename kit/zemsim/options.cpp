@@ -24,7 +24,8 @@ bool add_keys(const std::string& script, Options& options, std::string& error) {
 
 class Parser {
  public:
-  Parser(const std::vector<std::string>& arguments, std::string& error) : arguments_(arguments), error_(error) {}
+  Parser(const std::vector<std::string>& arguments, std::string& error)
+      : arguments_(arguments), error_(error) {}
 
   std::optional<Options> parse() {
     while (index_ < arguments_.size()) {
@@ -72,7 +73,8 @@ class Parser {
       return add_keys(*script, options_, error_);
     }
     if (argument.size() > 1 && argument[0] == '-') return failure("unknown option " + argument);
-    if (!options_.image.empty()) return failure("more than one image given: " + options_.image + ", " + argument);
+    if (!options_.image.empty())
+      return failure("more than one image given: " + options_.image + ", " + argument);
     options_.image = argument;
     return true;
   }
@@ -99,9 +101,9 @@ class Parser {
     if (!value(name, text)) return false;
     Number parsed{};
     if (!parse_number(text, parsed) || parsed < low || parsed > high) {
-      return failure(name + " needs a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
-                     text + "'");
-}
+      return failure(name + " needs a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                     ", not '" + text + "'");
+    }
     target = parsed;
     return true;
   }

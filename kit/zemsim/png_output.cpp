@@ -38,7 +38,7 @@ bool encode(FILE* file, const sim::Lcd& lcd, int scale) {
   std::vector<std::vector<png_byte>> rows;
   for (int y = 0; y < sim::lcd::kHeight; ++y) {
     for (int i = 0; i < scale; ++i) rows.push_back(pixel_row(lcd, y, scale));
-}
+  }
   std::vector<png_bytep> pointers;
   for (auto& row : rows) pointers.push_back(row.data());
   if (!info || setjmp(png_jmpbuf(png))) {

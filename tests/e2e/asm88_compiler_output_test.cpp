@@ -13,8 +13,8 @@ namespace e2e {
 namespace {
 
 namespace chain_test = kit::chain_test;
-using kit::asm88_test::Assembly;
 using kit::asm88_test::assemble_in;
+using kit::asm88_test::Assembly;
 
 namespace fs = std::filesystem;
 

@@ -68,7 +68,7 @@ constexpr uint32_t kZemuxCodeSize = 2;
 // inc h (1), ld l,# (2), an API call, two jp [kk] (2 each), "HI" and its 0.
 const char* const kProgram = "A$ = \"HI\"\nPRINT A$\nEND\n";
 constexpr uint32_t kProgramCodeSize = 9 + 6 + 3 + 3 + 8 + 3 + 2 + 1 + 2 + 4 + 4 + 3;
-constexpr uint32_t kStrcpyOffset = 15;  // of the call in the program's code
+constexpr uint32_t kStrcpyOffset = 15;    // of the call in the program's code
 constexpr uint32_t kLibraryCodeSize = 1;  // __strcpy's ret; the other members stay out
 
 struct ChainFolders {
@@ -196,8 +196,7 @@ TEST(ChainZem, BuildsTheImageAndReportsTheTrueCodeSize) {
   const ProgramResult run = run_zem(folders, {});
   const uint32_t code_size = kZemuxCodeSize + kProgramCodeSize + kLibraryCodeSize;
   char summary[128];
-  std::snprintf(summary, sizeof summary,
-                "USER: 1 (100210)\nCODE: 101000 - %06x (%ubytes)\nDATA: 104000\n",
+  std::snprintf(summary, sizeof summary, "USER: 1 (100210)\nCODE: 101000 - %06x (%ubytes)\nDATA: 104000\n",
                 kCodeStart + code_size, code_size);
   EXPECT_NE(run.error.find(summary), std::string::npos) << run.error;
   EXPECT_NE(run.error.find("  No fatal error(s)\n"), std::string::npos) << run.error;

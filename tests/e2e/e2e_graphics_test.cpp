@@ -31,7 +31,7 @@ Dots no_dots() { return Dots(kHeight, std::vector<bool>(kWidth, false)); }
 void set_rectangle(Dots& dots, int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y) {
     for (int x = x1; x <= x2; ++x) dots[y][x] = true;
-}
+  }
 }
 
 // The dots the program below draws, from what each statement means: single
@@ -50,8 +50,8 @@ Dots expected_dots() {
   for (int column = 0; column < sim::kFontCellWidth; ++column) {
     for (int row = 0; row < sim::kFontCellHeight; ++row) {
       if (sim::kFontGlyphs['Z'][column] & (1u << row)) dots[20 + row][84 + column] = true;
-}
-}
+    }
+  }
   return dots;
 }
 
@@ -94,7 +94,7 @@ bool read_png(const std::string& path, Picture& picture) {
   png_bytepp rows = png_get_rows(png, info);
   for (int y = 0; rgb && y < picture.height; ++y) {
     picture.rows.emplace_back(rows[y], rows[y] + 3 * picture.width);
-}
+  }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return rgb;

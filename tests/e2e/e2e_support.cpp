@@ -28,7 +28,8 @@ fs::path compile(const std::string& source) {
   const fs::path folder = chain_test::fresh_scratch_folder();
   chain_test::write_text(folder / "prog.zem", source);
   const std::string library = (fs::path(KIT_BIN_DIR).parent_path() / "lib").string();
-  const ProgramResult zem = chain_test::run_program({{ZEM_BINARY, "-l", library, "prog.zem"}, folder, "", KIT_BIN_DIR});
+  const ProgramResult zem =
+      chain_test::run_program({{ZEM_BINARY, "-l", library, "prog.zem"}, folder, "", KIT_BIN_DIR});
   EXPECT_EQ(zem.status, 0) << "zem failed:\n" << zem.output << zem.error;
   EXPECT_TRUE(fs::exists(folder / "prog.psa")) << zem.output << zem.error;
   return folder;
@@ -44,7 +45,8 @@ SimulatorRun simulate(const fs::path& folder, const std::vector<std::string>& op
 
 SimulatorRun compile_and_run(const std::string& source, const std::string& keys) {
   const fs::path folder = compile(source);
-  return simulate(folder, keys.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--keys", keys});
+  return simulate(folder,
+                  keys.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--keys", keys});
 }
 
 }  // namespace e2e

@@ -74,7 +74,8 @@ TEST(ExamplesRun, GuessingGameEndsWithTheSecret) {
     ProgramResult run = run_image(image, {"--screen", "--seed", seed, "--keys", keys});
     EXPECT_EQ(run.status, 0) << run.error;
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.output, match, std::regex("Right!\n *([0-9]+) tries\n\n"))) << run.output;
+    ASSERT_TRUE(std::regex_match(run.output, match, std::regex("Right!\n *([0-9]+) tries\n\n")))
+        << run.output;
     int tries = std::stoi(match[1]);
     EXPECT_GE(tries, 1);
     EXPECT_LE(tries, 50);
