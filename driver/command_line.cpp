@@ -79,22 +79,25 @@ bool apply_switch(CommandLine& line, const std::string& word, Cursor& cursor) {
     case 'u': {
       std::string value = switch_value(word, 2, cursor);
       o.user_number = static_cast<int16_t>(parse_long32(value.c_str(), 10));
-      if (o.user_number < 1 || o.user_number > 4)
+      if (o.user_number < 1 || o.user_number > 4) {
         return fail(line, CommandStatus::OutOfRange, kUserNumberError);
+      }
       return true;
     }
     case 'a': {
       bool code = third == 'c';
       std::string value = switch_value(word, code || third == 'd' ? 3 : 2, cursor);
       uint16_t offset = static_cast<uint16_t>(parse_long32(value.c_str(), 16));
-      if (!offset_in_range(offset))
+      if (!offset_in_range(offset)) {
         return fail(line, CommandStatus::OutOfRange, code ? kCodeOffsetError : kDataOffsetError);
+      }
       (code ? o.code_offset : o.data_offset) = offset;
       return true;
     }
     case 'l':
-      if (o.library_dirs.size() >= kMaxLibraryDirs)
+      if (o.library_dirs.size() >= kMaxLibraryDirs) {
         return fail(line, CommandStatus::OutOfRange, kTooManyLibraryDirs);
+      }
       o.library_dirs.push_back(switch_value(word, 2, cursor));
       return true;
     default: return fail(line, CommandStatus::Usage, kUsage);

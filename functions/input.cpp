@@ -94,8 +94,9 @@ ValueResult function_input(CompileContext& ctx, const AssignmentTarget& target, 
   std::string n = next_operand(cursor);
   if (n.empty()) return ErrorCode::SyntaxError;
   const auto& variables = ctx.symbols.variables();
-  if (target.entry < 0 || static_cast<size_t>(target.entry) >= variables.size())
+  if (target.entry < 0 || static_cast<size_t>(target.entry) >= variables.size()) {
     return ErrorCode::SyntaxError;
+  }
   // Copied: entering the work variables may move the table.
   VariableEntry entry = variables[static_cast<size_t>(target.entry)];
   switch (entry.kind) {

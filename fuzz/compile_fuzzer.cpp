@@ -50,8 +50,9 @@ void check_diagnostics(const std::string& diagnostics, long reads) {
 void check_output(const std::string& output) {
   const std::string_view end = "\n;Library\n";
   size_t library = output.rfind(end);
-  if (library == std::string::npos)
+  if (library == std::string::npos) {
     fail("no library section", output.substr(output.size() > 200 ? output.size() - 200 : 0));
+  }
   const std::string_view tail = "\n\tend\n";
   if (output.size() < tail.size() || output.compare(output.size() - tail.size(), tail.size(), tail) != 0) {
     fail("output does not end with the end line",
@@ -77,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zem::LineReader reader(source);
   zem::StringSink diagnostics;
   zem::ErrorCode result = zem::compile_unit(ctx, reader, "fuzz.zem", diagnostics);
-  if ((result == zem::ErrorCode::None) != diagnostics.text().empty())
+  if ((result == zem::ErrorCode::None) != diagnostics.text().empty()) {
     fail("result and diagnostics disagree", diagnostics.text());
+  }
   check_output(out.text());
   check_diagnostics(diagnostics.text(), count_reads(source));
   return 0;

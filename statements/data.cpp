@@ -77,8 +77,9 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
   if (item.empty()) return ErrorCode::IllegalFunctionCall;
   while (!item.empty()) {
     OperandKind kind = classify_operand(item);
-    if (kind != ByteConstant && !(row.holds_words && kind == WordConstant))
+    if (kind != ByteConstant && !(row.holds_words && kind == WordConstant)) {
       return ErrorCode::IllegalFunctionCall;
+    }
     // The immediate without its number sign: 1, 0ffh, 'A', or a symbol.
     out.write(std::string_view(format_operand(ctx, item)).substr(1));
     item = next_operand(cursor);

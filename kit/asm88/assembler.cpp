@@ -250,8 +250,9 @@ void Assembler::settle_addresses() {
   Pass last;
   last.final = true;
   run_pass(last);
-  if (last.changed)
+  if (last.changed) {
     diagnostics_.tool_error("the addresses do not settle (a size depends on an address after it)");
+  }
   build_object(last);
 }
 
@@ -434,8 +435,9 @@ void Assembler::emit(Pass& pass, Statement& statement) {
       break;
     default: entry.placed = !statement.labels.empty(); break;
   }
-  if (!statement.failed)
+  if (!statement.failed) {
     images_[index_of(statement.placed_in)].put(statement.address, entry.bytes, statement.where);
+  }
   listing_.push_back(std::move(entry));
 }
 

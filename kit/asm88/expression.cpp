@@ -249,8 +249,9 @@ Evaluation evaluate_unary(Op op, Value operand) {
   if (op == Op::Plus) return success(std::move(operand));
   if (!operand.absolute()) {
     AddressFunction function = function_of(op);
-    if (function == AddressFunction::None || operand.function != AddressFunction::None)
+    if (function == AddressFunction::None || operand.function != AddressFunction::None) {
       return not_relocatable(op);
+    }
     operand.function = function;
     return success(std::move(operand));
   }
@@ -263,8 +264,9 @@ Evaluation evaluate_unary(Op op, Value operand) {
 }
 
 bool same_base(const Value& a, const Value& b) {
-  if (a.base != b.base || a.function != AddressFunction::None || b.function != AddressFunction::None)
+  if (a.base != b.base || a.function != AddressFunction::None || b.function != AddressFunction::None) {
     return false;
+  }
   return a.base == Value::Base::Section ? a.section == b.section : a.symbol == b.symbol;
 }
 
@@ -295,8 +297,9 @@ Evaluation evaluate_absolute(Op op, int64_t a, int64_t b) {
     case Op::Div:
     case Op::Mod:
       if (b == 0) return failure("Division by zero");
-      if (a == std::numeric_limits<int64_t>::min() && b == -1)
+      if (a == std::numeric_limits<int64_t>::min() && b == -1) {
         return success(Value::number(op == Op::Div ? a : 0));
+      }
       return success(Value::number(op == Op::Div ? a / b : a % b));
     case Op::Shl: return success(Value::number(b < 0 || b > 63 ? 0 : wrap(ua << b)));
     case Op::Shr: return success(Value::number(b < 0 || b > 63 ? (a < 0 ? -1 : 0) : a >> b));

@@ -147,8 +147,9 @@ class LineParser {
   bool equ_follows() const {
     size_t at = at_;
     while (at < text_.size() && is_blank(text_[at])) ++at;
-    if (at == at_ || text_.size() - at < 3 || to_upper(std::string_view(text_).substr(at, 3)) != "EQU")
+    if (at == at_ || text_.size() - at < 3 || to_upper(std::string_view(text_).substr(at, 3)) != "EQU") {
       return false;
+    }
     return at + 3 == text_.size() || is_blank(text_[at + 3]) || text_[at + 3] == ';';
   }
 
@@ -178,8 +179,9 @@ class LineParser {
       statement_.labels.clear();
       return parse_equ(name);
     }
-    if (folded == "CODE" || folded == "DATA")
+    if (folded == "CODE" || folded == "DATA") {
       return parse_section(folded == "CODE" ? SectionKind::Code : SectionKind::Data);
+    }
     if (folded == "EXTERNAL") return parse_external();
     if (folded == "DB" || folded == "DW") return parse_data(folded == "DB" ? 1 : 2);
     if (folded == "ORG") return parse_org();

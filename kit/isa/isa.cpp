@@ -200,13 +200,15 @@ std::vector<EncodingByte> parse_encoding(std::string_view column, const std::vec
 // and the prefix and opcode where the encoding puts them.
 void check_row(const Instruction& row, int line) {
   const std::string where = "line " + std::to_string(line) + ": ";
-  if (static_cast<int>(row.encoding.size()) != row.length)
+  if (static_cast<int>(row.encoding.size()) != row.length) {
     throw TableError(where + "encoding and length differ");
+  }
   size_t at = 0;
   if (row.prefix != Prefix::None) {
     const uint8_t prefix = row.prefix == Prefix::CE ? 0xCE : 0xCF;
-    if (!row.encoding[0].fixed || row.encoding[0].value != prefix)
+    if (!row.encoding[0].fixed || row.encoding[0].value != prefix) {
       throw TableError(where + "encoding lacks the prefix");
+    }
     at = 1;
   }
   if (at >= row.encoding.size() || !row.encoding[at].fixed || row.encoding[at].value != row.opcode) {
@@ -251,8 +253,9 @@ Instruction parse_row(std::string_view text, int line) {
   if (row.mnemonic.empty()) throw TableError("line " + std::to_string(line) + ": no mnemonic");
   std::string_view operands = trim(columns[3]);
   if (!operands.empty()) {
-    for (std::string_view operand : split(operands, ','))
+    for (std::string_view operand : split(operands, ',')) {
       row.operands.push_back(parse_operand(trim(operand), line));
+    }
   }
   row.length = small_number(columns[4], line, "length");
   parse_cycles(columns[5], line, row);

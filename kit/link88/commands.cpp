@@ -116,8 +116,9 @@ std::optional<uint32_t> parse_address(const std::string& text) {
   }
   uint64_t value = 0;
   auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+  if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
     return std::nullopt;
+  }
   if (value >= kAddressSpace) return std::nullopt;
   return uint32_t(value);
 }

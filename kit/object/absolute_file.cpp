@@ -79,8 +79,9 @@ class AbsoluteParser {
     area.kind = section_word(words, 1);
     area.address = address_word(words, 2, "area address");
     area.size = hex_word(words, 3, "area size");
-    if (area.address + uint64_t(area.size) > kAddressSpace)
+    if (area.address + uint64_t(area.size) > kAddressSpace) {
       throw ParseError{"area beyond the 24-bit address space"};
+    }
     area.object = string_word(words, 4, "object name");
     image_.areas.push_back(std::move(area));
   }

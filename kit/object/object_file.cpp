@@ -188,8 +188,9 @@ class ObjectParser {
     if (scope != "global" && scope != "local") throw ParseError{"expected global or local"};
     symbol.global = scope == "global";
     if (symbol.name.empty()) throw ParseError{"empty symbol name"};
-    if (!symbol_names_.insert(symbol.name).second)
+    if (!symbol_names_.insert(symbol.name).second) {
       throw ParseError{"symbol '" + symbol.name + "' given twice"};
+    }
     if (symbol.place == SymbolPlace::Undefined && !symbol.global) {
       throw ParseError{"undefined symbol '" + symbol.name + "' is not global"};
     }
@@ -252,8 +253,9 @@ class ObjectParser {
 
   static bool field_in_chunk(const Section& section, uint32_t offset, uint32_t width) {
     for (const Chunk& chunk : section.chunks) {
-      if (offset >= chunk.offset && uint64_t(offset) + width <= chunk.offset + uint64_t(chunk.bytes.size()))
+      if (offset >= chunk.offset && uint64_t(offset) + width <= chunk.offset + uint64_t(chunk.bytes.size())) {
         return true;
+      }
     }
     return false;
   }

@@ -38,8 +38,9 @@ void Exec::report_undocumented(Cpu& c, int length) {
   u.bank = r.cb;
   u.physical = c.code_address(r.pc);
   u.length = static_cast<uint8_t>(length);
-  for (int i = 0; i < length; ++i)
+  for (int i = 0; i < length; ++i) {
     u.bytes[i] = c.memory_->peek(c.code_address(static_cast<uint16_t>(r.pc + i)));
+  }
   c.stop_ = Stop::Undocumented;
   --c.instructions_;  // it was not executed
 }

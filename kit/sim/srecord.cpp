@@ -44,8 +44,9 @@ std::string parse_record(std::string_view line, Record& record) {
     if (high < 0 || low < 0) return "a character that is no hexadecimal digit";
     bytes.push_back(static_cast<uint8_t>(high << 4 | low));
   }
-  if (bytes.empty() || bytes[0] + 1u != bytes.size())
+  if (bytes.empty() || bytes[0] + 1u != bytes.size()) {
     return "the byte count does not match the record's length";
+  }
   if (bytes[0] < address_bytes + 1) return "the record is too short for its address";
   unsigned sum = 0;
   for (size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];

@@ -127,8 +127,9 @@ std::vector<uint8_t> random_bytes(uint32_t seed, int count) {
   run.device.set_seed(seed);
   EXPECT_EQ(run.run().outcome, Outcome::Returned);
   std::vector<uint8_t> bytes;
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
     bytes.push_back(run.device.memory().peek(kDataAddress + static_cast<uint32_t>(i)));
+  }
   return bytes;
 }
 

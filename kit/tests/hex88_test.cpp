@@ -33,13 +33,15 @@ struct SRecordReader {
   explicit SRecordReader(const std::string& text) {
     std::istringstream in(text);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number)
+    for (int number = 1; std::getline(in, line); ++number) {
       read_line(line, "line " + std::to_string(number) + ": ");
+    }
   }
 
   void read_line(const std::string& line, const std::string& where) {
-    if (line.size() < 4 || line[0] != 'S' || line.size() % 2 != 0)
+    if (line.size() < 4 || line[0] != 'S' || line.size() % 2 != 0) {
       return faults.push_back(where + "malformed");
+    }
     std::vector<uint8_t> bytes;
     for (size_t i = 2; i < line.size(); i += 2) {
       unsigned value = 0;
@@ -54,8 +56,9 @@ struct SRecordReader {
     for (size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
     if (uint8_t(0xFF - (sum & 0xFF)) != bytes.back()) return faults.push_back(where + "bad checksum");
     const int address_bytes = line[1] == '0' ? 2 : line[1] == '2' || line[1] == '8' ? 3 : -1;
-    if (address_bytes < 0 || int(bytes.size()) < 2 + address_bytes)
+    if (address_bytes < 0 || int(bytes.size()) < 2 + address_bytes) {
       return faults.push_back(where + "bad type");
+    }
     Record record{line[1], 0, {}};
     for (int i = 0; i < address_bytes; ++i) record.address = record.address << 8 | bytes[1 + i];
     record.data.assign(bytes.begin() + 1 + address_bytes, bytes.end() - 1);

@@ -18,8 +18,9 @@ using Loads = std::vector<std::pair<const char*, int>>;
 // The loads of the registers and the call, as the compiler writes them.
 std::string call(const std::string& routine, const Loads& loads = {}) {
   std::string lines;
-  for (const auto& [reg, value] : loads)
+  for (const auto& [reg, value] : loads) {
     lines += std::string("\tld\t") + reg + ",#" + std::to_string(value) + "\n";
+  }
   return lines + "\tcar\t" + routine + "\n";
 }
 
@@ -76,8 +77,9 @@ TEST(RuntimeDots, DotsOffTheScreenAreNotDrawn) {
   EXPECT_EQ(dot_list(machine.set_dots()), "");
   // Nor anything beside the screen: the bytes before it and the origin after it.
   const uint32_t buffer = machine.address("__gbuf");
-  for (uint32_t at = buffer - 16; at < buffer; ++at)
+  for (uint32_t at = buffer - 16; at < buffer; ++at) {
     EXPECT_EQ(machine.memory().peek(at), 0) << std::hex << at;
+  }
   EXPECT_EQ(machine.memory().peek_word(machine.address("__gorgx")), 0);
   EXPECT_EQ(machine.memory().peek_word(machine.address("__gorgy")), 0);
 }

@@ -79,8 +79,9 @@ class SimCpuTable : public SimCpuFixture {
 
 TEST_F(SimCpuTable, EveryDocumentedRowHasAnExecutor) {
   std::string missing;
-  for (const isa::Instruction* row : Cpu::rows_without_executor())
+  for (const isa::Instruction* row : Cpu::rows_without_executor()) {
     missing += row->mnemonic + " " + row->operand_text() + "; ";
+  }
   EXPECT_EQ(missing, "");
   EXPECT_EQ(isa::instructions().size(), 608u);
 }

@@ -246,8 +246,9 @@ bool read_png(const fs::path& path, Picture& picture) {
   picture.height = png_get_image_height(png, info);
   const bool rgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
   png_bytepp rows = png_get_rows(png, info);
-  for (png_uint_32 y = 0; y < picture.height; ++y)
+  for (png_uint_32 y = 0; y < picture.height; ++y) {
     picture.rows.emplace_back(rows[y], rows[y] + picture.width * 3);
+  }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return rgb;

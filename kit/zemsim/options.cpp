@@ -73,8 +73,9 @@ class Parser {
       return add_keys(*script, options_, error_);
     }
     if (argument.size() > 1 && argument[0] == '-') return failure("unknown option " + argument);
-    if (!options_.image.empty())
+    if (!options_.image.empty()) {
       return failure("more than one image given: " + options_.image + ", " + argument);
+    }
     options_.image = argument;
     return true;
   }
