@@ -59,7 +59,9 @@ TEST(BaseHex, DigitValuesOfEitherCaseAndNothingElse) {
 class BaseFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(KIT_TEST_TMP) / "base";
+    // Each test its own folder: ctest runs them in parallel.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(KIT_TEST_TMP) / "base" / info->name();
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
