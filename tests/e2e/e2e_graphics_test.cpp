@@ -49,7 +49,9 @@ Dots expected_dots() {
   set_rectangle(dots, 80, 2, 80, 8);
   for (int column = 0; column < sim::kFontCellWidth; ++column) {
     for (int row = 0; row < sim::kFontCellHeight; ++row) {
-      if (sim::kFontGlyphs['Z'][column] & (1u << row)) dots[20 + row][84 + column] = true;
+      if (sim::kFontGlyphs[static_cast<unsigned char>('Z')][column] & (1u << row)) {
+        dots[20 + row][84 + column] = true;
+      }
     }
   }
   return dots;
