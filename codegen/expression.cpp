@@ -89,17 +89,21 @@ void emit_word_bitwise(Output& out, const char* op_line) {
   emit_load(out, "a", "l");
 }
 
-// Quotient (l) or remainder (h) of hl divided by a, as a byte in ba.
-void emit_divide(Output& out, bool words, const char* result_reg) {
+// The quotient or the remainder in ba: of the words ba and hl by the run-time
+// routine (its quotient in ba, remainder in hl), of the bytes a and b by DIV
+// (quotient l, remainder h).
+void emit_divide(CompileContext& ctx, bool words, bool remainder) {
+  Output& out = ctx.out;
   if (words) {
-    emit_line(out, "\tex\tba,hl");
-  } else {
-    emit_load(out, "l", "a");
-    emit_load_immediate(out, "h", "0");
-    emit_load(out, "a", "b");
+    call_runtime(ctx, "__divword");
+    if (remainder) emit_load(out, "ba", "hl");
+    return;
   }
+  emit_load(out, "l", "a");
+  emit_load_immediate(out, "h", "0");
+  emit_load(out, "a", "b");
   emit_line(out, "\tdiv");
-  emit_load(out, "a", result_reg);
+  emit_load(out, "a", remainder ? "h" : "l");
   emit_load_immediate(out, "b", "0");
 }
 
@@ -149,12 +153,16 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
     case '+': emit_line(out, words ? "\tadd\tba,hl" : "\tadd\ta,b"); return state;
     case '-': emit_line(out, words ? "\tsub\tba,hl" : "\tsub\ta,b"); return state;
     case '*':
-      if (!words) emit_load(out, "l", "b");
+      if (words) {
+        call_runtime(ctx, "__mulword");
+        return state;
+      }
+      emit_load(out, "l", "b");
       emit_line(out, "\tmlt");
       emit_load(out, "ba", "hl");
       return ValueType::Word;  // a byte product is a full word
-    case '/': emit_divide(out, words, "l"); return state;
-    case '%': emit_divide(out, words, "h"); return state;
+    case '/': emit_divide(ctx, words, false); return state;
+    case '%': emit_divide(ctx, words, true); return state;
     case '&':
     case '^':
     case '|': {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codegen/array.h"
+#include "codegen/calls.h"
 #include "codegen/emit.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -18,32 +19,13 @@ void emit_put_byte(Output& out) {
   emit_api_call(out, "PutNum22");
 }
 
-// A word is printed as value / 100 and value % 100.  A zero high group
-// becomes two blanks and the low group then leads (flag 80h); otherwise
-// the low group follows with flag 00h.  PutNum22 and PutChar2 keep h,
-// which holds the remainder.
+// A word: the run-time routine keeps the places of the device's numbers.
+// The two local label numbers the inline form once took stay taken, so the
+// labels after a word PRINT keep their numbers.
 void emit_put_word(CompileContext& ctx, const std::string& operand) {
-  Output& out = ctx.out;
-  int16_t blanks = ctx.labels.local;
-  int low_group = blanks + 1;
-  emit_load(out, "hl", operand);
-  emit_load_immediate(out, "a", "100");
-  emit_line(out, "\tdiv");
-  emit_line(out, "\tcp\tl,#0");
-  emit_line(out, "\tjr\tz," + label_reference(blanks));
-  emit_load_immediate(out, "b", "80h");
-  emit_load(out, "a", "l");
-  emit_api_call(out, "PutNum22");
-  emit_load_immediate(out, "b", "00h");
-  emit_line(out, "\tjr\t" + label_reference(low_group));
-  emit_line(out, label_definition(ctx.labels.local++));
-  emit_load_immediate(out, "a", "20h");
-  emit_api_call(out, "PutChar2");
-  emit_api_call(out, "PutChar2");
-  emit_load_immediate(out, "b", "80h");
-  emit_line(out, label_definition(ctx.labels.local++));
-  emit_load(out, "a", "h");
-  emit_api_call(out, "PutNum22");
+  emit_load(ctx.out, "hl", operand);
+  call_runtime(ctx, "__putword");
+  ctx.labels.local += 2;
 }
 
 void emit_print_item(CompileContext& ctx, const char* item) {

@@ -27,26 +27,20 @@ Lines join(Lines a, const Lines& b) {
 
 const Lines kPutByte = {"\tld\tb,#80h", "\tAPI\tPutNum22"};
 
-Lines word_form(const std::string& operand, int first_label) {
-  std::string n = std::to_string(first_label);
-  std::string n1 = std::to_string(first_label + 1);
-  return {"\tld\thl," + operand, "\tld\ta,#100",      "\tdiv",        "\tcp\tl,#0",
-          "\tjr\tz," + n + "$",  "\tld\tb,#80h",      "\tld\ta,l",    "\tAPI\tPutNum22",
-          "\tld\tb,#00h",        "\tjr\t" + n1 + "$", n + "$:",       "\tld\ta,#20h",
-          "\tAPI\tPutChar2",     "\tAPI\tPutChar2",   "\tld\tb,#80h", n1 + "$:",
-          "\tld\ta,h",           "\tAPI\tPutNum22"};
-}
+// A word goes to the run-time routine in hl; the two local label numbers the
+// form once used stay taken, so the labels after it keep their numbers.
+Lines word_form(const std::string& operand) { return {"\tld\thl," + operand, "\tcar\t__putword"}; }
 
 TEST(StatementsPrint, WordForm) {
   test::Compiled c = test::compile_text("PRINT N%\n");
-  EXPECT_EQ(c.code, join(word_form("[_N]", 10000), newline(10002)));
+  EXPECT_EQ(c.code, join(word_form("[_N]"), newline(10002)));
   // The kind of a constant follows its value.
-  expect_golden({"word constant", "PRINT 300;", word_form("#300", 10000)});
+  expect_golden({"word constant", "PRINT 300;", word_form("#300")});
 }
 
 TEST(StatementsPrint, LocalLabelsAdvanceAcrossStatements) {
   test::Compiled c = test::compile_text("PRINT\nPRINT N%;\nPRINT\n");
-  EXPECT_EQ(c.code, join(join(newline(10000), word_form("[_N]", 10001)), newline(10003)));
+  EXPECT_EQ(c.code, join(join(newline(10000), word_form("[_N]")), newline(10003)));
 }
 
 TEST(StatementsPrint, ItemsAreNotEntered) {
