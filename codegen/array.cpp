@@ -54,4 +54,8 @@ void load_operand_address(CompileContext& ctx, std::string_view token, std::stri
   emit_line(out, "\tadd\t" + std::string(reg) + ",hl");
 }
 
+void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
+  emit_load_immediate(ctx.out, reg, std::to_string(ctx.symbols.string_room(target.entry)));
+}
+
 }  // namespace zem

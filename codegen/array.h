@@ -15,4 +15,8 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
 // subscript that is not the constant zero.  Changes a and hl.
 void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg);
 
+// Loads reg with the room of a string target (the bytes the string routines
+// may write there, its terminator included), so no store runs past it.
+void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg);
+
 }  // namespace zem

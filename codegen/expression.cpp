@@ -103,12 +103,17 @@ void emit_divide(Output& out, bool words, const char* result_reg) {
   emit_load_immediate(out, "b", "0");
 }
 
-// Writes the concatenation of the strings at ix and iy into the target.
+// Writes the concatenation of the strings at ix and iy into the target, cut
+// to its room.
 ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment,
                                const std::string& first, const std::string& second) {
   Output& out = ctx.out;
+  // A number's name holds no string address to write through.
+  if (assignment.kind == ByteVariable || assignment.kind == WordVariable) return ErrorCode::TypeMismatch;
   std::string target = format_operand(ctx, assignment.token);
   std::string right = format_operand(ctx, second);
+  // The copy and the append keep b, so one load serves every call below.
+  load_string_room(ctx, assignment, "b");
   if (target == right) {
     // The target is the right operand: build the result in the work buffer.
     emit_load(out, "hl", "iy");

@@ -22,7 +22,7 @@ void load_target_address(CompileContext& ctx, const AssignmentTarget& target) {
   emit_load(ctx.out, "ix", format_operand(ctx, target.token));
 }
 
-// LEFT$(s, n) and RIGHT$(s, n): iy = s, b = n, ix = target.  The count is
+// LEFT$(s, n) and RIGHT$(s, n): iy = s, b = n, ix = target, l = its room.  The count is
 // read from the whole rest of the text; a call without it is refused,
 // since b would be loaded from the closing parenthesis.
 ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target, const char* rest,
@@ -35,6 +35,7 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
   emit_load(ctx.out, "iy", format_operand(ctx, source));
   emit_load(ctx.out, "b", format_operand(ctx, cursor));
   load_target_address(ctx, target);
+  load_string_room(ctx, target, "l");
   call_runtime(ctx, routine);
   return ValueType::Stored;
 }
@@ -73,7 +74,7 @@ ValueResult function_right(CompileContext& ctx, const AssignmentTarget& target, 
   return copy_string_end(ctx, target, rest, "__strright");
 }
 
-// A$ = MID$(s, start, n): iy = s, a = start, b = n, ix = target.
+// A$ = MID$(s, start, n): iy = s, a = start, b = n, ix = target, l = its room.
 ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
@@ -86,11 +87,13 @@ ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, co
   emit_load(ctx.out, "a", format_operand(ctx, start));
   emit_load(ctx.out, "b", format_operand(ctx, cursor));
   load_target_address(ctx, target);
+  load_string_room(ctx, target, "l");
   call_runtime(ctx, "__strmid");
   return ValueType::Stored;
 }
 
-// A$ = STR$(n): the number's decimal text.  ba = n (a byte widened).
+// A$ = STR$(n): the number's decimal text.  ba = n (a byte widened), ix =
+// target, l = its room.
 ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
@@ -110,6 +113,7 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
     case ArrayElement: return ErrorCode::SyntaxError;
   }
   load_target_address(ctx, target);
+  load_string_room(ctx, target, "l");
   call_runtime(ctx, "__valstr");
   return ValueType::Stored;
 }

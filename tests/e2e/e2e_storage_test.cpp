@@ -1,0 +1,132 @@
+// Stores stay inside their variable's storage, and the values a program
+// names are the values it gets: string cuts, string rows, long constants,
+// character constants and labels.  Whole programs compiled by zem, run in
+// zemsim, the text screen compared.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+struct StorageCase {
+  std::string name;
+  std::string source;
+  std::string keys;
+  std::vector<std::string> screen;  // the 3 rows
+};
+
+void PrintTo(const StorageCase& c, std::ostream* out) { *out << c.name; }
+
+class E2eStorage : public ::testing::TestWithParam<StorageCase> {};
+
+TEST_P(E2eStorage, ShowsTheExpectedScreen) {
+  const StorageCase& c = GetParam();
+  const SimulatorRun run = compile_and_run(c.source, c.keys);
+  EXPECT_EQ(run.status, 0) << run.error;
+  EXPECT_EQ(run.screen, c.screen);
+}
+
+std::string case_name(const ::testing::TestParamInfo<StorageCase>& info) { return info.param.name; }
+
+// A string stored into a target of `room` bytes keeps room - 1 characters.
+std::string cut(const std::string& text, size_t room) { return text.substr(0, room - 1); }
+
+const std::string kTen = "ABCDEFGHIJ";
+const std::string kLong = "a text of 49 characters that runs past 33 bytes.!";
+
+// One store of every kind into S$ of 5 bytes, with a byte and a word
+// entered right after it: the screen shows the stored value and both
+// neighbours unchanged.
+struct StoreKind {
+  std::string name;
+  std::string lines;  // the store, with what it needs before it
+  std::string value;  // what the store means before any cut
+  std::string keys;
+};
+
+std::vector<StorageCase> neighbour_cases() {
+  const std::vector<StoreKind> kinds = {
+      {"Literal", "S$ = \"" + kTen + "\"\n", kTen, ""},
+      {"LiteralThatFits", "S$ = \"ABCD\"\n", "ABCD", ""},
+      {"LiteralOneTooLong", "S$ = \"ABCDE\"\n", "ABCDE", ""},
+      {"Variable", "T$ = \"" + kTen + "\"\nS$ = T$\n", kTen, ""},
+      {"Join", "S$ = \"ABC\" + \"DEFGH\"\n", "ABCDEFGH", ""},
+      {"JoinThatFits", "S$ = \"AB\" + \"CD\"\n", "ABCD", ""},
+      {"JoinOntoTheTarget", "S$ = \"AB\"\nS$ = S$ + \"CDEFG\"\n", "ABCDEFG", ""},
+      {"JoinBeforeTheTarget", "S$ = \"AB\"\nS$ = \"CDEFG\" + S$\n", "CDEFGAB", ""},
+      {"JoinOfTheTargetTwice", "S$ = \"ABC\"\nS$ = S$ + S$\n", "ABCABC", ""},
+      {"Left", "T$ = \"" + kTen + "\"\nS$ = LEFT$(T$, 8)\n", kTen.substr(0, 8), ""},
+      {"Right", "T$ = \"" + kTen + "\"\nS$ = RIGHT$(T$, 8)\n", kTen.substr(2), ""},
+      {"Mid", "T$ = \"" + kTen + "\"\nS$ = MID$(T$, 2, 8)\n", kTen.substr(1, 8), ""},
+      {"MidOfTheTargetItself", "S$ = \"ABCD\"\nS$ = MID$(S$, 2, 9)\n", "BCD", ""},
+      {"StrOfAWord", "S$ = STR$(65535)\n", "65535", ""},
+      {"StrThatFits", "S$ = STR$(1234)\n", "1234", ""},
+      {"InputOfAVariableLength", "L = 200\nS$ = INPUT(L)\n", kTen, kTen + "\\n"},
+      {"InputOfLengthZero", "L = 0\nS$ = INPUT(L)\n", kTen, kTen + "\\n"},
+  };
+  std::vector<StorageCase> cases;
+  for (const StoreKind& kind : kinds) {
+    const std::string source = "DIM S$[4]\nZ = 77\nY% = 4660\n" + kind.lines +
+                               "LOCATE 0, 0\nPRINT S$\nPRINT Z;\nPRINT \"/\";\nPRINT Y%\n";
+    cases.push_back({kind.name, source, kind.keys, {cut(kind.value, 5), "77/4660", ""}});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(NeighboursKeepTheirValues, E2eStorage, ::testing::ValuesIn(neighbour_cases()),
+                         case_name);
+
+// The work buffer of a typed number is 128 bytes: a length known only when
+// the program runs is held to it.  Z is entered after the buffer and stored
+// before the input runs.
+const std::string kNumberInputOverTheBuffer =
+    "GOTO SETUP\n"
+    "READING:\n"
+    "N% = INPUT(L)\n"
+    "GOTO SHOW\n"
+    "SETUP:\n"
+    "Z = 9\n"
+    "L = 0\n"
+    "GOTO READING\n"
+    "SHOW:\n"
+    "CLS\n"
+    "PRINT Z\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Storage, E2eStorage,
+    ::testing::Values(
+        // A string never declared has 33 bytes: 32 characters fit.
+        StorageCase{"UndeclaredStringTakesWhatFits",
+                    "S$ = \"\"\nN = 5\nS$ = \"" + kLong +
+                        "\"\nL = LEN(S$)\nPRINT N;\nPRINT \"/\";\nPRINT L\nT$ = RIGHT$(S$, 6)\nPRINT T$\n",
+                    "",
+                    {" 5/32", cut(kLong, 33).substr(26), ""}},
+        StorageCase{"DeclaredStringTakesItsLength",
+                    "DIM S$[20]\nN = 5\nS$ = \"" + kLong + "\"\nPRINT S$\nPRINT N\n",
+                    "",
+                    {cut(kLong, 21).substr(0, 16), cut(kLong, 21).substr(16), " 5"}},
+        StorageCase{"ByteThenWordGetsTwoBytes",
+                    "N = 1\nN% = 300\nM = 7\nPRINT M\nPRINT N%\n",
+                    "",
+                    {" 7", " 300", ""}},
+        StorageCase{"ByteThenWordByRead",
+                    "N = 1\nRESTORE TABLE\nREAD N%\nM = 7\nPRINT M\nPRINT N%\nEND\nTABLE:\nDATA% 300\n",
+                    "",
+                    {" 7", " 300", ""}},
+        StorageCase{"ByteThenStringGetsAString",
+                    "N = 1\nN$ = \"" + kLong + "\"\nM = 7\nPRINT M\nN$ = \"HELLO\"\nPRINT N$\n",
+                    "",
+                    {" 7", "HELLO", ""}},
+        StorageCase{"NumberInputHeldToItsBuffer",
+                    kNumberInputOverTheBuffer,
+                    std::string(140, '1') + "\\n",
+                    {" 9", "", ""}}),
+    case_name);
+
+}  // namespace
+}  // namespace e2e
