@@ -128,5 +128,54 @@ INSTANTIATE_TEST_SUITE_P(
                     {" 9", "", ""}}),
     case_name);
 
+// Rows of a string array of 9 bytes a row: every string function, LEN, VAL,
+// TEXTWIDTH and a join reach the row named, as a source and as a target.
+const std::string kRows = "DIM N$[3,8]\nN$[0] = \"ZERO\"\nN$[1] = \"ONE\"\nN$[2] = \"TWO\"\nI = 2\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    StringRows, E2eStorage,
+    ::testing::Values(
+        StorageCase{"LenAndJoin",
+                    kRows + "L = LEN(N$[1])\nN$[1] = \"X\" + \"Y\"\nPRINT L\nPRINT N$[0]\nPRINT N$[1]\n",
+                    "",
+                    {" 3", "ZERO", "XY"}},
+        StorageCase{
+            "LenOfAVariableRow", kRows + "N$[2] = \"SEVEN\"\nL = LEN(N$[I])\nPRINT L\n", "", {" 5", "", ""}},
+        StorageCase{"ValAndTextwidth",
+                    kRows + "N$[1] = \"321\"\nV% = VAL(N$[1])\nW = TEXTWIDTH(N$[2])\nPRINT V%\nPRINT W\n",
+                    "",
+                    {" 321", "18", ""}},
+        StorageCase{"LeftRightMidFromARow",
+                    kRows + "A$ = LEFT$(N$[1], 2)\nB$ = RIGHT$(N$[2], 2)\nC$ = MID$(N$[I], 2, 1)\n"
+                            "PRINT A$\nPRINT B$\nPRINT C$\n",
+                    "",
+                    {"ON", "WO", "W"}},
+        StorageCase{"LeftRightMidIntoARow",
+                    kRows + "N$[1] = LEFT$(N$[0], 2)\nN$[2] = RIGHT$(N$[0], 3)\nN$[3] = MID$(N$[0], 2, 2)\n"
+                            "PRINT N$[1]\nPRINT N$[2]\nPRINT N$[3]\n",
+                    "",
+                    {"ZE", "ERO", "ER"}},
+        StorageCase{"StrIntoARow",
+                    kRows + "N$[I] = STR$(300)\nN$[1] = STR$(I)\nPRINT N$[2]\nPRINT N$[1]\nPRINT N$[0]\n",
+                    "",
+                    {"300", "2", "ZERO"}},
+        StorageCase{"JoinOfRows",
+                    kRows + "N$[3] = N$[1] + N$[2]\nN$[1] = N$[1] + \"!\"\nN$[2] = \"<\" + N$[2]\n"
+                            "PRINT N$[3]\nPRINT N$[1]\nPRINT N$[2]\n",
+                    "",
+                    {"ONETWO", "ONE!", "<TWO"}},
+        StorageCase{
+            "JoinOfAnotherRowOfTheTarget",
+            kRows + "N$[1] = \"A\" + N$[0]\nN$[I] = N$[I] + N$[I]\nPRINT N$[1]\nPRINT N$[2]\nPRINT N$[0]\n",
+            "",
+            {"AZERO", "TWOTWO", "ZERO"}},
+        StorageCase{"RowCutKeepsTheNextRow",
+                    kRows +
+                        "N$[1] = \"123456789012\"\nN$[I] = N$[I] + \"3456789\"\nPRINT N$[1]\nPRINT N$[2]\n"
+                        "PRINT N$[3]\n",
+                    "",
+                    {"12345678", "TWO34567", ""}}),
+    case_name);
+
 }  // namespace
 }  // namespace e2e
