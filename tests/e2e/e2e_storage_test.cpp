@@ -177,5 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"12345678", "TWO34567", ""}}),
     case_name);
 
+// Numeric constants of any length keep their low 16 bits (the values
+// modulo 65536 are worked out by hand in the comments).
+INSTANTIATE_TEST_SUITE_P(
+    Constants, E2eStorage,
+    ::testing::Values(StorageCase{"TakenModulo65536",
+                                  "B = 4294967296\n"             // 2^32: 0
+                                  "C = 4294967551\n"             // 2^32 + 255: 255
+                                  "H = $10000FF\n"               // 255
+                                  "D% = 4294967297\n"            // 1
+                                  "X% = 99999999999999999999\n"  // 65535
+                                  "X% = X% + 1\n"
+                                  "PRINT B;\nPRINT \"/\";\nPRINT C;\nPRINT \"/\";\nPRINT H\n"
+                                  "PRINT D%;\nPRINT \"/\";\nPRINT X%\n"
+                                  "E = 0\nRESTORE TABLE\nREAD E\n"
+                                  "N = 0\nFOR I = 1 TO 4294967299\nN = N + 1\nNEXT\n"  // 3 passes
+                                  "PRINT E;\nPRINT \"/\";\nPRINT N\nEND\n"
+                                  "TABLE:\nDATA 4294967298\n",  // 2
+                                  "",
+                                  {" 0/255/255", "   1/   0", " 2/ 3"}},
+                      StorageCase{"EdgesOfTheWord",
+                                  "A% = 65535\nA% = A% + 1\nB% = 65536\nC% = 131071\nC% = C% + 2\n"
+                                  "PRINT A%;\nPRINT \"/\";\nPRINT B%;\nPRINT \"/\";\nPRINT C%\n",
+                                  "",
+                                  {"   0/   0/   1", "", ""}}),
+    case_name);
+
 }  // namespace
 }  // namespace e2e
