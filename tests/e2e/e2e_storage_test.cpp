@@ -203,5 +203,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"   0/   0/   1", "", ""}}),
     case_name);
 
+// A character constant is any one byte; the rest of its line is prepared as
+// usual (upper-cased, the comment dropped).
+INSTANTIATE_TEST_SUITE_P(
+    CharacterConstants, E2eStorage,
+    ::testing::Values(
+        StorageCase{"BackslashComparesWith92",
+                    "b = 92\nif b = `\\` then\nprint \"T\";\nendif\nc = `\\` + 1\nprint c\n",
+                    "",
+                    {"T93", "", ""}},
+        StorageCase{"QuoteKeepsTheCommentOut", "PRINT `\"`; ' comment\nPRINT \"X\";\n", "", {"34X", "", ""}},
+        StorageCase{"ApostropheIsNoComment",
+                    "c = `'` ' the comment\nif c = `'` then\nprint c;\nendif\nd = ```\nprint d;\n"
+                    "e = `a`\nprint e\n",
+                    "",
+                    {"399697", "", ""}},
+        StorageCase{"InADataRow",
+                    "d = 0\ne = 0\nf = 0\nrestore table\nread d, e, f\nprint d;\nprint e;\nprint f\nend\n"
+                    "table:\ndata `\"`, `'`, `\\` ' three characters\n",
+                    "",
+                    {"343992", "", ""}},
+        StorageCase{"AHighByte", "A = `\xB1`\nPRINT A\n", "", {"177", "", ""}}),
+    case_name);
+
 }  // namespace
 }  // namespace e2e
