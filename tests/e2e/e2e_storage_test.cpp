@@ -226,5 +226,26 @@ INSTANTIATE_TEST_SUITE_P(
         StorageCase{"AHighByte", "A = `\xB1`\nPRINT A\n", "", {"177", "", ""}}),
     case_name);
 
+// Labels that begin with a digit are labels, for jumps, calls and RESTORE.
+INSTANTIATE_TEST_SUITE_P(
+    Labels, E2eStorage,
+    ::testing::Values(
+        StorageCase{"DigitsAndLetters",
+                    "GOTO 1A\nPRINT \"NO\";\n1A:\nPRINT \"A\";\nGOSUB 2B\nA = 1\nIF A = 1 GOTO 3C\n"
+                    "PRINT \"NO\";\n3C:\nPRINT \"C\"\nEND\n2B:\nPRINT \"B\";\nRETURN\n",
+                    "",
+                    {"ABC", "", ""}},
+        StorageCase{"NumbersStillJump",
+                    "GOTO 100\nPRINT \"NO\";\n100:\nPRINT \"A\";\nGOSUB 200\nA = 1\nIF A = 1 GOTO 300\n"
+                    "PRINT \"NO\";\n300:\nPRINT \"C\"\nEND\n200:\nPRINT \"B\";\nRETURN\n",
+                    "",
+                    {"ABC", "", ""}},
+        StorageCase{"RestoreToANumber",
+                    "A = 0\nB = 0\nRESTORE 100\nREAD A\nRESTORE 2X\nREAD B\nPRINT A;\nPRINT \"/\";\nPRINT B\n"
+                    "END\n2X:\nDATA 9\n100:\nDATA 7\n",
+                    "",
+                    {" 7/ 9", "", ""}}),
+    case_name);
+
 }  // namespace
 }  // namespace e2e
