@@ -54,4 +54,35 @@ void load_operand_address(CompileContext& ctx, std::string_view token, std::stri
   emit_line(out, "\tadd\t" + std::string(reg) + ",hl");
 }
 
+bool has_row_offset(CompileContext& ctx, std::string_view token) {
+  return token.find('[') != std::string_view::npos && !is_constant_zero(array_index_operand(ctx, token, 0));
+}
+
+namespace {
+
+// The row's subscript as an operand, "#0" for the first row.
+std::string row_operand(CompileContext& ctx, std::string_view token) {
+  std::string row = array_index_operand(ctx, token, 0);
+  return row.empty() || is_constant_zero(row) ? "#0" : row;
+}
+
+}  // namespace
+
+bool same_string(CompileContext& ctx, std::string_view a, std::string_view b) {
+  if (classify_operand(a) != StringVariable || classify_operand(b) != StringVariable) return false;
+  return variable_label(a) == variable_label(b) && row_operand(ctx, a) == row_operand(ctx, b);
+}
+
+void load_string_operand(CompileContext& ctx, std::string_view token, std::string_view reg) {
+  if (classify_operand(token) == StringVariable) {
+    load_operand_address(ctx, token, reg);
+  } else {
+    emit_load(ctx.out, reg, format_operand(ctx, token));
+  }
+}
+
+void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
+  emit_load_immediate(ctx.out, reg, std::to_string(ctx.symbols.string_room(target.entry)));
+}
+
 }  // namespace zem

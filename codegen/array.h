@@ -15,4 +15,21 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
 // subscript that is not the constant zero.  Changes a and hl.
 void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg);
 
+// True when load_operand_address adds a row offset for the token (a first
+// subscript that is not the constant zero), so changes a and hl.
+bool has_row_offset(CompileContext& ctx, std::string_view token);
+
+// True when both tokens surely name the same string: the same variable and
+// the same row (a missing subscript is row 0).
+bool same_string(CompileContext& ctx, std::string_view a, std::string_view b);
+
+// Loads reg with the address of a string operand: a string variable or a row
+// of a string array with its row offset (changing a and hl), anything else
+// as its operand text.
+void load_string_operand(CompileContext& ctx, std::string_view token, std::string_view reg);
+
+// Loads reg with the room of a string target (the bytes the string routines
+// may write there, its terminator included), so no store runs past it.
+void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg);
+
 }  // namespace zem

@@ -107,12 +107,17 @@ void emit_divide(CompileContext& ctx, bool words, bool remainder) {
   emit_load_immediate(out, "b", "0");
 }
 
-// Writes the concatenation of the strings at ix and iy into the target.
+// Writes the concatenation of the strings at ix and iy into the target, cut
+// to its room.
 ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment,
                                const std::string& first, const std::string& second) {
   Output& out = ctx.out;
+  // A number's name holds no string address to write through.
+  if (assignment.kind == ByteVariable || assignment.kind == WordVariable) return ErrorCode::TypeMismatch;
   std::string target = format_operand(ctx, assignment.token);
   std::string right = format_operand(ctx, second);
+  // The copy and the append keep b, so one load serves every call below.
+  load_string_room(ctx, assignment, "b");
   if (target == right) {
     // The target is the right operand: build the result in the work buffer.
     emit_load(out, "hl", "iy");
@@ -123,18 +128,31 @@ ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assi
     call_runtime(ctx, "__strcpy");
     emit_load(out, "iy", "hl");
     call_runtime(ctx, "__strcat");
-    emit_load(out, "ix", "hl");
+    if (same_string(ctx, assignment.token, second)) {
+      emit_load(out, "ix", "hl");
+    } else {
+      load_operand_address(ctx, assignment.token, "ix");  // another row of the same array
+    }
     emit_load_immediate(out, "iy", "_STRTMP");
     call_runtime(ctx, "__strcpy");
     return ValueType::Stored;
   }
-  if (target != format_operand(ctx, first)) {
-    // Copy the left operand into the target, then append.
-    emit_load(out, "hl", "iy");
-    emit_load(out, "iy", "ix");
-    emit_load(out, "ix", target);
-    call_runtime(ctx, "__strcpy");
-    emit_load(out, "iy", "hl");
+  if (!same_string(ctx, assignment.token, first)) {
+    // Copy the left operand into the target, then append.  A row's address
+    // needs hl, so the right operand waits on the stack.
+    if (has_row_offset(ctx, assignment.token)) {
+      emit_line(out, "\tpush\tiy");
+      emit_load(out, "iy", "ix");
+      load_operand_address(ctx, assignment.token, "ix");
+      call_runtime(ctx, "__strcpy");
+      emit_line(out, "\tpop\tiy");
+    } else {
+      emit_load(out, "hl", "iy");
+      emit_load(out, "iy", "ix");
+      emit_load(out, "ix", target);
+      call_runtime(ctx, "__strcpy");
+      emit_load(out, "iy", "hl");
+    }
   }
   call_runtime(ctx, "__strcat");
   return ValueType::Stored;

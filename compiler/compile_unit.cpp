@@ -47,12 +47,30 @@ void write_strings(Output& out, const SymbolTables& symbols) {
   }
 }
 
+// The bytes the entry's own kind gives it.
+int storage_bytes(const VariableEntry& entry) {
+  switch (entry.kind) {
+    case ByteVariable: return 1;
+    case WordVariable: return 2;
+    case StringVariable:
+    case ArrayElement: return entry.rows != 0 ? entry.rows * entry.row_size : entry.row_size;
+    default: return 0;
+  }
+}
+
+// Written after the last line, when every store into each entry is known.
 void write_variables(Output& out, const SymbolTables& symbols) {
   emit_line(out, "\tdata");
   emit_line(out, ";Variable");
   emit_line(out, "_VARIABLE:");
   for (const VariableEntry& entry : symbols.variables()) {
     emit_line(out, entry.name + ":");
+    if (entry.stored > storage_bytes(entry)) {
+      // A store of another kind needs more than the name's own kind holds.
+      emit_line(out, entry.kind == ByteVariable && entry.stored == 2 ? "\tdw\t[1]"
+                                                                     : strf("\tdb\t[%d]", entry.stored));
+      continue;
+    }
     switch (entry.kind) {
       case ByteVariable: emit_line(out, "\tdb\t[1]"); break;
       case WordVariable: emit_line(out, "\tdw\t[1]"); break;

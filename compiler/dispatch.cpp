@@ -42,12 +42,14 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
       return ErrorCode::None;
     case WordVariable:
       if (!number) return ErrorCode::TypeMismatch;
+      ctx.symbols.note_store(target.entry, 2);
       if (value == ValueType::Byte) emit_load_immediate(ctx.out, "b", "0");
       emit_load(ctx.out, target_memory_operand(ctx, target), "ba");
       return ErrorCode::None;
     case StringVariable:
       if (value != ValueType::String) return ErrorCode::TypeMismatch;
       load_operand_address(ctx, target.token, "ix");
+      load_string_room(ctx, target, "b");
       call_runtime(ctx, "__strcpy");
       return ErrorCode::None;
     case ArrayElement:

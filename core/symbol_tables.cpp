@@ -16,9 +16,28 @@ TableEntry SymbolTables::add_variable(OperandKind kind, std::string_view name, i
   }
   if (second > kMaxRowSize) return {ErrorCode::SubscriptOutOfRange};
   if (variables_.size() >= kMaxVariables) return {ErrorCode::OutOfMemory};
-  if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? 33 : 0;
+  if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? kDefaultStringSize : 0;
   variables_.push_back(VariableEntry{kind, std::string(name), first, second});
   return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
+}
+
+int SymbolTables::find_variable(std::string_view name) const {
+  for (size_t i = 0; i < variables_.size(); ++i) {
+    if (variables_[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void SymbolTables::note_store(int index, int16_t bytes) {
+  VariableEntry& entry = variables_[static_cast<size_t>(index)];
+  entry.stored = std::max(entry.stored, bytes);
+}
+
+int16_t SymbolTables::string_room(int index) {
+  const VariableEntry& entry = variables_[static_cast<size_t>(index)];
+  if (entry.kind == StringVariable || entry.kind == ArrayElement) return entry.row_size;
+  note_store(index, kDefaultStringSize);
+  return kDefaultStringSize;
 }
 
 TableEntry SymbolTables::add_string(std::string_view text, bool merge) {

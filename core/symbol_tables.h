@@ -14,15 +14,17 @@ namespace zem {
 
 struct VariableEntry {
   OperandKind kind;
-  std::string name;  // the assembler label, such as _A
-  int16_t rows;      // rows of a two-dimensional array, else 0
-  int16_t row_size;  // bytes in one row (or of a string); 0 for scalars
+  std::string name;    // the assembler label, such as _A
+  int16_t rows;        // rows of a two-dimensional array, else 0
+  int16_t row_size;    // bytes in one row (or of a string); 0 for scalars
+  int16_t stored = 0;  // the bytes of the widest store the program makes to it
 };
 
 inline constexpr size_t kMaxVariables = 64;
 inline constexpr size_t kMaxStrings = 512;
 inline constexpr size_t kMaxExternals = 128;
 inline constexpr int kMaxRowSize = 128;
+inline constexpr int16_t kDefaultStringSize = 33;
 
 // Where a name was entered, or why it could not be.
 struct TableEntry {
@@ -36,6 +38,15 @@ class SymbolTables {
   // Finds the entry of that label, or makes one: Subscript out of range
   // when the row size is above 128, Out of memory when the table is full.
   TableEntry add_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second);
+  // The entry of that label, or -1.
+  int find_variable(std::string_view name) const;
+  // Records a store of that many bytes into the entry: the variable section
+  // gives it at least that many.
+  void note_store(int index, int16_t bytes);
+  // The bytes a string stored into the entry may take, its terminator
+  // included: the row size of a string or array, or the default string's
+  // size for a scalar, which then grows to hold it.
+  int16_t string_room(int index);
   // The entry of the literal's text (merging finds an equal text), or Out
   // of memory when the table is full.
   TableEntry add_string(std::string_view text, bool merge);

@@ -8,7 +8,6 @@
 namespace zem {
 
 std::string label_name(std::string_view text) {
-  if (!text.empty() && text[0] >= '0' && text[0] <= '9') return std::string(text);
   std::string result = "_";
   result += text;
   return result;

@@ -6,8 +6,9 @@
 
 namespace zem {
 
-// A source label's assembler name: unchanged when it begins with a digit,
-// else with a leading underscore.
+// A source label's assembler name: the label with a leading underscore, so
+// that one beginning with a digit (100, 1A) is a name to the assembler, in a
+// jump and as an address alike.
 std::string label_name(std::string_view text);
 
 // Removes every backslash; a backslash, dollar sign and two hex digits

@@ -13,6 +13,31 @@ int32_t parse_long32(const char* text, int base) {
   return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// The digit's value in base 10 or 16, or -1.
+int digit_value(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+uint16_t parse_modulo_65536(const char* text, int base) {
+  Cursor p = skip_blanks(text);
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2], 16) >= 0) p += 2;
+  // Unsigned arithmetic wraps, so every digit counts and only the low 16 bits stay.
+  uint16_t value = 0;
+  for (int digit = digit_value(*p, base); digit >= 0; digit = digit_value(*++p, base)) {
+    value = static_cast<uint16_t>(value * static_cast<unsigned>(base) + static_cast<unsigned>(digit));
+  }
+  return negative ? static_cast<uint16_t>(0u - value) : value;
+}
+
 uint16_t selector_value(const char* text) {
   Cursor p = skip_blanks(text);
   bool negative = *p == '-';

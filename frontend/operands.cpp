@@ -70,9 +70,9 @@ uint16_t constant_value(std::string_view token) {
   switch (token[0]) {
     case '#': return 255;
     case '%': return 65535;
-    case '$': return static_cast<uint16_t>(parse_long32(rest_after_first(token).c_str(), 16));
+    case '$': return parse_modulo_65536(rest_after_first(token).c_str(), 16);
     case '`': return token.size() > 1 ? static_cast<unsigned char>(token[1]) : 0;
-    default: return static_cast<uint16_t>(parse_long32(std::string(token).c_str(), 10));
+    default: return parse_modulo_65536(std::string(token).c_str(), 10);
   }
 }
 

@@ -6,34 +6,37 @@ namespace zem {
 
 namespace {
 
-enum class QuoteState { Outside, InLiteral, InBackquotes };
+// A character constant is three bytes, whatever they are: the backquote,
+// the character and the closing backquote.
+constexpr int kCharacterConstantBytes = 3;
 
 void upper_case_outside_quotes(char* p) {
-  QuoteState state = QuoteState::Outside;
+  bool in_literal = false;
   for (; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c == '\\' || is_lead_byte(c)) {
       // The byte after an escape or a lead byte is never examined.
       if (p[1] == '\0') return;
       ++p;
-    } else if ((state == QuoteState::InLiteral && c == '"') ||
-               (state == QuoteState::InBackquotes && c == '`')) {
-      state = QuoteState::Outside;
-    } else if (state == QuoteState::Outside && c == '"') {
-      state = QuoteState::InLiteral;
-    } else if (state == QuoteState::Outside && c == '`') {
-      state = QuoteState::InBackquotes;
-    } else if (state == QuoteState::Outside && c >= 'a' && c <= 'z') {
+    } else if (c == '"') {
+      in_literal = !in_literal;
+    } else if (!in_literal && c == '`') {
+      // The character and the closing backquote stay as written.
+      for (int i = 1; i < kCharacterConstantBytes && p[1]; ++i) ++p;
+    } else if (!in_literal && c >= 'a' && c <= 'z') {
       *p = static_cast<char>(c - 'a' + 'A');
     }
   }
 }
 
-// Where the comment starts (an apostrophe outside a literal), or the end.
+// Where the comment starts (an apostrophe outside a literal or a character
+// constant), or the end.
 const char* comment_start(const char* p) {
   while (*p) {
     if (*p == '"') {
       p = skip_string_literal(p);
+    } else if (*p == '`') {
+      for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
     } else if (*p == '\'') {
       break;
     } else {
@@ -49,8 +52,7 @@ std::string scan_token(Cursor& cursor) {
   if (*p == '"') {
     p = skip_string_literal(p);
   } else if (*p == '`') {
-    // A character constant is three bytes, whatever they are.
-    for (int i = 0; i < 3 && *p; ++i) ++p;
+    for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
   } else {
     bool in_brackets = false;
     while (*p) {

@@ -21,17 +21,34 @@ constexpr const char* kExitKey = "_EXITKEY";
 // A length written as a number must lie within the buffer: the clearing
 // loop counts b down from n and so clears 256 bytes for 0.  A variable or a
 // raw immediate is known only when the program runs.
-bool length_fits(const std::string& n, int buffer_size) {
+bool known_length(const std::string& n) {
   unsigned char first = static_cast<unsigned char>(n[0]);
-  if (!is_digit(first) && first != '$' && first != '`') return true;
+  return is_digit(first) || first == '$' || first == '`';
+}
+
+bool length_fits(const std::string& n, int buffer_size) {
+  if (!known_length(n)) return true;
   uint16_t length = constant_value(n);
   return length >= 1 && length <= buffer_size;
 }
 
-// a = n, b = n (the loop counter); ba equals n afterwards.
-void load_length(CompileContext& ctx, const std::string& n) {
-  emit_load(ctx.out, "a", format_operand(ctx, n));
-  emit_load(ctx.out, "b", "a");
+// a = n, b = n (the loop counter); ba equals n afterwards.  A length known
+// only when the program runs is held to 1 to the buffer's size (0 and
+// anything above become the size), so neither the clearing loop nor the
+// input writes past the buffer.
+void load_length(CompileContext& ctx, const std::string& n, int buffer_size) {
+  Output& out = ctx.out;
+  emit_load(out, "a", format_operand(ctx, n));
+  if (!known_length(n)) {
+    int16_t label = ctx.labels.local++;
+    emit_line(out, "\tdec\ta");
+    emit_line(out, strf("\tcp\ta,#%d", buffer_size));
+    emit_line(out, "\tjr\tc," + label_reference(label));
+    emit_load_immediate(out, "a", std::to_string(buffer_size - 1));
+    emit_line(out, label_definition(label));
+    emit_line(out, "\tinc\ta");
+  }
+  emit_load(out, "b", "a");
 }
 
 // Clears the n bytes at ix, brings ix back to their start and lets the
@@ -63,7 +80,7 @@ ValueResult input_number(CompileContext& ctx, const std::string& n) {
   if (!length_fits(n, kNumberBufferSize)) return ErrorCode::SubscriptOutOfRange;
   TableEntry entry = ctx.symbols.add_variable(ArrayElement, kNumberBuffer, kNumberBufferSize, 0);
   if (entry.failed()) return entry.error;
-  load_length(ctx, n);
+  load_length(ctx, n, kNumberBufferSize);
   emit_load_immediate(ctx.out, "ix", kNumberBuffer);
   clear_buffer_and_read(ctx);
   ErrorCode status = keep_exit_key(ctx);
@@ -77,7 +94,7 @@ ValueResult input_string(CompileContext& ctx, const AssignmentTarget& target, co
                          int16_t string_size) {
   if (!length_fits(n, string_size)) return ErrorCode::SubscriptOutOfRange;
   load_operand_address(ctx, target.token, "ix");
-  load_length(ctx, n);
+  load_length(ctx, n, string_size);
   clear_buffer_and_read(ctx);
   ErrorCode status = keep_exit_key(ctx);
   if (status != ErrorCode::None) return status;

@@ -102,7 +102,7 @@ ValueResult function_inkey(CompileContext& ctx, const AssignmentTarget&, const c
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string n = next_operand(cursor);
-  bool wait = static_cast<uint16_t>(parse_long32(n.c_str(), 10)) != 0;
+  bool wait = parse_modulo_65536(n.c_str(), 10) != 0;
   return call_service_for_byte(ctx, wait ? "InKeyS" : "InKey");
 }
 

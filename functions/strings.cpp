@@ -16,13 +16,13 @@ namespace {
 // wherever the target's bytes happen to say.
 bool target_is_string(const AssignmentTarget& target) { return target.kind == StringVariable; }
 
-// ix = the target's address.  The target is formatted like any operand, so
-// a row of a string array names the array's start.
+// ix = the target's address, a row of a string array with its row offset
+// (changing a and hl).
 void load_target_address(CompileContext& ctx, const AssignmentTarget& target) {
-  emit_load(ctx.out, "ix", format_operand(ctx, target.token));
+  load_operand_address(ctx, target.token, "ix");
 }
 
-// LEFT$(s, n) and RIGHT$(s, n): iy = s, b = n, ix = target.  The count is
+// LEFT$(s, n) and RIGHT$(s, n): iy = s, b = n, ix = target, l = its room.  The count is
 // read from the whole rest of the text; a call without it is refused,
 // since b would be loaded from the closing parenthesis.
 ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target, const char* rest,
@@ -32,9 +32,10 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string source = next_operand(cursor);
   if (source.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
-  emit_load(ctx.out, "iy", format_operand(ctx, source));
+  load_string_operand(ctx, source, "iy");
   emit_load(ctx.out, "b", format_operand(ctx, cursor));
   load_target_address(ctx, target);
+  load_string_room(ctx, target, "l");
   call_runtime(ctx, routine);
   return ValueType::Stored;
 }
@@ -73,7 +74,7 @@ ValueResult function_right(CompileContext& ctx, const AssignmentTarget& target, 
   return copy_string_end(ctx, target, rest, "__strright");
 }
 
-// A$ = MID$(s, start, n): iy = s, a = start, b = n, ix = target.
+// A$ = MID$(s, start, n): iy = s, a = start, b = n, ix = target, l = its room.
 ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
@@ -82,22 +83,32 @@ ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, co
   if (source.empty()) return ErrorCode::SyntaxError;
   std::string start = next_operand(cursor);
   if (start.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
-  emit_load(ctx.out, "iy", format_operand(ctx, source));
+  load_string_operand(ctx, source, "iy");
+  // A row's address changes a: then it comes before the start.
+  bool offset = has_row_offset(ctx, target.token);
+  if (offset) load_target_address(ctx, target);
   emit_load(ctx.out, "a", format_operand(ctx, start));
   emit_load(ctx.out, "b", format_operand(ctx, cursor));
-  load_target_address(ctx, target);
+  if (!offset) load_target_address(ctx, target);
+  load_string_room(ctx, target, "l");
   call_runtime(ctx, "__strmid");
   return ValueType::Stored;
 }
 
-// A$ = STR$(n): the number's decimal text.  ba = n (a byte widened).
+// A$ = STR$(n): the number's decimal text.  ba = n (a byte widened), ix =
+// target, l = its room.
 ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string n = next_operand(cursor);
   if (n.empty()) return ErrorCode::SyntaxError;
-  switch (classify_operand(n)) {
+  OperandKind kind = classify_operand(n);
+  if (kind == StringLiteral || kind == StringVariable || kind == ArrayElement) return ErrorCode::SyntaxError;
+  // A row's address changes a: then it comes before the number.
+  bool offset = has_row_offset(ctx, target.token);
+  if (offset) load_target_address(ctx, target);
+  switch (kind) {
     case ByteConstant:
     case WordConstant:
     case WordVariable: emit_load(ctx.out, "ba", format_operand(ctx, n)); break;
@@ -107,9 +118,10 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
       break;
     case StringLiteral:
     case StringVariable:
-    case ArrayElement: return ErrorCode::SyntaxError;
+    case ArrayElement: break;  // refused above
   }
-  load_target_address(ctx, target);
+  if (!offset) load_target_address(ctx, target);
+  load_string_room(ctx, target, "l");
   call_runtime(ctx, "__valstr");
   return ValueType::Stored;
 }
@@ -120,7 +132,7 @@ ValueResult function_len(CompileContext& ctx, const AssignmentTarget&, const cha
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string s = next_operand(cursor);
   if (s.empty()) return ErrorCode::SyntaxError;
-  emit_load(ctx.out, "ix", format_operand(ctx, s));
+  load_string_operand(ctx, s, "ix");
   call_runtime(ctx, "__strlen");
   return ValueType::Byte;
 }

@@ -133,6 +133,9 @@ ErrorCode compile_read(CompileContext& ctx, const char* rest) {
         emit_line(out, "\tinc\tix");
         break;
       case WordVariable:
+        if (int entry = ctx.symbols.find_variable(variable_label(target)); entry >= 0) {
+          ctx.symbols.note_store(entry, 2);
+        }
         emit_load(out, "ba", "[ix]");
         emit_load(out, format_operand(ctx, target), "ba");
         emit_line(out, "\tadd\tix,#2");

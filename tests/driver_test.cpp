@@ -127,7 +127,7 @@ TEST(DriverLines, LongLineIsReadInPieces) {
 TEST(DriverLines, LabelsAndJumps) {
   test::Compiled c =
       test::compile_text("LOOP:\n10:\nLOOP: PRINT 1\nGOTO LOOP\nGOSUB 200\nRETURN\nEND\nGOTO\n");
-  EXPECT_EQ(c.code, (Lines{"_LOOP:", "10:", "_LOOP:", "\tjr\t_LOOP", "\tcar\t200", "\tret", "\tjp\t[0feh]",
+  EXPECT_EQ(c.code, (Lines{"_LOOP:", "_10:", "_LOOP:", "\tjr\t_LOOP", "\tcar\t_200", "\tret", "\tjp\t[0feh]",
                            "\tjr\t_"}));
   EXPECT_EQ(c.result, ErrorCode::None);
 }

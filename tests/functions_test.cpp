@@ -39,8 +39,8 @@ TEST(FunctionsDots, PointAndTpoint) {
 
 TEST(FunctionsStrings, LiteralSourceEntersTheStringSection) {
   test::Compiled c = test::compile_text("A$ = LEFT$(\"HELLO\",2)");
-  EXPECT_EQ(c.code,
-            (Lines{"\tld\tiy,#_STR000\t;\"HELLO\"", "\tld\tb,#2", "\tld\tix,#_A", "\tcar\t__strleft"}));
+  EXPECT_EQ(c.code, (Lines{"\tld\tiy,#_STR000\t;\"HELLO\"", "\tld\tb,#2", "\tld\tix,#_A", "\tld\tl,#33",
+                           "\tcar\t__strleft"}));
   EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\tHELLO", "\tdb\t0"}));
   EXPECT_EQ(c.library, (Lines{"external\t__strleft"}));
 }

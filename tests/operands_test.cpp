@@ -16,13 +16,14 @@ TEST(OperandsClassify, Kinds) {
     const char* token;
     OperandKind kind;
   } cases[] = {
-      {"255", ByteConstant},    {"256", WordConstant},   {"$FF", ByteConstant},
-      {"$100", WordConstant},   {"65536", ByteConstant}, {"#KBD_ALPHA", ByteConstant},
-      {"#1000", ByteConstant},  {"%1", WordConstant},    {"`A`", ByteConstant},
-      {"-1", ByteVariable},     {"+", ByteVariable},     {"", ByteVariable},
-      {"A", ByteVariable},      {"A%", WordVariable},    {"A$", StringVariable},
-      {"\"X\"", StringLiteral}, {"T[3]", ArrayElement},  {"A$[3]", StringVariable},
-      {"T[3]$", ArrayElement},  {"N%[1]", WordVariable}, {"_TMP$", StringVariable},
+      {"255", ByteConstant},        {"256", WordConstant},        {"$FF", ByteConstant},
+      {"$100", WordConstant},       {"65536", ByteConstant},      {"#KBD_ALPHA", ByteConstant},
+      {"#1000", ByteConstant},      {"%1", WordConstant},         {"`A`", ByteConstant},
+      {"-1", ByteVariable},         {"+", ByteVariable},          {"", ByteVariable},
+      {"A", ByteVariable},          {"A%", WordVariable},         {"A$", StringVariable},
+      {"\"X\"", StringLiteral},     {"T[3]", ArrayElement},       {"A$[3]", StringVariable},
+      {"T[3]$", ArrayElement},      {"N%[1]", WordVariable},      {"_TMP$", StringVariable},
+      {"4294967296", ByteConstant}, {"4294967552", WordConstant},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_operand(c.token), c.kind) << c.token;
 }
@@ -52,6 +53,10 @@ TEST_F(OperandsFixture, FormatOperand) {
       {"$0", "#00h"},
       {"-5", "[_]"},
       {"70000", "#4464"},
+      {"4294967296", "#0"},  // any length of digits keeps its low 16 bits
+      {"4294967551", "#255"},
+      {"18446744073709551617", "#1"},
+      {"$123456789", "#06789h"},
       {"\"HELLO\"", "#_STR000\t;\"HELLO\""},
       {"\"a\\\"b\"", "#_STR001\t;\"a\\\"b\""},
       {"\"open", "#_STR002\t;\"open\""},

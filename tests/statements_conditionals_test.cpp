@@ -41,7 +41,7 @@ TEST(StatementsIf, EveryOperatorInByteWidth) {
     expect_golden({op.c_str(), ("IF A " + op + " 1 GOTO L").c_str(), jump});
 
     Lines call = compare;
-    call.push_back(std::string("\tcar\t") + row.jump_if_true + ",100");
+    call.push_back(std::string("\tcar\t") + row.jump_if_true + ",_100");
     expect_golden({op.c_str(), ("IF A " + op + " 1 GOSUB 100").c_str(), call});
 
     Lines block = compare;

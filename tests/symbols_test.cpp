@@ -80,7 +80,8 @@ TEST(SymbolsExternals, EnteredOnce) {
 }
 
 TEST(SymbolsNames, LabelName) {
-  EXPECT_EQ(label_name("100"), "100");
+  EXPECT_EQ(label_name("100"), "_100");
+  EXPECT_EQ(label_name("1A:"), "_1A:");
   EXPECT_EQ(label_name("LOOP"), "_LOOP");
   EXPECT_EQ(label_name("LOOP:"), "_LOOP:");
   EXPECT_EQ(label_name(""), "_");

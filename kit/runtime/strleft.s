@@ -1,5 +1,7 @@
 ; __strleft: ix = the first b bytes of the string at iy (all of it when it
-; is shorter).  Keeps ix and iy; the target may be the source itself.
+; is shorter), cut to the room of l bytes at ix (l - 1 bytes and the zero;
+; l = 0 counts as 256).  Keeps ix and iy; the target may be the source
+; itself.
 
 	external	__strleft
 
@@ -10,7 +12,9 @@ __strleft:
 	ld	a,b
 	or	a,a
 	jr	z,2$
-1$:	ld	a,[iy]
+1$:	dec	l
+	jr	z,2$
+	ld	a,[iy]
 	or	a,a
 	jr	z,2$
 	ld	[ix],a

@@ -1,6 +1,7 @@
 ; __strmid: ix = b bytes of the string at iy from position a on (the first
-; byte is position 1; 0 counts as 1).  A start past the end gives the empty
-; string; a count past the end takes what there is.  Keeps ix and iy.
+; byte is position 1; 0 counts as 1), cut to the room of l bytes at ix as
+; __strleft cuts.  A start past the end gives the empty string; a count
+; past the end takes what there is.  Keeps ix and iy.
 
 	external	__strmid,__strleft
 

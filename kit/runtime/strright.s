@@ -1,6 +1,7 @@
 ; __strright: ix = the last b bytes of the string at iy (all of it when it
-; is shorter).  Keeps ix and iy; the target may be the source itself, as
-; the bytes move towards the start.
+; is shorter), cut to the room of l bytes at ix (l - 1 bytes and the zero;
+; l = 0 counts as 256).  Keeps ix and iy; the target may be the source
+; itself, as the bytes move towards the start.
 
 	external	__strright
 
@@ -8,6 +9,7 @@
 __strright:
 	push	ix
 	push	iy
+	push	l
 	push	b
 	; hl = the length of the source
 	push	iy
@@ -25,12 +27,16 @@ __strright:
 	sub	hl,ba
 	jr	c,3$
 	add	iy,hl
-3$:	ld	a,[iy]
-	ld	[ix],a
+3$:	pop	l
+4$:	ld	a,[iy]
+	dec	l
+	jr	nz,5$
+	ld	a,#0		; the room is full: the string ends here
+5$:	ld	[ix],a
 	inc	ix
 	inc	iy
 	or	a,a
-	jr	nz,3$
+	jr	nz,4$
 	pop	iy
 	pop	ix
 	ret

@@ -1,5 +1,7 @@
 ; __valstr: writes the number in ba (unsigned, 0 to 65535) to ix as
-; decimal text without leading zeros or blanks.  Keeps ix and iy.
+; decimal text without leading zeros or blanks, cut to the room of l bytes
+; at ix (its first l - 1 digits and the zero; l = 0 counts as 256).  Keeps
+; ix and iy.
 
 	external	__valstr
 
@@ -7,8 +9,11 @@
 __valstr:
 	push	ix
 	push	iy
+	; iy = the room * 256 + the count of digits
+	ld	h,l
+	ld	l,#0
+	ld	iy,hl
 	; divide by 10 until nothing is left, the digits onto the stack
-	ld	iy,#0
 1$:	ld	l,b
 	ld	h,#0
 	push	a
@@ -24,12 +29,17 @@ __valstr:
 	inc	iy
 	cp	ba,#0
 	jr	nz,1$
-	; and off the stack, most significant first
+	; and off the stack, most significant first, as many as the room holds
+	ld	hl,iy		; h = the room, l = the count
 2$:	pop	a
-	add	a,#'0'
+	dec	h
+	jr	nz,3$
+	inc	h		; the room is full: the digit is dropped
+	jr	4$
+3$:	add	a,#'0'
 	ld	[ix],a
 	inc	ix
-	dec	iy
+4$:	dec	l
 	jr	nz,2$
 	ld	[ix],#0
 	pop	iy

@@ -12,7 +12,9 @@ namespace {
 
 // Source strings live in the code section, as the compiler's literals do;
 // the target is a 160-byte variable filled with FFh before the run, so a
-// missing terminator or a write past it shows.
+// missing terminator or a write past it shows.  The room given to the
+// routines that write (b or l) is 0, which counts as 256: nothing here is
+// cut (runtime_storage_test.cpp tests the cut).
 constexpr int kTargetSize = 160;
 
 std::string target_data() { return "dst:\tdb\t[" + std::to_string(kTargetSize) + "]\n"; }
@@ -37,7 +39,7 @@ class RuntimeStrcpy : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(RuntimeStrcpy, CopiesUpToTheTerminatorAndKeepsHlIxIy) {
   const std::string& source = GetParam().source;
-  RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tld\thl,#1234h\n\tcar\t__strcpy\n",
+  RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tld\tb,#0\n\tld\thl,#1234h\n\tcar\t__strcpy\n",
                           string_line("src", source), target_data()});
   ASSERT_TRUE(machine.built());
   fill_target(machine);
@@ -67,7 +69,7 @@ class RuntimeStrcat : public ::testing::TestWithParam<CatCase> {};
 TEST_P(RuntimeStrcat, AppendsAndKeepsHlIxIy) {
   const CatCase& c = GetParam();
   RuntimeMachine machine(
-      {"\tld\tiy,#first\n\tld\tix,#dst\n\tcar\t__strcpy\n"
+      {"\tld\tiy,#first\n\tld\tix,#dst\n\tld\tb,#0\n\tcar\t__strcpy\n"
        "\tld\tiy,#second\n\tld\thl,#0beefh\n\tcar\t__strcat\n",
        string_line("first", c.first) + string_line("second", c.second), target_data()});
   ASSERT_TRUE(machine.built());
@@ -91,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(RuntimePairs, RuntimeStrcat,
 
 // A$ = A$ + A$ calls __strcat with ix and iy on the same string.
 TEST(RuntimeStrcatSelf, AppendsAStringToItself) {
-  RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tcar\t__strcpy\n\tld\tiy,#dst\n\tcar\t__strcat\n",
-                          string_line("src", "ABC"), target_data()});
+  RuntimeMachine machine(
+      {"\tld\tiy,#src\n\tld\tix,#dst\n\tld\tb,#0\n\tcar\t__strcpy\n\tld\tiy,#dst\n\tcar\t__strcat\n",
+       string_line("src", "ABC"), target_data()});
   ASSERT_TRUE(machine.built());
   fill_target(machine);
   machine.run();
@@ -150,7 +153,8 @@ class RuntimeStringPart : public ::testing::TestWithParam<PartCase> {};
 TEST_P(RuntimeStringPart, TakesThePartThatExists) {
   const PartCase& c = GetParam();
   RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tld\ta,#" + std::to_string(c.start) +
-                              "\n\tld\tb,#" + std::to_string(c.count) + "\n\tcar\t" + c.routine + "\n",
+                              "\n\tld\tb,#" + std::to_string(c.count) + "\n\tld\tl,#0\n\tcar\t" + c.routine +
+                              "\n",
                           string_line("src", c.source), target_data()});
   ASSERT_TRUE(machine.built());
   fill_target(machine);
@@ -191,10 +195,11 @@ TEST(RuntimeStringPartInPlace, SourceAndTargetMayBeTheSameString) {
   };
   for (const InPlace& c : {InPlace{"__strleft", 0, 2, "AB"}, InPlace{"__strright", 0, 2, "EF"},
                            InPlace{"__strmid", 3, 2, "CD"}}) {
-    RuntimeMachine machine({"\tld\tiy,#src\n\tld\tix,#dst\n\tcar\t__strcpy\n\tld\tiy,#dst\n\tld\ta,#" +
-                                std::to_string(c.start) + "\n\tld\tb,#" + std::to_string(c.count) +
-                                "\n\tcar\t" + c.routine + "\n",
-                            string_line("src", "ABCDEF"), target_data()});
+    RuntimeMachine machine(
+        {"\tld\tiy,#src\n\tld\tix,#dst\n\tld\tb,#0\n\tcar\t__strcpy\n\tld\tiy,#dst\n\tld\ta,#" +
+             std::to_string(c.start) + "\n\tld\tb,#" + std::to_string(c.count) + "\n\tld\tl,#0\n\tcar\t" +
+             c.routine + "\n",
+         string_line("src", "ABCDEF"), target_data()});
     ASSERT_TRUE(machine.built());
     machine.run();
     EXPECT_EQ(machine.string_at("dst"), c.expected) << c.routine;
@@ -211,7 +216,8 @@ class RuntimeValstr : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(RuntimeValstr, WritesTheNumberInDecimal) {
   const NumberCase& c = GetParam();
   RuntimeMachine machine(
-      {"\tld\tba,#" + std::to_string(c.value) + "\n\tld\tix,#dst\n\tcar\t__valstr\n", "", target_data()});
+      {"\tld\tba,#" + std::to_string(c.value) + "\n\tld\tix,#dst\n\tld\tl,#0\n\tcar\t__valstr\n", "",
+       target_data()});
   ASSERT_TRUE(machine.built());
   fill_target(machine);
   machine.run();

@@ -62,13 +62,14 @@ constexpr uint32_t kCodeStart = 0x101000;
 constexpr uint32_t kZemuxCodeSize = 2;
 
 // The program and the length of each instruction it compiles to, from the
-// processor's table: three page loads (3 each), ld iy,#/ld ix,# (3 each), the
-// call of __strcpy, which lies in another object and so takes the long form
-// (3), ld ix,# (3), two API calls (ld a,#: 2, int: 2), cp h,# (3), jr z (2),
-// inc h (1), ld l,# (2), an API call, two jp [kk] (2 each), "HI" and its 0.
+// processor's table: three page loads (3 each), ld iy,#/ld ix,# (3 each), ld
+// b,# (the target's room: 2), the call of __strcpy, which lies in another
+// object and so takes the long form (3), ld ix,# (3), two API calls (ld a,#:
+// 2, int: 2), cp h,# (3), jr z (2), inc h (1), ld l,# (2), an API call, two
+// jp [kk] (2 each), "HI" and its 0.
 const char* const kProgram = "A$ = \"HI\"\nPRINT A$\nEND\n";
-constexpr uint32_t kProgramCodeSize = 9 + 6 + 3 + 3 + 8 + 3 + 2 + 1 + 2 + 4 + 4 + 3;
-constexpr uint32_t kStrcpyOffset = 15;    // of the call in the program's code
+constexpr uint32_t kProgramCodeSize = 9 + 6 + 2 + 3 + 3 + 8 + 3 + 2 + 1 + 2 + 4 + 4 + 3;
+constexpr uint32_t kStrcpyOffset = 17;    // of the call in the program's code
 constexpr uint32_t kLibraryCodeSize = 1;  // __strcpy's ret; the other members stay out
 
 struct ChainFolders {
