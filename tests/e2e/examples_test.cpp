@@ -3,6 +3,8 @@
 // keep working.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -96,6 +98,43 @@ TEST(ExamplesRun, GraphicsDemoDrawsItsPicture) {
   EXPECT_EQ(run.status, 0) << run.error;
   const fs::path expected = fs::path(ZEM_SOURCE_DIR) / "tests" / "e2e" / "data" / "graphics.dots";
   EXPECT_EQ(run.output, chain_test::read_text(expected));
+}
+
+// A byte as PRINT places it: two places, three from 100 on.
+std::string printed_byte(int value) {
+  std::string text = std::to_string(value);
+  return value < 10 ? " " + text : text;
+}
+
+// A word as PRINT places it: four places, five from 10000 on.
+std::string printed_word(unsigned value) {
+  std::string text = std::to_string(value);
+  return text.size() < 4 ? std::string(4 - text.size(), ' ') + text : text;
+}
+
+// The calculator's results, worked out here in 16-bit arithmetic.
+TEST(ExamplesRun, CalculatorWorksPast255) {
+  const uint16_t product = static_cast<uint16_t>(300 * 200);
+  const std::string screen = "300*200=" + printed_word(product) + "\n/7=" + printed_word(product / 7) +
+                             "\n%7=" + printed_word(product % 7) + "\n";
+  ProgramResult run = run_image(build_example("calc"), {"--screen"});
+  EXPECT_EQ(run.status, 0) << run.error;
+  EXPECT_EQ(run.output, screen);
+}
+
+// The sort's DATA row sorted here, printed four a row as the example does.
+TEST(ExamplesRun, SortPutsBytesWith255InOrder) {
+  std::vector<int> values = {180, 42, 255, 99, 0, 255, 7, 1};
+  std::sort(values.begin(), values.end());
+  std::string screen;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i == 4) screen += "\n";
+    screen += " " + printed_byte(values[i]);
+  }
+  screen += "\n\n";
+  ProgramResult run = run_image(build_example("sort"), {"--screen"});
+  EXPECT_EQ(run.status, 0) << run.error;
+  EXPECT_EQ(run.output, screen);
 }
 
 }  // namespace
