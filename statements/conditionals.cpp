@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
@@ -20,11 +21,12 @@ namespace {
 enum class IfForm { Goto, Gosub, Then };
 
 // One comparison operator, known by the first two characters of its token.
-// The ordering tests are unsigned; "<=" and ">" become "<" and ">=" against
-// the right operand plus one.
+// The ordering tests are unsigned, on the carry of left minus right; "<="
+// and ">" compare the operands the other way round (A <= B as B >= A, A > B
+// as B < A), which holds for every value, where adding one to B would wrap.
 struct Relation {
   std::string_view token;
-  bool increment_right;
+  bool swap_operands;
   const char* jump_if_true;   // condition of the GOTO / GOSUB jump
   const char* jump_if_false;  // condition of the jump over a THEN block
   bool strings_allowed;       // __strcmp tells equal from different only
@@ -32,8 +34,8 @@ struct Relation {
 
 constexpr Relation kRelations[] = {
     {"=", false, "z", "nz", true},   {"<>", false, "nz", "z", true}, {"<", false, "c", "nc", false},
-    {"<=", true, "c", "nc", false},  {"=<", true, "c", "nc", false}, {">=", false, "nc", "c", false},
-    {"=>", false, "nc", "c", false}, {">", true, "nc", "c", false},
+    {"<=", true, "nc", "c", false},  {"=<", true, "nc", "c", false}, {">=", false, "nc", "c", false},
+    {"=>", false, "nc", "c", false}, {">", true, "c", "nc", false},
 };
 
 const Relation* find_relation(std::string_view op) {
@@ -58,16 +60,10 @@ bool find_form(const char* text, IfForm& form) {
   return true;
 }
 
-void emit_comparison(CompileContext& ctx, ValueType width, const Relation& relation) {
+void emit_comparison(CompileContext& ctx, ValueType width) {
   switch (width) {
-    case ValueType::Byte:
-      if (relation.increment_right) emit_line(ctx.out, "\tinc\tb");
-      emit_line(ctx.out, "\tcp\ta,b");
-      break;
-    case ValueType::Word:
-      if (relation.increment_right) emit_line(ctx.out, "\tinc\thl");
-      emit_line(ctx.out, "\tcp\tba,hl");
-      break;
+    case ValueType::Byte: emit_line(ctx.out, "\tcp\ta,b"); break;
+    case ValueType::Word: emit_line(ctx.out, "\tcp\tba,hl"); break;
     default:
       // Leaves the zero flag set when the strings at ix and iy are equal.
       call_runtime(ctx, "__strcmp");
@@ -123,11 +119,12 @@ ErrorCode compile_if(CompileContext& ctx, const char* rest) {
   // written, as a full table is.
   if (form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
 
+  if (relation->swap_operands) std::swap(left, right);
   ValueType left_width = load_left_operand(ctx, left);
   ValueResult loaded = load_right_operand(ctx, right, left_width);
   if (loaded.failed()) return loaded.error;
   ValueType width = loaded.type;
-  emit_comparison(ctx, width, *relation);
+  emit_comparison(ctx, width);
 
   IfLevel* level = nullptr;
   if (form == IfForm::Then) {
