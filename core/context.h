@@ -21,10 +21,11 @@ struct LabelCounters {
   int16_t for_ = 20000;   // FOR and NEXT, two a loop
 };
 
-// One open IF level.
+// One open IF block, whatever ELSEIF branches it has.
 struct IfLevel {
   int16_t pending_label = 0;  // the label the next ELSEIF, ELSE or ENDIF defines
-  int16_t elseif_level = 0;   // 1 when opened by ELSEIF: closed with its parent
+  bool in_elseif = false;     // the branch being compiled was opened by ELSEIF
+  int16_t elseif_label = 0;   // then: where its condition goes when false
 };
 
 inline constexpr int kMaxIfDepth = 16;

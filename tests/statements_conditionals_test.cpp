@@ -232,19 +232,20 @@ TEST(StatementsIfBlocks, ElseifWithAFailedConditionOpensNoLevel) {
   EXPECT_EQ(c.diagnostics, "test.zem(2): Type mismatch error\ntest.zem(5): Endif without if error\n");
 }
 
-TEST(StatementsIfBlocks, ElseifOnAFullStack) {
+TEST(StatementsIfBlocks, ElseifsOnAFullStackTakeNoLevel) {
+  // The stack counts blocks: the innermost of 16 may have any ELSEIFs.
   std::string source;
   for (int i = 0; i < 16; ++i) source += "IF A = 1 THEN\n";
-  source += "ELSEIF A = 2 THEN\n";
+  source += "ELSEIF A = 2 THEN\nELSEIF A = 3 THEN\nELSE\n";
   for (int i = 0; i < 17; ++i) source += "ENDIF\n";
   test::Compiled c = test::compile_text(source);
-  EXPECT_EQ(c.diagnostics, "test.zem(17): Out of memory\ntest.zem(34): Endif without if error\n");
-  // The branch was closed before the condition was refused; the innermost
-  // level now ends at the new label.
-  Lines tail(c.code.end() - 18, c.code.end());
-  Lines expected = {"\tjr\t15016$", "15015$:", "15016$:"};
+  EXPECT_EQ(c.diagnostics, "test.zem(36): Endif without if error\n");
+  Lines expected = {"\tjr\tnz,15015$", "\tjr\t15016$", "15015$:", "\tjr\tnz,15017$",
+                    "15016$:",         "\tjr\t15018$", "15017$:", "\tjr\tnz,15019$",
+                    "15018$:",         "\tjr\t15020$", "15019$:", "15020$:"};
   for (int label = 15014; label >= 15000; --label) expected.push_back(std::to_string(label) + "$:");
-  EXPECT_EQ(tail, expected);
+  Lines labels = label_lines(c.code);
+  EXPECT_EQ(Lines(labels.end() - static_cast<long>(expected.size()), labels.end()), expected);
 }
 
 }  // namespace
