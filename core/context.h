@@ -28,6 +28,13 @@ struct IfLevel {
   int16_t elseif_label = 0;   // then: where its condition goes when false
 };
 
+// One open FOR loop, for its NEXT.
+struct ForLevel {
+  int16_t head = 0;      // the head label; the exit is the one above
+  bool word = false;     // the variable is a word
+  std::string variable;  // its memory operand, such as [_I]
+};
+
 inline constexpr int kMaxIfDepth = 16;
 inline constexpr int kMaxForDepth = 15;
 
@@ -42,7 +49,7 @@ struct CompileContext {
 
   std::array<IfLevel, kMaxIfDepth> if_stack{};
   int16_t if_depth = 0;
-  std::array<int16_t, kMaxForDepth> for_stack{};
+  std::array<ForLevel, kMaxForDepth> for_stack{};
   int16_t for_depth = 0;
 
   long line_number = 0;     // reads made so far; diagnostics name it
