@@ -21,10 +21,18 @@ struct LabelCounters {
   int16_t for_ = 20000;   // FOR and NEXT, two a loop
 };
 
-// One open IF level.
+// One open IF block, whatever ELSEIF branches it has.
 struct IfLevel {
   int16_t pending_label = 0;  // the label the next ELSEIF, ELSE or ENDIF defines
-  int16_t elseif_level = 0;   // 1 when opened by ELSEIF: closed with its parent
+  bool in_elseif = false;     // the branch being compiled was opened by ELSEIF
+  int16_t elseif_label = 0;   // then: where its condition goes when false
+};
+
+// One open FOR loop, for its NEXT.
+struct ForLevel {
+  int16_t head = 0;      // the head label; the exit is the one above
+  bool word = false;     // the variable is a word
+  std::string variable;  // its memory operand, such as [_I]
 };
 
 inline constexpr int kMaxIfDepth = 16;
@@ -41,7 +49,7 @@ struct CompileContext {
 
   std::array<IfLevel, kMaxIfDepth> if_stack{};
   int16_t if_depth = 0;
-  std::array<int16_t, kMaxForDepth> for_stack{};
+  std::array<ForLevel, kMaxForDepth> for_stack{};
   int16_t for_depth = 0;
 
   long line_number = 0;     // reads made so far; diagnostics name it

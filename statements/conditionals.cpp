@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
@@ -20,11 +21,12 @@ namespace {
 enum class IfForm { Goto, Gosub, Then };
 
 // One comparison operator, known by the first two characters of its token.
-// The ordering tests are unsigned; "<=" and ">" become "<" and ">=" against
-// the right operand plus one.
+// The ordering tests are unsigned, on the carry of left minus right; "<="
+// and ">" compare the operands the other way round (A <= B as B >= A, A > B
+// as B < A), which holds for every value, where adding one to B would wrap.
 struct Relation {
   std::string_view token;
-  bool increment_right;
+  bool swap_operands;
   const char* jump_if_true;   // condition of the GOTO / GOSUB jump
   const char* jump_if_false;  // condition of the jump over a THEN block
   bool strings_allowed;       // __strcmp tells equal from different only
@@ -32,8 +34,8 @@ struct Relation {
 
 constexpr Relation kRelations[] = {
     {"=", false, "z", "nz", true},   {"<>", false, "nz", "z", true}, {"<", false, "c", "nc", false},
-    {"<=", true, "c", "nc", false},  {"=<", true, "c", "nc", false}, {">=", false, "nc", "c", false},
-    {"=>", false, "nc", "c", false}, {">", true, "nc", "c", false},
+    {"<=", true, "nc", "c", false},  {"=<", true, "nc", "c", false}, {">=", false, "nc", "c", false},
+    {"=>", false, "nc", "c", false}, {">", true, "c", "nc", false},
 };
 
 const Relation* find_relation(std::string_view op) {
@@ -58,16 +60,10 @@ bool find_form(const char* text, IfForm& form) {
   return true;
 }
 
-void emit_comparison(CompileContext& ctx, ValueType width, const Relation& relation) {
+void emit_comparison(CompileContext& ctx, ValueType width) {
   switch (width) {
-    case ValueType::Byte:
-      if (relation.increment_right) emit_line(ctx.out, "\tinc\tb");
-      emit_line(ctx.out, "\tcp\ta,b");
-      break;
-    case ValueType::Word:
-      if (relation.increment_right) emit_line(ctx.out, "\tinc\thl");
-      emit_line(ctx.out, "\tcp\tba,hl");
-      break;
+    case ValueType::Byte: emit_line(ctx.out, "\tcp\ta,b"); break;
+    case ValueType::Word: emit_line(ctx.out, "\tcp\tba,hl"); break;
     default:
       // Leaves the zero flag set when the strings at ix and iy are equal.
       call_runtime(ctx, "__strcmp");
@@ -77,88 +73,110 @@ void emit_comparison(CompileContext& ctx, ValueType width, const Relation& relat
 
 IfLevel& innermost_level(CompileContext& ctx) { return ctx.if_stack[static_cast<size_t>(ctx.if_depth - 1)]; }
 
-// An ELSEIF level is never the bottom one, since ELSEIF needs an open
-// level below the one it opens; the depth test keeps a stray mark from
-// closing past the bottom of the stack.
-bool innermost_is_elseif_level(CompileContext& ctx) {
-  return ctx.if_depth >= 2 && innermost_level(ctx).elseif_level == 1;
-}
-
 // Ends the branch just compiled (shared by ELSEIF and ELSE): a jump to the
 // chain's new end label, then the place where the last false condition
-// lands.  An ELSEIF level is closed into its parent on the way.
+// lands.  After an ELSEIF branch the chain's old end label comes first:
+// earlier branches arrive there and go on to the new one.
 void close_branch(CompileContext& ctx) {
   Output& out = ctx.out;
-  int16_t new_end = ctx.labels.if_;
-  if (innermost_is_elseif_level(ctx)) {
-    int16_t false_target = innermost_level(ctx).pending_label;
-    --ctx.if_depth;
-    // The chain's old end label: earlier branches arrive here and go on.
-    emit_line(out, label_definition(innermost_level(ctx).pending_label));
+  IfLevel& level = innermost_level(ctx);
+  int16_t new_end = ctx.labels.if_++;
+  if (level.in_elseif) {
+    emit_line(out, label_definition(level.pending_label));
     emit_line(out, "\tjr\t" + label_reference(new_end));
-    emit_line(out, label_definition(false_target));
+    emit_line(out, label_definition(level.elseif_label));
+    level.in_elseif = false;
   } else {
     emit_line(out, "\tjr\t" + label_reference(new_end));
-    emit_line(out, label_definition(innermost_level(ctx).pending_label));
+    emit_line(out, label_definition(level.pending_label));
   }
-  innermost_level(ctx).pending_label = new_end;
-  ++ctx.labels.if_;
+  level.pending_label = new_end;
+}
+
+// The parts of an IF or ELSEIF line.
+struct IfLine {
+  std::string left;
+  std::string right;
+  std::string label;  // the GOTO or GOSUB target
+  IfForm form = IfForm::Then;
+  const Relation* relation = nullptr;
+};
+
+ErrorCode read_if_line(const char* rest, IfLine& line) {
+  Cursor cursor = rest;
+  line.left = next_operand(cursor);
+  std::string op = next_operand(cursor);
+  line.right = next_operand(cursor);
+  if (!find_form(cursor, line.form)) return ErrorCode::SyntaxError;
+  next_operand(cursor);  // the form word itself
+  line.label = next_operand(cursor);
+  line.relation = find_relation(op);
+  return line.relation == nullptr ? ErrorCode::SyntaxError : ErrorCode::None;
+}
+
+// Writes the comparison and its jump: to the label when it holds (GOTO,
+// GOSUB), or over the block when it does not (THEN).  The THEN form draws
+// the number of that label into false_label, also when the operands then
+// turn out to be strings that cannot be ordered.
+ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_label) {
+  const Relation& relation = *line.relation;
+  if (relation.swap_operands) std::swap(line.left, line.right);
+  ValueType left_width = load_left_operand(ctx, line.left);
+  ValueResult loaded = load_right_operand(ctx, line.right, left_width);
+  if (loaded.failed()) return loaded.error;
+  ValueType width = loaded.type;
+  emit_comparison(ctx, width);
+
+  if (line.form == IfForm::Then) false_label = ctx.labels.if_++;
+  if (width == ValueType::String && !relation.strings_allowed) return ErrorCode::TypeMismatch;
+
+  if (line.form == IfForm::Then) {
+    emit_line(ctx.out, std::string("\tjr\t") + relation.jump_if_false + "," + label_reference(false_label));
+  } else {
+    const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
+    emit_line(ctx.out,
+              std::string("\t") + mnemonic + "\t" + relation.jump_if_true + "," + label_name(line.label));
+  }
+  return ErrorCode::None;
 }
 
 }  // namespace
 
 // IF left op right GOTO label | GOSUB label | THEN
 ErrorCode compile_if(CompileContext& ctx, const char* rest) {
-  Cursor cursor = rest;
-  std::string left = next_operand(cursor);
-  std::string op = next_operand(cursor);
-  std::string right = next_operand(cursor);
-  IfForm form;
-  if (!find_form(cursor, form)) return ErrorCode::SyntaxError;
-  next_operand(cursor);  // the form word itself
-  std::string label = next_operand(cursor);
-  const Relation* relation = find_relation(op);
-  if (relation == nullptr) return ErrorCode::SyntaxError;
-  // The stack holds 16 open levels: a 17th is refused before anything is
+  IfLine line;
+  ErrorCode read = read_if_line(rest, line);
+  if (read != ErrorCode::None) return read;
+  // The stack holds 16 open blocks: a 17th is refused before anything is
   // written, as a full table is.
-  if (form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
-
-  ValueType left_width = load_left_operand(ctx, left);
-  ValueResult loaded = load_right_operand(ctx, right, left_width);
-  if (loaded.failed()) return loaded.error;
-  ValueType width = loaded.type;
-  emit_comparison(ctx, width, *relation);
-
-  IfLevel* level = nullptr;
-  if (form == IfForm::Then) {
-    level = &ctx.if_stack[static_cast<size_t>(ctx.if_depth)];
-    level->pending_label = ctx.labels.if_++;
-    level->elseif_level = 0;
-  }
-  if (width == ValueType::String && !relation->strings_allowed) return ErrorCode::TypeMismatch;
-
-  if (level != nullptr) {
-    emit_line(ctx.out,
-              std::string("\tjr\t") + relation->jump_if_false + "," + label_reference(level->pending_label));
+  if (line.form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
+  int16_t false_label = 0;
+  ErrorCode result = compile_condition(ctx, line, false_label);
+  if (result == ErrorCode::None && line.form == IfForm::Then) {
+    ctx.if_stack[static_cast<size_t>(ctx.if_depth)] = IfLevel{false_label};
     ++ctx.if_depth;
-  } else {
-    const char* mnemonic = form == IfForm::Goto ? "jr" : "car";
-    emit_line(ctx.out,
-              std::string("\t") + mnemonic + "\t" + relation->jump_if_true + "," + label_name(label));
   }
-  return ErrorCode::None;
+  return result;
 }
 
 // ELSEIF left op right THEN
 ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
   if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
-  int16_t depth = ctx.if_depth;
-  ErrorCode result = compile_if(ctx, rest);
-  // Only a level that was really opened is marked.  A GOTO or GOSUB form,
-  // or a condition that failed, opens none: the lines after it then belong
-  // to the chain like those after ELSE.
-  if (ctx.if_depth > depth) innermost_level(ctx).elseif_level = 1;
+  IfLine line;
+  ErrorCode read = read_if_line(rest, line);
+  if (read != ErrorCode::None) return read;
+  // The branch belongs to the open block and takes no level of its own.
+  int16_t false_label = 0;
+  ErrorCode result = compile_condition(ctx, line, false_label);
+  // Only a THEN form whose condition compiled opens a branch.  After a GOTO
+  // or GOSUB form, or a condition that failed, the lines belong to the
+  // chain like those after ELSE.
+  if (result == ErrorCode::None && line.form == IfForm::Then) {
+    IfLevel& level = innermost_level(ctx);
+    level.in_elseif = true;
+    level.elseif_label = false_label;
+  }
   return result;
 }
 
@@ -166,21 +184,17 @@ ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
 ErrorCode compile_else(CompileContext& ctx, const char*) {
   if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
-  innermost_level(ctx).elseif_level = 0;
   return ErrorCode::None;
 }
 
 // ENDIF
 ErrorCode compile_endif(CompileContext& ctx, const char*) {
   if (ctx.if_depth < 1) return ErrorCode::EndifWithoutIf;
-  if (innermost_is_elseif_level(ctx)) {
-    // The false target of the last ELSEIF condition.
-    emit_line(ctx.out, label_definition(innermost_level(ctx).pending_label));
-    --ctx.if_depth;
-  }
   IfLevel& level = innermost_level(ctx);
+  // The false target of the last ELSEIF condition, then the chain's end.
+  if (level.in_elseif) emit_line(ctx.out, label_definition(level.elseif_label));
   emit_line(ctx.out, label_definition(level.pending_label));
-  level.elseif_level = 0;
+  level.in_elseif = false;
   --ctx.if_depth;
   return ErrorCode::None;
 }

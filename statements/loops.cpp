@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codegen/array.h"
 #include "codegen/emit.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -10,18 +11,56 @@ namespace zem {
 
 namespace {
 
-// The registers of one loop width: the counter, and the bound it is
-// compared with.
-struct LoopRegisters {
-  const char* counter;
-  const char* bound;
-};
+// Loads a byte operand into reg: an array element through its subscripts,
+// anything else as format_operand writes it.
+void load_byte(CompileContext& ctx, const std::string& token, const char* reg) {
+  if (classify_operand(token) == ArrayElement) {
+    access_array_element(ctx, token, reg);
+  } else {
+    emit_load(ctx.out, reg, format_operand(ctx, token));
+  }
+}
 
-constexpr LoopRegisters kByteLoop = {"a", "b"};
-constexpr LoopRegisters kWordLoop = {"ba", "hl"};
+bool is_byte_in_memory(OperandKind kind) { return kind == ByteVariable || kind == ArrayElement; }
 
-std::string op_line(const char* mnemonic, const char* operand) {
-  return std::string("\t") + mnemonic + "\t" + operand;
+bool is_word(OperandKind kind) { return kind == WordConstant || kind == WordVariable; }
+
+// Loads the start into the counter: a, or ba in a word loop, where a byte
+// variable or array element gets a zero high byte.  A word start of a byte
+// loop is loaded whole and stored by its low byte, as an assignment is.
+void load_start(CompileContext& ctx, const std::string& token, bool word) {
+  OperandKind kind = classify_operand(token);
+  if (word && is_byte_in_memory(kind)) {
+    load_byte(ctx, token, "a");
+    emit_load_immediate(ctx.out, "b", "0");
+  } else if (word || is_word(kind)) {
+    emit_load(ctx.out, "ba", format_operand(ctx, token));
+  } else {
+    load_byte(ctx, token, "a");
+  }
+}
+
+// The loop's test, with the variable in a (ba in a word loop): leave when
+// end < variable, unsigned.  The end is read at every pass.  A word end
+// makes a byte loop compare words; a byte end of a word loop is widened.
+void emit_end_test(CompileContext& ctx, const std::string& token, bool word, int16_t exit) {
+  Output& out = ctx.out;
+  OperandKind kind = classify_operand(token);
+  if (!word && !is_word(kind)) {
+    emit_load(out, "b", "a");
+    load_byte(ctx, token, "a");
+    emit_line(out, "\tcp\ta,b");
+  } else {
+    if (!word) emit_load_immediate(out, "b", "0");
+    if (is_byte_in_memory(kind)) {
+      load_byte(ctx, token, "l");
+      emit_load_immediate(out, "h", "0");
+    } else {
+      emit_load(out, "hl", format_operand(ctx, token));
+    }
+    emit_line(out, "\tcp\thl,ba");
+  }
+  emit_line(out, "\tjr\tc," + label_reference(exit));
 }
 
 }  // namespace
@@ -31,7 +70,8 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   if (ctx.for_depth >= kMaxForDepth) return ErrorCode::NextWithoutFor;
   // The loop's two labels: its head, and its exit one above.
   int16_t head = ctx.labels.for_;
-  ctx.for_stack[static_cast<size_t>(ctx.for_depth)] = head;
+  ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
+  level.head = head;
   ctx.labels.for_ = static_cast<int16_t>(ctx.labels.for_ + 2);
 
   Cursor cursor = rest;
@@ -43,37 +83,34 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
 
   // An existing entry keeps its kind, so the table decides the width.
   const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(index.index)];
-  const LoopRegisters& reg = entry.kind == WordVariable ? kWordLoop : kByteLoop;
-  const std::string memory = format_operand(ctx, entry.name);  // such as [_I]
+  level.word = entry.kind == WordVariable;
+  level.variable = format_operand(ctx, entry.name);  // such as [_I]
   Output& out = ctx.out;
 
-  // Start one below the first value: the head counts it up before the test.
-  emit_load(out, reg.counter, format_operand(ctx, start));
-  emit_line(out, op_line("dec", reg.counter));
-  emit_load(out, memory, reg.counter);
+  // The head is reached with the variable in the counter, from here and
+  // from NEXT.
+  load_start(ctx, start, level.word);
+  emit_load(out, level.variable, level.word ? "ba" : "a");
   emit_line(out, label_definition(head));
   if (next_operand(cursor) != "TO") return ErrorCode::SyntaxError;
-  std::string end = next_operand(cursor);
-
-  // Leave when var >= end + 1, unsigned; the bound is read at every pass.
-  emit_load(out, reg.counter, memory);
-  emit_line(out, op_line("inc", reg.counter));
-  emit_load(out, memory, reg.counter);
-  emit_load(out, reg.bound, format_operand(ctx, end));
-  emit_line(out, op_line("inc", reg.bound));
-  emit_line(out, std::string("\tcp\t") + reg.counter + "," + reg.bound);
-  emit_line(out, "\tjr\tnc," + label_reference(head + 1));
+  emit_end_test(ctx, next_operand(cursor), level.word, head + 1);
   ++ctx.for_depth;
   return ErrorCode::None;
 }
 
-// NEXT (a variable name after it is not read)
+// NEXT (a variable name after it is not read): count the variable up and go
+// back to the test, unless it went past 255 (65535) to 0, which only the
+// pass with the highest value of the width does.
 ErrorCode compile_next(CompileContext& ctx, const char*) {
   if (ctx.for_depth < 1) return ErrorCode::NextWithoutFor;
   --ctx.for_depth;
-  int16_t head = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
-  emit_line(ctx.out, "\tjr\t" + label_reference(head));
-  emit_line(ctx.out, label_definition(head + 1));
+  const ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
+  const char* counter = level.word ? "ba" : "a";
+  emit_load(ctx.out, counter, level.variable);
+  emit_line(ctx.out, std::string("\tinc\t") + counter);
+  emit_load(ctx.out, level.variable, counter);
+  emit_line(ctx.out, "\tjr\tnz," + label_reference(level.head));
+  emit_line(ctx.out, label_definition(level.head + 1));
   return ErrorCode::None;
 }
 

@@ -16,24 +16,23 @@ using test::expect_golden;
 using test::Golden;
 
 // One row of the operator table: the jump of the GOTO form, the jump of the
-// THEN form, and whether the right operand is incremented first.
+// THEN form, and whether the operands are loaded the other way round.
 struct OperatorRow {
   const char* op;
-  bool increments;
+  bool swaps;
   const char* jump_if_true;
   const char* jump_if_false;
 };
 
 const OperatorRow kOperators[] = {
-    {"=", false, "z", "nz"}, {"<>", false, "nz", "z"}, {"<", false, "c", "nc"},  {"<=", true, "c", "nc"},
-    {"=<", true, "c", "nc"}, {">=", false, "nc", "c"}, {"=>", false, "nc", "c"}, {">", true, "nc", "c"},
+    {"=", false, "z", "nz"}, {"<>", false, "nz", "z"}, {"<", false, "c", "nc"},  {"<=", true, "nc", "c"},
+    {"=<", true, "nc", "c"}, {">=", false, "nc", "c"}, {"=>", false, "nc", "c"}, {">", true, "c", "nc"},
 };
 
 TEST(StatementsIf, EveryOperatorInByteWidth) {
   for (const OperatorRow& row : kOperators) {
     std::string op = row.op;
-    Lines compare = {"\tld\ta,[_A]", "\tld\tb,#1"};
-    if (row.increments) compare.push_back("\tinc\tb");
+    Lines compare = row.swaps ? Lines{"\tld\ta,#1", "\tld\tb,[_A]"} : Lines{"\tld\ta,[_A]", "\tld\tb,#1"};
     compare.push_back("\tcp\ta,b");
 
     Lines jump = compare;
@@ -53,8 +52,8 @@ TEST(StatementsIf, EveryOperatorInByteWidth) {
 TEST(StatementsIf, EveryOperatorInWordWidth) {
   for (const OperatorRow& row : kOperators) {
     std::string op = row.op;
-    Lines block = {"\tld\tba,[_N]", "\tld\thl,#1000"};
-    if (row.increments) block.push_back("\tinc\thl");
+    Lines block =
+        row.swaps ? Lines{"\tld\tba,#1000", "\tld\thl,[_N]"} : Lines{"\tld\tba,[_N]", "\tld\thl,#1000"};
     block.push_back("\tcp\tba,hl");
     block.push_back(std::string("\tjr\t") + row.jump_if_false + ",15000$");
     expect_golden({op.c_str(), ("IF N% " + op + " 1000 THEN").c_str(), block});
@@ -101,9 +100,8 @@ TEST(StatementsIf, SyntaxErrorsWriteNothing) {
     EXPECT_EQ(c.code, (Lines{"\tld\ta,[_B]", "\tld\tb,#2", "\tcp\ta,b", "\tjr\tnz,15000$"})) << source;
   }
   // Only the first two characters of the operator are looked at.
-  expect_golden({"<=X is <=",
-                 "IF A <=X 1 GOTO L",
-                 {"\tld\ta,[_A]", "\tld\tb,#1", "\tinc\tb", "\tcp\ta,b", "\tjr\tc,_L"}});
+  expect_golden(
+      {"<=X is <=", "IF A <=X 1 GOTO L", {"\tld\ta,#1", "\tld\tb,[_A]", "\tcp\ta,b", "\tjr\tnc,_L"}});
 }
 
 TEST(StatementsIf, FailedStringOrderingUsesItsLabelButOpensNoLevel) {
@@ -234,19 +232,20 @@ TEST(StatementsIfBlocks, ElseifWithAFailedConditionOpensNoLevel) {
   EXPECT_EQ(c.diagnostics, "test.zem(2): Type mismatch error\ntest.zem(5): Endif without if error\n");
 }
 
-TEST(StatementsIfBlocks, ElseifOnAFullStack) {
+TEST(StatementsIfBlocks, ElseifsOnAFullStackTakeNoLevel) {
+  // The stack counts blocks: the innermost of 16 may have any ELSEIFs.
   std::string source;
   for (int i = 0; i < 16; ++i) source += "IF A = 1 THEN\n";
-  source += "ELSEIF A = 2 THEN\n";
+  source += "ELSEIF A = 2 THEN\nELSEIF A = 3 THEN\nELSE\n";
   for (int i = 0; i < 17; ++i) source += "ENDIF\n";
   test::Compiled c = test::compile_text(source);
-  EXPECT_EQ(c.diagnostics, "test.zem(17): Out of memory\ntest.zem(34): Endif without if error\n");
-  // The branch was closed before the condition was refused; the innermost
-  // level now ends at the new label.
-  Lines tail(c.code.end() - 18, c.code.end());
-  Lines expected = {"\tjr\t15016$", "15015$:", "15016$:"};
+  EXPECT_EQ(c.diagnostics, "test.zem(36): Endif without if error\n");
+  Lines expected = {"\tjr\tnz,15015$", "\tjr\t15016$", "15015$:", "\tjr\tnz,15017$",
+                    "15016$:",         "\tjr\t15018$", "15017$:", "\tjr\tnz,15019$",
+                    "15018$:",         "\tjr\t15020$", "15019$:", "15020$:"};
   for (int label = 15014; label >= 15000; --label) expected.push_back(std::to_string(label) + "$:");
-  EXPECT_EQ(tail, expected);
+  Lines labels = label_lines(c.code);
+  EXPECT_EQ(Lines(labels.end() - static_cast<long>(expected.size()), labels.end()), expected);
 }
 
 }  // namespace

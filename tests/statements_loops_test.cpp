@@ -19,26 +19,31 @@ TEST(StatementsFor, WorkedExample) {
   test::Compiled c = test::compile_text("FOR I = 1 TO 10\nNEXT\n");
   EXPECT_EQ(c.code, (Lines{
                         "\tld\ta,#1",
-                        "\tdec\ta",
                         "\tld\t[_I],a",
                         "20000$:",
+                        "\tld\tb,a",
+                        "\tld\ta,#10",
+                        "\tcp\ta,b",
+                        "\tjr\tc,20001$",
                         "\tld\ta,[_I]",
                         "\tinc\ta",
                         "\tld\t[_I],a",
-                        "\tld\tb,#10",
-                        "\tinc\tb",
-                        "\tcp\ta,b",
-                        "\tjr\tnc,20001$",
-                        "\tjr\t20000$",
+                        "\tjr\tnz,20000$",
                         "20001$:",
                     }));
   EXPECT_EQ(c.variables, (Lines{"_I:", "\tdb\t[1]"}));
   EXPECT_EQ(c.result, ErrorCode::None);
 }
 
+TEST(StatementsFor, WordLoopNextCountsTheWord) {
+  test::Compiled c = test::compile_text("FOR N% = 1 TO 1000\nNEXT\n");
+  Lines next(c.code.end() - 5, c.code.end());
+  EXPECT_EQ(next, (Lines{"\tld\tba,[_N]", "\tinc\tba", "\tld\t[_N],ba", "\tjr\tnz,20000$", "20001$:"}));
+}
+
 TEST(StatementsFor, StringVariableCountsInItsFirstByte) {
   test::Compiled c = test::compile_text("FOR S$ = 1 TO 3\n");
-  EXPECT_EQ(c.code[2], "\tld\t[_S],a");
+  EXPECT_EQ(c.code[1], "\tld\t[_S],a");
   EXPECT_EQ(c.variables, (Lines{"_S:", "\tdb\t[33]"}));
 }
 
@@ -49,9 +54,9 @@ TEST(StatementsFor, NestedLoopsCloseInnermostFirst) {
   for (const std::string& line : c.code) {
     if (line.find('$') != std::string::npos) labels.push_back(line);
   }
-  EXPECT_EQ(labels, (Lines{"20000$:", "\tjr\tnc,20001$", "20002$:", "\tjr\tnc,20003$", "\tjr\t20002$",
-                           "20003$:", "\tjr\t20000$", "20001$:", "20004$:", "\tjr\tnc,20005$", "\tjr\t20004$",
-                           "20005$:"}));
+  EXPECT_EQ(labels, (Lines{"20000$:", "\tjr\tc,20001$", "20002$:", "\tjr\tc,20003$", "\tjr\tnz,20002$",
+                           "20003$:", "\tjr\tnz,20000$", "20001$:", "20004$:", "\tjr\tc,20005$",
+                           "\tjr\tnz,20004$", "20005$:"}));
 }
 
 TEST(StatementsFor, FifteenLevelsAndNoMore) {
@@ -60,10 +65,10 @@ TEST(StatementsFor, FifteenLevelsAndNoMore) {
   for (int i = 0; i < 16; ++i) source += "NEXT\n";
   test::Compiled c = test::compile_text(source);
   EXPECT_EQ(c.diagnostics, "test.zem(16): Next without for error\ntest.zem(32): Next without for error\n");
-  EXPECT_EQ(c.code.size(), 15u * 11 + 15 * 2);
+  EXPECT_EQ(c.code.size(), 15u * 7 + 15 * 5);
   // The 16th FOR drew no labels: the innermost loop is the 15th.
-  Lines first_next(c.code.begin() + 15 * 11, c.code.begin() + 15 * 11 + 2);
-  EXPECT_EQ(first_next, (Lines{"\tjr\t20028$", "20029$:"}));
+  Lines first_next(c.code.begin() + 15 * 7 + 3, c.code.begin() + 15 * 7 + 5);
+  EXPECT_EQ(first_next, (Lines{"\tjr\tnz,20028$", "20029$:"}));
   EXPECT_EQ(c.code.back(), "20001$:");
 }
 
@@ -75,10 +80,10 @@ TEST(StatementsFor, FullVariableTable) {
   EXPECT_EQ(c.diagnostics, "test.zem(65): Out of memory\n");
   // Nothing of the failed loop is written; the next one, on a known
   // variable, has the labels after the ones the failed loop used.
-  Lines tail(c.code.end() - 11, c.code.end());
+  Lines tail(c.code.end() - 7, c.code.end());
   EXPECT_EQ(tail.front(), "\tld\ta,#1");
-  EXPECT_EQ(tail[3], "20002$:");
-  EXPECT_EQ(c.code.size(), 64u * 2 + 11);
+  EXPECT_EQ(tail[2], "20002$:");
+  EXPECT_EQ(c.code.size(), 64u * 2 + 7);
 }
 
 }  // namespace

@@ -63,16 +63,16 @@ TEST(StatementsPrograms, BlocksNestedInALoop) {
       c.code,
       join(join(
                Lines{
-                   "\tld\ta,#0",     "\tdec\ta",        "\tld\t[_I],a",    "20000$:",
-                   "\tld\ta,[_I]",   "\tinc\ta",        "\tld\t[_I],a",    "\tld\tb,#9",
-                   "\tinc\tb",       "\tcp\ta,b",       "\tjr\tnc,20001$", "\tld\ta,[_I]",
+                   "\tld\ta,#0",     "\tld\t[_I],a",    "20000$:",         "\tld\tb,a",
+                   "\tld\ta,#9",     "\tcp\ta,b",       "\tjr\tc,20001$",  "\tld\ta,[_I]",
                    "\tld\tb,#5",     "\tcp\ta,b",       "\tjr\tnc,15000$", "\tld\tix,#_STR000\t;\"LOW\"",
                    "\tAPI\tPutStr2", "\tjr\t15001$",    "15000$:",         "\tld\ta,[_I]",
                    "\tld\tb,#9",     "\tcp\ta,b",       "\tjr\tz,_DONE",   "\tld\ta,[_I]",
                    "\tld\tb,#80h",   "\tAPI\tPutNum22",
                },
                newline(10000)),
-           Lines{"15001$:", "\tjr\t20000$", "20001$:", "_DONE:"}));
+           Lines{"15001$:", "\tld\ta,[_I]", "\tinc\ta", "\tld\t[_I],a", "\tjr\tnz,20000$",
+                 "20001$:", "_DONE:"}));
   EXPECT_EQ(c.strings, (Lines{"_STR000:", "\t$jis\tLOW", "\tdb\t0"}));
   EXPECT_EQ(c.result, ErrorCode::None);
 }
