@@ -116,8 +116,9 @@ std::vector<CutCase> cut_cases() {
     cases.push_back({"__strmid", "", kLong, 3, 40, room});
     cases.push_back({"__strmid", "", "HELLO", 2, 3, room});
     cases.push_back({"__strmid", "", "HELLO", 9, 3, room});
-    for (const char* number : {"0", "42", "255", "65535"})
+    for (const char* number : {"0", "42", "255", "65535"}) {
       cases.push_back({"__valstr", "", number, 0, 0, room});
+    }
   }
   return cases;
 }

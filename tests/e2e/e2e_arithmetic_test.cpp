@@ -172,8 +172,9 @@ std::string generated_program(const Operation& operation, const std::vector<Gene
     const std::string right = operand(c.y, operation.right, (c.form & 2) != 0, "B", "Q%");
     text += "N% = " + std::to_string(i + 1) + "\n";
     if (!std::isdigit(static_cast<unsigned char>(left[0]))) text += left + " = " + std::to_string(c.x) + "\n";
-    if (!std::isdigit(static_cast<unsigned char>(right[0])))
+    if (!std::isdigit(static_cast<unsigned char>(right[0]))) {
       text += right + " = " + std::to_string(c.y) + "\n";
+    }
     text += target + " = " + left + " " + operation.op + " " + right + "\n";
     text += "IF " + target + " <> " + std::to_string(expected[i]) + " GOSUB BAD\n";
   }

@@ -22,8 +22,9 @@ std::string printed_word(unsigned value) {
 unsigned val_of(const std::string& text) {
   size_t i = text.find_first_not_of(' ');
   unsigned long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     value = (value * 10 + (text[i] - '0')) % 65536;
+  }
   return static_cast<unsigned>(value);
 }
 
