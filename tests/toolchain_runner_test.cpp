@@ -173,6 +173,11 @@ TEST_P(ToolchainFailures, StopAtTheFailingStageAndKeepItsInputs) {
     expected_console += kHeaderOf.at(tool);
     if (tool == std::string(c.tool)) break;
   }
+  // The failing tool's own lines (one to each stream) follow its header; a
+  // tool that could not be started said nothing.
+  if (std::string(c.how) != "missing") {
+    expected_console += std::string(c.tool) + " says hello\n" + c.tool + " complains\n";
+  }
   expected_console += "  Fatal error(s)\n";
 
   EXPECT_EQ(calls(), expected_calls);
@@ -272,21 +277,21 @@ TEST_F(ToolchainRunner, LibraryFilesAreLookedForHereThenInTheFoldersInOrder) {
 // message on standard error, which only -v leaves visible.
 class ToolchainMissingLibrary : public ToolchainRunner, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ToolchainMissingLibrary, EndsTheRunWithoutTheFinalLine) {
+TEST_P(ToolchainMissingLibrary, SaysWhichFileAndWhereAndEndsWithTheFinalLine) {
   const bool verbose = GetParam();
   testing::fs::remove(work_ / "zem.lib");
   BuildOptions options = options_for(InputKind::SourceFile);
   options.verbose = verbose;
-  options.library_dirs = {(root_ / "nowhere").string()};
+  const std::string nowhere = (root_ / "nowhere").string();
+  options.library_dirs = {nowhere};
   write_file(work_ / "prog.s", "\tcode\n");
 
   EXPECT_EQ(run(options, "prog.zem"), ChainOutcome::LibraryMissing);
-  EXPECT_EQ(console_.text(), "SPP88:\nASM88:\n");
+  EXPECT_EQ(console_.text(), "SPP88:\nASM88:\nLibrary file not found: zem.lib (searched: ., " + nowhere +
+                                 ")\n  Fatal error(s)\n");
   EXPECT_EQ(calls(), kCallOf.at("spp88") + kCallOf.at("asm88"));
   EXPECT_EQ(read_file(work_ / "prog.lcm"),
             "-cd -o prog.a\n+code -p0x100210\nzem.o\n" + std::string(kDefaultAreas) + "\nzemux.o\nprog.o\n");
-  const std::string message = "Library file not found\n";
-  EXPECT_EQ(captured_.error.find(message) != std::string::npos, verbose) << captured_.error;
   EXPECT_TRUE(captured_.error.ends_with(kRestoredMarker));
 }
 

@@ -32,17 +32,38 @@ void put_back(int& saved, int fd) {
 }  // namespace
 
 QuietStreams::QuietStreams() {
-  int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_device < 0) return;
+  FILE* file = tmpfile();
+  if (file) {
+    capture_ = save_descriptor(fileno(file));
+    fclose(file);
+  }
+  int target = capture_ >= 0 ? capture_ : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (target < 0) return;
   flush_standard_streams();
   saved_output_ = save_descriptor(1);
   saved_error_ = save_descriptor(2);
-  if (saved_output_ >= 0) dup2(null_device, 1);
-  if (saved_error_ >= 0) dup2(null_device, 2);
-  close(null_device);
+  if (saved_output_ >= 0) dup2(target, 1);
+  if (saved_error_ >= 0) dup2(target, 2);
+  if (capture_ < 0) close(target);
 }
 
-QuietStreams::~QuietStreams() { restore(); }
+QuietStreams::~QuietStreams() {
+  restore();
+  if (capture_ >= 0) close(capture_);
+}
+
+std::string QuietStreams::take_captured() {
+  std::string text;
+  if (capture_ < 0) return text;
+  flush_standard_streams();
+  // Descriptors 1 and 2 share the file's offset with capture_.
+  if (lseek(capture_, 0, SEEK_SET) != 0) return text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(capture_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  if (ftruncate(capture_, 0) == 0) lseek(capture_, 0, SEEK_SET);
+  return text;
+}
 
 void QuietStreams::restore() {
   flush_standard_streams();

@@ -25,14 +25,38 @@ DerivedNames derive_names(const std::string& source_name) {
           replace_extension(source_name, "psa")};
 }
 
-// How the stages ended.  A missing library ends the run without the final
-// status line.
 // A file that does not exist is no error.
 void remove_file(const std::string& name) { std::remove(name.c_str()); }
 
-bool run_stage(TextSink& console, std::string_view header, const ChildProgram& program) {
-  console_message(console, header);
-  return run_child_program(program);
+// Where the stages report: the console, and the tools' own output, kept out
+// of sight (unless -v) and shown only when their stage fails.
+struct StageOutput {
+  TextSink& console;
+  QuietStreams* quiet;  // null under -v: the tools write where zem does
+};
+
+bool run_stage(StageOutput& output, std::string_view header, const ChildProgram& program) {
+  console_message(output.console, header);
+  bool done = run_child_program(program);
+  if (output.quiet) {
+    std::string said = output.quiet->take_captured();
+    if (!done) console_message(output.console, said);
+  }
+  return done;
+}
+
+// "Library file not found: zem.lib (searched: ., lib)" for the first of the
+// run-time files that no folder has.
+std::string missing_library_message(const BuildOptions& options) {
+  std::string message = "Library file not found";
+  for (const char* name : {"zem.o", "zemux.o", "zem.lib"}) {
+    if (find_library_file(options, name)) continue;
+    message += std::string(": ") + name + " (searched: .";
+    for (const std::string& folder : options.library_dirs) message += ", " + folder;
+    message += ")";
+    break;
+  }
+  return message + "\n";
 }
 
 bool starts_at_preprocessor(InputKind kind) {
@@ -53,15 +77,15 @@ void remove_linker_inputs(InputKind kind, const DerivedNames& names) {
   remove_file(names.commands);
 }
 
-ChainOutcome assemble(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
+ChainOutcome assemble(const BuildOptions& options, StageOutput& output, const DerivedNames& names) {
   const InputKind kind = options.input_kind;
   if (starts_at_preprocessor(kind)) {
-    if (!run_stage(console, "SPP88:\n", {{"spp88", "-o", names.preprocessed, names.assembler}, ""})) {
+    if (!run_stage(output, "SPP88:\n", {{"spp88", "-o", names.preprocessed, names.assembler}, ""})) {
       return ChainOutcome::Failed;
     }
   }
   if (kind != InputKind::ObjectFile) {
-    if (!run_stage(console, "ASM88:\n", {{"asm88", "-all", "-l", "-x", "-c", names.preprocessed}, ""})) {
+    if (!run_stage(output, "ASM88:\n", {{"asm88", "-all", "-l", "-x", "-c", names.preprocessed}, ""})) {
       return ChainOutcome::Failed;
     }
     if (options.delete_files) remove_assembler_inputs(kind, names);
@@ -69,39 +93,41 @@ ChainOutcome assemble(const BuildOptions& options, TextSink& console, const Deri
   return ChainOutcome::Done;
 }
 
-ChainOutcome link(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
+ChainOutcome link(const BuildOptions& options, StageOutput& output, const DerivedNames& names) {
   switch (write_link_command_file(options, names.commands, names.image, names.object)) {
     case CommandFileResult::Written: break;
     case CommandFileResult::CannotCreate: return ChainOutcome::Failed;
-    case CommandFileResult::LibraryMissing: return ChainOutcome::LibraryMissing;
+    case CommandFileResult::LibraryMissing:
+      console_message(output.console, missing_library_message(options));
+      return ChainOutcome::LibraryMissing;
   }
-  if (!run_stage(console, "LINK88:\n", {{"link88"}, names.commands})) return ChainOutcome::Failed;
+  if (!run_stage(output, "LINK88:\n", {{"link88"}, names.commands})) return ChainOutcome::Failed;
   if (options.delete_files) remove_linker_inputs(options.input_kind, names);
   return ChainOutcome::Done;
 }
 
-ChainOutcome convert(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
-  if (!run_stage(console, "HEX88:\n", {{"hex88", "-o", names.records, names.image}, ""})) {
+ChainOutcome convert(const BuildOptions& options, StageOutput& output, const DerivedNames& names) {
+  if (!run_stage(output, "HEX88:\n", {{"hex88", "-o", names.records, names.image}, ""})) {
     return ChainOutcome::Failed;
   }
   if (options.delete_files) remove_file(names.image);
   return ChainOutcome::Done;
 }
 
-ChainOutcome run_stages(const BuildOptions& options, TextSink& console, const DerivedNames& names) {
+ChainOutcome run_stages(const BuildOptions& options, StageOutput& output, const DerivedNames& names) {
   // -s and -ss stop before the preprocessor; inputs that start later ignore them.
   if (starts_at_preprocessor(options.input_kind) && !options.run_tools) return ChainOutcome::Done;
-  if (ChainOutcome outcome = assemble(options, console, names); outcome != ChainOutcome::Done) {
+  if (ChainOutcome outcome = assemble(options, output, names); outcome != ChainOutcome::Done) {
     return outcome;
   }
   if (options.stop_after_assemble) return ChainOutcome::Done;
-  if (ChainOutcome outcome = link(options, console, names); outcome != ChainOutcome::Done) {
+  if (ChainOutcome outcome = link(options, output, names); outcome != ChainOutcome::Done) {
     return outcome;
   }
-  if (ChainOutcome outcome = convert(options, console, names); outcome != ChainOutcome::Done) {
+  if (ChainOutcome outcome = convert(options, output, names); outcome != ChainOutcome::Done) {
     return outcome;
   }
-  print_image_summary(options, console, names.records);
+  print_image_summary(options, output.console, names.records);
   return ChainOutcome::Done;
 }
 
@@ -113,11 +139,9 @@ ChainOutcome run_tool_chain(const BuildOptions& options, TextSink& console, cons
   {
     std::optional<QuietStreams> quiet;
     if (!options.verbose) quiet.emplace();
-    outcome = run_stages(options, console, names);
-    // Written while the streams are still quiet: only -v shows it.
-    if (outcome == ChainOutcome::LibraryMissing) fputs("Library file not found\n", stderr);
+    StageOutput output{console, quiet ? &*quiet : nullptr};
+    outcome = run_stages(options, output, names);
   }
-  if (outcome == ChainOutcome::LibraryMissing) return outcome;
   const bool done = outcome == ChainOutcome::Done;
   console_message(console, done ? "  No fatal error(s)\n" : "  Fatal error(s)\n");
   return outcome;

@@ -12,7 +12,7 @@ namespace zem {
 enum class ChainOutcome {
   Done,            // every requested stage, then the summary and the final line
   Failed,          // a stage failed: the final line says so
-  LibraryMissing,  // a run-time file was not found: no final line
+  LibraryMissing,  // a run-time file was not found: said, then the final line
 };
 
 // Runs spp88, asm88, link88 and hex88 as the input kind and switches ask,

@@ -226,10 +226,13 @@ TEST(ChainZem, BuildsTheImageAndReportsTheTrueCodeSize) {
 
 // An undefined label stops the chain at the assembler, which names the
 // generated file's line; nothing a later stage could take for good is left.
+// Without -v too: a failed stage shows what its tool said, just before the
+// final line.
 TEST(ChainZem, AnUndefinedLabelIsAFatalError) {
   const ChainFolders folders = prepare_folders("GOTO NOWHERE\nEND\n");
-  const ProgramResult run = run_zem(folders, {"-v"});
-  EXPECT_NE(run.error.find("  Fatal error(s)\n"), std::string::npos) << run.error;
+  const ProgramResult run = run_zem(folders, {});
+  EXPECT_NE(run.error.find("ASM88:\nprog.s("), std::string::npos) << run.error;
+  EXPECT_TRUE(run.error.ends_with("Undefined symbol _NOWHERE\n  Fatal error(s)\n")) << run.error;
   EXPECT_NE(run.status, 0);
   for (const char* file : {"prog.o", "prog.a", "prog.psa"}) {
     EXPECT_FALSE(fs::exists(folders.program / file)) << file;
