@@ -47,6 +47,18 @@ TEST_F(ToolchainProgram, ConsoleLinesReachTheTerminalWhileStreamsAreFiles) {
   EXPECT_TRUE(testing::fs::exists(work_ / "prog.psa"));
 }
 
+// A failed stage's own messages reach the terminal too, after its header,
+// and nothing of them is left on the streams.
+TEST_F(ToolchainProgram, AFailedStagesMessagesReachTheTerminal) {
+  write_file(work_ / "prog.o", "object\n");
+  make_tool_fail("link88", "exit 1");
+  ProgramRun run = run_under_terminal({"prog.o"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.terminal, "LINK88:\nlink88 says hello\nlink88 complains\n  Fatal error(s)\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error.find("link88"), std::string::npos) << run.error;
+}
+
 struct ProgramCase {
   const char* name;
   std::vector<std::string> arguments;
