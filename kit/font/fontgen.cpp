@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/base/file_io.h"
+
 namespace {
 
 constexpr int kRows = 7;
@@ -177,19 +179,10 @@ bool covers_include_ranges(const Font& font, const std::string& path) {
 
 // Writes beside the target and renames, so a failed run leaves no half file.
 bool write_file(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    if (!(out << text)) {
-      std::cerr << "fontgen: cannot write " << path << '\n';
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::cerr << "fontgen: cannot write " << path << '\n';
-    return false;
-  }
-  return true;
+  std::string error;
+  if (kit::base::write_file_atomically(path, text, error)) return true;
+  std::cerr << "fontgen: " << error << '\n';
+  return false;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/base/file_io.h"
+
 namespace {
 
 // The system's service vectors: FCh is its trap and FEh the return word.
@@ -454,19 +456,10 @@ std::string service_table(const ServiceData& data) {
 
 // Writes beside the target and renames, so a failed run leaves no half file.
 bool write_file(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    if (!(out << text)) {
-      std::cerr << "servicegen: cannot write " << path << '\n';
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::cerr << "servicegen: cannot write " << path << '\n';
-    return false;
-  }
-  return true;
+  std::string error;
+  if (kit::base::write_file_atomically(path, text, error)) return true;
+  std::cerr << "servicegen: " << error << '\n';
+  return false;
 }
 
 }  // namespace
