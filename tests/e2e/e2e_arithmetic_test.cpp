@@ -302,8 +302,7 @@ TEST(GeneratedPrint, EveryWordInItsPlaces) {
       const auto value = static_cast<uint16_t>(i == 0 ? kEdges[static_cast<size_t>(program) % kEdges.size()]
                                                       : random() % 65536);
       text += "W% = " + std::to_string(value) + "\nPRINT W%" + (i % 3 == 2 ? "\n" : ";\n");
-      const std::string digits = std::to_string(value);
-      rows[static_cast<size_t>(i / 3)] += std::string((value < 10000 ? 4 : 5) - digits.size(), ' ') + digits;
+      rows[static_cast<size_t>(i / 3)] += printed_word(value);
     }
     const SimulatorRun run = compile_and_run(text);
     EXPECT_EQ(run.status, 0) << run.error;

@@ -11,12 +11,6 @@
 namespace e2e {
 namespace {
 
-// A word as PRINT places it: four places, five from 10000 on.
-std::string printed_word(unsigned value) {
-  std::string text = std::to_string(value);
-  return text.size() < 4 ? std::string(4 - text.size(), ' ') + text : text;
-}
-
 // VAL reads the leading decimal digits after any blanks, modulo 65536;
 // a text without them is 0.
 unsigned val_of(const std::string& text) {

@@ -49,4 +49,17 @@ SimulatorRun compile_and_run(const std::string& source, const std::string& keys)
                   keys.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--keys", keys});
 }
 
+namespace {
+
+std::string right_aligned(unsigned value, size_t places) {
+  std::string text = std::to_string(value);
+  return text.size() < places ? std::string(places - text.size(), ' ') + text : text;
+}
+
+}  // namespace
+
+std::string printed_byte(unsigned value) { return right_aligned(value, 2); }
+
+std::string printed_word(unsigned value) { return right_aligned(value, 4); }
+
 }  // namespace e2e

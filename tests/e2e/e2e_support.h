@@ -22,6 +22,11 @@ std::filesystem::path compile(const std::string& source);
 // Runs the folder's prog.psa with --screen and the extra options.
 SimulatorRun simulate(const std::filesystem::path& folder, const std::vector<std::string>& options = {});
 
+// A number as PRINT places it: a byte in two places, three from 100 on; a
+// word in four places, five from 10000 on.
+std::string printed_byte(unsigned value);
+std::string printed_word(unsigned value);
+
 // Both, with a key script.
 SimulatorRun compile_and_run(const std::string& source, const std::string& keys = "");
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "kit/tests/chain_support.h"
 
 namespace e2e {
@@ -100,18 +101,6 @@ TEST(ExamplesRun, GraphicsDemoDrawsItsPicture) {
   EXPECT_EQ(run.output, chain_test::read_text(expected));
 }
 
-// A byte as PRINT places it: two places, three from 100 on.
-std::string printed_byte(int value) {
-  std::string text = std::to_string(value);
-  return value < 10 ? " " + text : text;
-}
-
-// A word as PRINT places it: four places, five from 10000 on.
-std::string printed_word(unsigned value) {
-  std::string text = std::to_string(value);
-  return text.size() < 4 ? std::string(4 - text.size(), ' ') + text : text;
-}
-
 // The calculator's results, worked out here in 16-bit arithmetic.
 TEST(ExamplesRun, CalculatorWorksPast255) {
   const uint16_t product = static_cast<uint16_t>(300 * 200);
@@ -124,7 +113,7 @@ TEST(ExamplesRun, CalculatorWorksPast255) {
 
 // The sort's DATA row sorted here, printed four a row as the example does.
 TEST(ExamplesRun, SortPutsBytesWith255InOrder) {
-  std::vector<int> values = {180, 42, 255, 99, 0, 255, 7, 1};
+  std::vector<unsigned> values = {180, 42, 255, 99, 0, 255, 7, 1};
   std::sort(values.begin(), values.end());
   std::string screen;
   for (size_t i = 0; i < values.size(); ++i) {
