@@ -27,7 +27,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
     }
   } else {
     const std::string& index = second.empty() ? first : second;
-    emit_load_immediate(out, "iy", variable_label(token));
+    emit_load_immediate(out, "iy", use_variable(ctx, token));
     if (is_constant_zero(index)) {
       element = "[iy]";
     } else {
@@ -44,7 +44,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
 
 void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg) {
   Output& out = ctx.out;
-  emit_load_immediate(out, reg, variable_label(token));
+  emit_load_immediate(out, reg, use_variable(ctx, token));
   if (token.find('[') == std::string_view::npos) return;
   std::string row = array_index_operand(ctx, token, 0);
   if (is_constant_zero(row)) return;

@@ -7,6 +7,7 @@
 #include "codegen/emit.h"
 #include "compiler/diagnostics.h"
 #include "compiler/dispatch.h"
+#include "compiler/name_check.h"
 #include "core/text.h"
 #include "frontend/names.h"
 #include "frontend/scanner.h"
@@ -111,6 +112,15 @@ void write_listing(Output& out, long line_number, const std::string& piece) {
   if (!ends_with_newline(piece)) out.write("\n");
 }
 
+// A label an ASM line defines ("NAME:" first), which jumps may name.
+void note_assembler_label(CompileContext& ctx, const std::string& piece) {
+  size_t end = 0;
+  while (end < piece.size() && is_name_char(static_cast<unsigned char>(piece[end]))) ++end;
+  if (end == 0 || end >= piece.size() || piece[end] != ':') return;
+  std::string_view label(piece.data(), end);
+  ctx.uses.note_label_definition(label, label, ctx.line_number);
+}
+
 // A line inside an ASM block: ENDASM ends the block, anything else is
 // copied exactly as read.
 void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
@@ -119,8 +129,16 @@ void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
   if (prepared == "ENDASM") {
     ctx.inline_asm = false;
   } else {
+    note_assembler_label(ctx, piece);
     ctx.out.write(piece);
   }
+}
+
+void report_warnings(CompileContext& ctx, std::string_view source_name, TextSink& diagnostics) {
+  for (const Warning& warning : ctx.warnings) {
+    report_warning(diagnostics, source_name, warning.line, warning.message);
+  }
+  ctx.warnings.clear();
 }
 
 bool same_file(const char* a, const char* b) {
@@ -138,6 +156,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
   bool copied_line_open = false;  // the last piece copied had no line end
   while (source.read(piece)) {
     ++ctx.line_number;
+    ctx.out.begin_source_line(ctx.line_number);
     copied_line_open = false;
     if (ctx.options.listing) write_listing(ctx.out, ctx.line_number, piece);
     if (ctx.inline_asm) {
@@ -152,43 +171,54 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
       report_error(diagnostics, source_name, ctx.line_number, line_result);
       result = line_result;
     }
+    if (!ctx.warnings.empty()) report_warnings(ctx, source_name, diagnostics);
   }
   // The closing jump must not continue a copied last line.
   if (copied_line_open) ctx.out.write("\n");
+  ctx.out.begin_source_line(0);
+  enter_read_targets(ctx);
+  check_names(ctx);
+  report_warnings(ctx, source_name, diagnostics);
   write_trailer(ctx.out, ctx.symbols);
   return result;
 }
 
-ErrorCode compile_file(const std::string& source_name, const BuildOptions& options, TextSink& console,
-                       TextSink& diagnostics) {
+CompileReport compile_file(const std::string& source_name, const BuildOptions& options, TextSink& console,
+                           TextSink& diagnostics) {
+  CompileReport report;
+  report.map.source_name = source_name;
   console_message(console, "\nZEM:\n");
   FILE* source = fopen(source_name.c_str(), "r");
-  if (!source) return ErrorCode::FileNotFound;
+  if (!source) return report.failed(ErrorCode::FileNotFound);
   std::string output_name = replace_extension(source_name, "s");
   // Never empty the source itself through a link of the output's name.
   if (same_file(source_name.c_str(), output_name.c_str())) {
     fclose(source);
-    return ErrorCode::FileNotFound;
+    return report.failed(ErrorCode::FileNotFound);
   }
   FILE* output = fopen(output_name.c_str(), "w");
   if (!output) {
     fclose(source);
-    return ErrorCode::FileNotFound;
+    return report.failed(ErrorCode::FileNotFound);
   }
-  ErrorCode result;
   bool write_failed;
   {
     Output out(output);
+    // Only the tools' messages need the map, so -s keeps none.
+    if (options.run_tools) out.keep_line_map();
     CompileContext ctx(out, options);
     LineReader reader(source);
-    result = compile_unit(ctx, reader, source_name, diagnostics);
+    report.result = compile_unit(ctx, reader, source_name, diagnostics);
     out.flush();
     write_failed = out.failed();
+    report.map.lines = out.take_line_map();
+    report.map.symbols = std::move(ctx.symbol_notes);
   }
   if (fflush(output) != 0 || ferror(output)) write_failed = true;
   if (fclose(output) != 0) write_failed = true;
   fclose(source);
-  return write_failed ? ErrorCode::WriteError : result;
+  if (write_failed) report.result = ErrorCode::WriteError;
+  return report;
 }
 
 }  // namespace zem

@@ -7,6 +7,7 @@
 #include "compiler/line_reader.h"
 #include "core/context.h"
 #include "core/sinks.h"
+#include "core/source_map.h"
 
 namespace zem {
 
@@ -19,9 +20,20 @@ void write_header(Output& out);
 ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,
                        TextSink& diagnostics);
 
-// Opens the source and name.s, then compiles: None, the error of the last
-// faulty line, FileNotFound when a file cannot be opened, or WriteError.
-ErrorCode compile_file(const std::string& source_name, const BuildOptions& options, TextSink& console,
-                       TextSink& diagnostics);
+// What compiling a file gave: None, the error of the last faulty line,
+// FileNotFound when a file cannot be opened, or WriteError; and what ties
+// the assembler file's lines and symbols back to the source.
+struct CompileReport {
+  ErrorCode result = ErrorCode::None;
+  SourceMap map;
+  CompileReport& failed(ErrorCode code) {
+    result = code;
+    return *this;
+  }
+};
+
+// Opens the source and name.s, then compiles.
+CompileReport compile_file(const std::string& source_name, const BuildOptions& options, TextSink& console,
+                           TextSink& diagnostics);
 
 }  // namespace zem

@@ -14,6 +14,17 @@ std::string format_diagnostic(std::string_view source_name, long line_number, Er
   return line;
 }
 
+void report_warning(TextSink& sink, std::string_view source_name, long line_number,
+                    std::string_view message) {
+  std::string line(source_name);
+  line += '(';
+  line += std::to_string(line_number);
+  line += "): warning: ";
+  line += message;
+  line += '\n';
+  sink.write(line);
+}
+
 void report_error(TextSink& sink, std::string_view source_name, long line_number, ErrorCode code) {
   sink.write(format_diagnostic(source_name, line_number, code));
 }

@@ -63,7 +63,7 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
 // target = right-hand side
 ErrorCode compile_assignment(CompileContext& ctx, const std::string& token, const char* rest) {
   OperandKind kind = classify_operand(token);
-  TableEntry entry = ctx.symbols.add_variable(kind, variable_label(token), 0, 0);
+  TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token), 0, 0);
   if (entry.failed()) return entry.error;
   AssignmentTarget target{token, kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);
@@ -86,6 +86,8 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
   Cursor cursor = line;
   std::string word = next_word(cursor);
   if (!word.empty() && word.back() == ':') {
+    std::string_view text(word.data(), word.size() - 1);
+    ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
     emit_line(ctx.out, label_name(word));
     return ErrorCode::None;
   }

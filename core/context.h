@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "core/name_uses.h"
 #include "core/options.h"
 #include "core/output.h"
 #include "core/symbol_tables.h"
@@ -26,6 +29,7 @@ struct IfLevel {
   int16_t pending_label = 0;  // the label the next ELSEIF, ELSE or ENDIF defines
   bool in_elseif = false;     // the branch being compiled was opened by ELSEIF
   int16_t elseif_label = 0;   // then: where its condition goes when false
+  long line = 0;              // the line of its IF
 };
 
 // One open FOR loop, for its NEXT.
@@ -33,6 +37,13 @@ struct ForLevel {
   int16_t head = 0;      // the head label; the exit is the one above
   bool word = false;     // the variable is a word
   std::string variable;  // its memory operand, such as [_I]
+  long line = 0;         // the line of its FOR
+};
+
+// Something that compiles but may mean something else than it says.
+struct Warning {
+  long line;
+  std::string message;
 };
 
 inline constexpr int kMaxIfDepth = 16;
@@ -54,6 +65,16 @@ struct CompileContext {
 
   long line_number = 0;     // reads made so far; diagnostics name it
   bool inline_asm = false;  // between ASM and ENDASM
+  NameUses uses;            // where names are used and defined
+
+  // Warnings of the line being compiled, written after it; none under -w.
+  std::vector<Warning> warnings;
+  void warn(std::string message) { warn_at(line_number, std::move(message)); }
+  void warn_at(long line, std::string message) {
+    if (options.warnings) warnings.push_back({line, std::move(message)});
+  }
+  // What the tools' failures on the compiler's symbols mean to the user.
+  std::unordered_map<std::string, SymbolNote> symbol_notes;
 
   // A table that filled up while an operand's text was formatted: the text
   // has no room for a failure, and the handler writes its lines as usual,

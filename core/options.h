@@ -27,6 +27,7 @@ struct BuildOptions {
   bool merge_strings = true;              // cleared by -d
   bool delete_files = true;               // cleared by -n
   bool auto_refresh = false;              // -r
+  bool warnings = true;                   // cleared by -w
   std::vector<std::string> library_dirs;  // -l, in the order given
   InputKind input_kind = InputKind::SourceFile;
 };

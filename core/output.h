@@ -1,9 +1,13 @@
 // The assembler file being written.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/source_map.h"
 
 namespace zem {
 
@@ -18,8 +22,17 @@ class Output {
 
   void write(std::string_view bytes) {
     buffer_.append(bytes);
+    if (mapping_) lines_ += std::count(bytes.begin(), bytes.end(), '\n');
     if (file_ && buffer_.size() >= kFlushSize) flush();
   }
+  // Keeps which source line writes which lines from now on; without it
+  // nothing is counted.
+  void keep_line_map() { mapping_ = true; }
+  // What is written from here on comes from that source line (0: none).
+  void begin_source_line(long source_line) {
+    if (mapping_) line_map_.begin(lines_ + 1, source_line);
+  }
+  LineMap take_line_map() { return std::move(line_map_); }
   void flush();
   bool failed() const { return failed_; }
   // Everything written so far (memory mode only).
@@ -30,6 +43,9 @@ class Output {
   FILE* file_;
   std::string buffer_;
   bool failed_ = false;
+  bool mapping_ = false;
+  long lines_ = 0;  // complete lines written, while mapping
+  LineMap line_map_;
 };
 
 }  // namespace zem

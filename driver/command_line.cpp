@@ -18,7 +18,8 @@ const char kUsage[] =
     "  -u #\t  set user application number(# = 1...4)\n"
     "  -ac #\t  code area offset(1000h <= # < 0f000h) default=1000h\n"
     "  -ad #\t  data area offset(1000h <= # < 0f000h) default=4000h\n  -a #\t  same as -ad\n"
-    "  -l path library directory\n  -v\t  verbose mode\n  source  default extention is '.zem'\n";
+    "  -l path library directory\n  -v\t  verbose mode\n  -w\t  no warnings\n"
+    "  source  default extention is '.zem'\n";
 
 namespace {
 
@@ -76,6 +77,7 @@ bool apply_switch(CommandLine& line, const std::string& word, Cursor& cursor) {
     case 'd': o.merge_strings = false; return true;
     case 'n': o.delete_files = false; return true;
     case 'v': o.verbose = true; return true;
+    case 'w': o.warnings = false; return true;
     case 'u': {
       std::string value = switch_value(word, 2, cursor);
       o.user_number = static_cast<int16_t>(parse_long32(value.c_str(), 10));

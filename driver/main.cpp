@@ -18,12 +18,16 @@ int main(int argc, char** argv) {
     return exit_status(result);
   }
   const BuildOptions& options = command.options;
+  CompileReport compiled;
   if (options.input_kind == InputKind::SourceFile) {
     FileSink diagnostics(stdout);
-    result.compile = compile_file(command.source_name, options, console, diagnostics);
+    compiled = compile_file(command.source_name, options, console, diagnostics);
+    result.compile = compiled.result;
   }
   if (result.compile == ErrorCode::None) {
-    result.chain = run_tool_chain(options, console, command.source_name);
+    const bool compiled_here = options.input_kind == InputKind::SourceFile;
+    result.chain =
+        run_tool_chain(options, console, command.source_name, compiled_here ? &compiled.map : nullptr);
   } else if (result.compile == ErrorCode::WriteError) {
     fprintf(stderr, "Cannot write %s\n", replace_extension(command.source_name, "s").c_str());
   } else if (result.compile == ErrorCode::FileNotFound) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "core/text.h"
+#include "frontend/names.h"
 #include "frontend/numbers.h"
 #include "frontend/scanner.h"
 
@@ -100,15 +102,45 @@ std::string variable_label(std::string_view token) {
   return "_" + std::string(name);
 }
 
+namespace {
+
+const char* kind_word(OperandKind kind) {
+  switch (kind) {
+    case WordVariable: return "a word";
+    case StringVariable: return "a string";
+    case ArrayElement: return "an array";
+    default: return "a byte";
+  }
+}
+
+}  // namespace
+
+std::string use_variable(CompileContext& ctx, std::string_view token) {
+  std::string label = variable_label(token);
+  OperandKind kind = classify_operand(token);
+  if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
+    ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
+                  clash->later.text.c_str(), kind_word(clash->later.kind), clash->first.line,
+                  clash->first.text.c_str(), kind_word(clash->first.kind)));
+  }
+  return label;
+}
+
+std::string use_label(CompileContext& ctx, std::string_view text) {
+  std::string label = label_name(text);
+  ctx.uses.note_label_use(label, text, ctx.line_number);
+  return label;
+}
+
 std::string format_operand(CompileContext& ctx, std::string_view token) {
   switch (classify_operand(token)) {
     case ByteConstant:
     case WordConstant: return format_constant(token);
     case ByteVariable:
-    case WordVariable: return "[" + variable_label(token) + "]";
+    case WordVariable: return "[" + use_variable(ctx, token) + "]";
     case StringLiteral: return format_literal(ctx, token);
     case StringVariable:
-    case ArrayElement: return "#" + variable_label(token);
+    case ArrayElement: return "#" + use_variable(ctx, token);
   }
   return std::string();
 }

@@ -20,6 +20,12 @@ OperandKind classify_operand(std::string_view token);
 // subscript dropped); a token that begins with an underscore keeps it alone.
 std::string variable_label(std::string_view token);
 
+// The variable's label, noting the use in ctx.uses; a name met before as
+// another kind is warned about once.
+std::string use_variable(CompileContext& ctx, std::string_view token);
+// A jump target's assembler name, noting the use in ctx.uses.
+std::string use_label(CompileContext& ctx, std::string_view text);
+
 // The token as an assembler operand: an immediate, [label] or #label.  A
 // string literal is entered in the string table each time it is formatted.
 std::string format_operand(CompileContext& ctx, std::string_view token);

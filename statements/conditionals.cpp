@@ -135,7 +135,7 @@ ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_lab
   } else {
     const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
     emit_line(ctx.out,
-              std::string("\t") + mnemonic + "\t" + relation.jump_if_true + "," + label_name(line.label));
+              std::string("\t") + mnemonic + "\t" + relation.jump_if_true + "," + use_label(ctx, line.label));
   }
   return ErrorCode::None;
 }
@@ -153,7 +153,7 @@ ErrorCode compile_if(CompileContext& ctx, const char* rest) {
   int16_t false_label = 0;
   ErrorCode result = compile_condition(ctx, line, false_label);
   if (result == ErrorCode::None && line.form == IfForm::Then) {
-    ctx.if_stack[static_cast<size_t>(ctx.if_depth)] = IfLevel{false_label};
+    ctx.if_stack[static_cast<size_t>(ctx.if_depth)] = IfLevel{false_label, false, 0, ctx.line_number};
     ++ctx.if_depth;
   }
   return result;

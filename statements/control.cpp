@@ -1,7 +1,7 @@
 #include "statements/control.h"
 
 #include "codegen/emit.h"
-#include "frontend/names.h"
+#include "frontend/operands.h"
 
 namespace zem {
 
@@ -13,13 +13,13 @@ ErrorCode compile_asm(CompileContext& ctx, const char*) {
 
 // GOTO label (the whole rest of the line is the label)
 ErrorCode compile_goto(CompileContext& ctx, const char* rest) {
-  emit_line(ctx.out, "\tjr\t" + label_name(rest));
+  emit_line(ctx.out, "\tjr\t" + use_label(ctx, rest));
   return ErrorCode::None;
 }
 
 // GOSUB label
 ErrorCode compile_gosub(CompileContext& ctx, const char* rest) {
-  emit_line(ctx.out, "\tcar\t" + label_name(rest));
+  emit_line(ctx.out, "\tcar\t" + use_label(ctx, rest));
   return ErrorCode::None;
 }
 

@@ -104,7 +104,7 @@ ErrorCode compile_dim(CompileContext& ctx, const char* rest) {
   ErrorCode result = declared_size(declaration, 0, first);
   if (result == ErrorCode::None) result = declared_size(declaration, 1, second);
   if (result != ErrorCode::None) return result;
-  return ctx.symbols.add_variable(kind, variable_label(declaration), first, second).error;
+  return ctx.symbols.add_variable(kind, use_variable(ctx, declaration), first, second).error;
 }
 
 // DATA constant [, constant ...]
@@ -128,11 +128,13 @@ ErrorCode compile_read(CompileContext& ctx, const char* rest) {
   while (!target.empty()) {
     switch (classify_operand(target)) {
       case ByteVariable:
+        ctx.uses.note_read_target(variable_label(target), ByteVariable);
         emit_load(out, "a", "[ix]");
         emit_load(out, format_operand(ctx, target), "a");
         emit_line(out, "\tinc\tix");
         break;
       case WordVariable:
+        ctx.uses.note_read_target(variable_label(target), WordVariable);
         if (int entry = ctx.symbols.find_variable(variable_label(target)); entry >= 0) {
           ctx.symbols.note_store(entry, 2);
         }
@@ -159,7 +161,7 @@ ErrorCode compile_restore(CompileContext& ctx, const char* rest) {
   // Without a label the pointer would be set to the undefined label "_".
   if (*rest == '\0') return ErrorCode::SyntaxError;
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
-  emit_load_immediate(ctx.out, "hl", label_name(rest));
+  emit_load_immediate(ctx.out, "hl", use_label(ctx, rest));
   emit_load(ctx.out, kDataPointerMemory, "hl");
   return ErrorCode::None;
 }

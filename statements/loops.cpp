@@ -72,11 +72,12 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   int16_t head = ctx.labels.for_;
   ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
   level.head = head;
+  level.line = ctx.line_number;
   ctx.labels.for_ = static_cast<int16_t>(ctx.labels.for_ + 2);
 
   Cursor cursor = rest;
   std::string variable = next_operand(cursor);
-  TableEntry index = ctx.symbols.add_variable(classify_operand(variable), variable_label(variable), 0, 0);
+  TableEntry index = ctx.symbols.add_variable(classify_operand(variable), use_variable(ctx, variable), 0, 0);
   if (index.failed()) return index.error;
   if (next_operand(cursor) != "=") return ErrorCode::SyntaxError;
   std::string start = next_operand(cursor);
@@ -84,7 +85,7 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   // An existing entry keeps its kind, so the table decides the width.
   const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(index.index)];
   level.word = entry.kind == WordVariable;
-  level.variable = format_operand(ctx, entry.name);  // such as [_I]
+  level.variable = "[" + entry.name + "]";  // such as [_I]
   Output& out = ctx.out;
 
   // The head is reached with the variable in the counter, from here and

@@ -70,7 +70,9 @@ TEST_F(DriverProgram, FaultyLinesGiveDiagnosticsAndNoTools) {
   write_file(work_ / "prog.zem", "A = 1\nB=2\n\nGOTO X\nA = \"X\"\n");
   ProgramRun r = run({"prog"});
   EXPECT_EQ(r.status, 248);
-  EXPECT_EQ(r.output, "prog.zem(2): Syntax error\nprog.zem(5): Type mismatch error\n");
+  EXPECT_EQ(r.output,
+            "prog.zem(2): Syntax error\nprog.zem(5): Type mismatch error\n"
+            "prog.zem(4): warning: label X is never defined\n");
   EXPECT_EQ(r.error, kBannerText + "\nZEM:\n");
   EXPECT_EQ(calls(), "");
   EXPECT_TRUE(std::filesystem::exists(work_ / "prog.s"));

@@ -116,9 +116,14 @@ TEST(StatementsData, FullVariableTable) {
   EXPECT_EQ(c.code.size(), 64u * 2);
 }
 
-TEST(StatementsRead, TargetsAreNotEntered) {
+// Targets that nothing else assigns get their storage after every other
+// variable, so the variables of a program that assigns them keep their order.
+TEST(StatementsRead, TargetsNothingElseAssignsComeLast) {
   test::Compiled c = test::compile_text("READ A, B%\n");
-  EXPECT_EQ(c.variables, (Lines{"_DATAPTR:", "\tdw\t[1]"}));
+  EXPECT_EQ(c.variables, (Lines{"_DATAPTR:", "\tdw\t[1]", "_A:", "\tdb\t[1]", "_B:", "\tdw\t[1]"}));
+  test::Compiled assigned = test::compile_text("READ A, B%\nC = 1\nB% = 2\n");
+  EXPECT_EQ(assigned.variables,
+            (Lines{"_DATAPTR:", "\tdw\t[1]", "_C:", "\tdb\t[1]", "_B:", "\tdw\t[1]", "_A:", "\tdb\t[1]"}));
 }
 
 TEST(StatementsPrograms, TableReadBackAfterRestore) {

@@ -60,6 +60,12 @@ void collect_source(std::string_view source) {
 
 }  // namespace
 
+BuildOptions options_without_warnings() {
+  BuildOptions options;
+  options.warnings = false;
+  return options;
+}
+
 Compiled compile_text(std::string_view source, const BuildOptions& options) {
   collect_source(source);
   Compiled compiled;

@@ -45,7 +45,10 @@ struct Golden {
 void expect_golden(const Golden& golden);
 
 // Compiles the text as the file "test.zem".
-Compiled compile_text(std::string_view source, const BuildOptions& options = {});
+// Build options without warnings: the tests of code and errors see only the
+// errors; the warnings' own tests turn them on.
+BuildOptions options_without_warnings();
+Compiled compile_text(std::string_view source, const BuildOptions& options = options_without_warnings());
 
 std::vector<std::string> split_lines(std::string_view text);
 

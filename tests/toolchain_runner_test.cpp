@@ -151,6 +151,7 @@ struct FailureCase {
   const char* how;  // shell lines run by the tool, or "missing"
   std::vector<std::string> tools_started;
   std::set<std::string> files_left;
+  const char* zem_says = "";  // what zem adds when the tool could not say why
 };
 
 // Shows the case by its name in test output.
@@ -173,12 +174,12 @@ TEST_P(ToolchainFailures, StopAtTheFailingStageAndKeepItsInputs) {
     expected_console += kHeaderOf.at(tool);
     if (tool == std::string(c.tool)) break;
   }
-  // The failing tool's own lines (one to each stream) follow its header; a
-  // tool that could not be started said nothing.
+  // The failing tool's own lines (one to each stream) follow its header; for
+  // a tool that could not be started or was killed, zem says so.
   if (std::string(c.how) != "missing") {
     expected_console += std::string(c.tool) + " says hello\n" + c.tool + " complains\n";
   }
-  expected_console += "  Fatal error(s)\n";
+  expected_console += std::string(c.zem_says) + "  Fatal error(s)\n";
 
   EXPECT_EQ(calls(), expected_calls);
   EXPECT_EQ(console_.text(), expected_console);
@@ -190,11 +191,13 @@ const FailureCase kFailureCases[] = {
     {"PreprocessorExitsNonZero", "spp88", "exit 3", {"spp88"}, {"prog.s"}},
     {"AssemblerExitsOne", "asm88", "exit 1", {"spp88", "asm88"}, {"prog.s", "prog.ms"}},
     {"AssemblerKilledBySignal", "asm88", "kill -KILL $$", {"spp88", "asm88"},
-     {"prog.s", "prog.ms"}},
-    {"AssemblerMissing", "asm88", "missing", {"spp88"}, {"prog.s", "prog.ms"}},
+     {"prog.s", "prog.ms"}, "asm88 was ended by signal 9 (Killed)\n"},
+    {"AssemblerMissing", "asm88", "missing", {"spp88"}, {"prog.s", "prog.ms"},
+     "cannot run asm88: No such file or directory\n"},
     {"LinkerExitsOne", "link88", "exit 1", {"spp88", "asm88", "link88"}, {"prog.o", "prog.lcm"}},
     {"ConverterExitsTwo", "hex88", "exit 2", {"spp88", "asm88", "link88", "hex88"}, {"prog.a"}},
-    {"ConverterMissing", "hex88", "missing", {"spp88", "asm88", "link88"}, {"prog.a"}},
+    {"ConverterMissing", "hex88", "missing", {"spp88", "asm88", "link88"}, {"prog.a"},
+     "cannot run hex88: No such file or directory\n"},
 };
 // clang-format on
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 extern char** environ;
 
@@ -35,10 +37,16 @@ std::vector<char*> argument_pointers(const std::vector<std::string>& arguments) 
   return pointers;
 }
 
-bool exited_with_success(pid_t pid) {
+// A tool that died says nothing of why; the standard error stream, which
+// the failed stage shows, gets it.
+bool exited_with_success(pid_t pid, const char* name) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return false;
+  }
+  if (WIFSIGNALED(status)) {
+    fprintf(stderr, "%s was ended by signal %d (%s)\n", name, WTERMSIG(status), strsignal(WTERMSIG(status)));
+    fflush(stderr);
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -55,10 +63,12 @@ bool run_child_program(const ChildProgram& program) {
   }
   std::vector<char*> argv = argument_pointers(program.arguments);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ) != 0) {
+  if (int error = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ); error != 0) {
+    fprintf(stderr, "cannot run %s: %s\n", argv[0], strerror(error));
+    fflush(stderr);
     return false;
   }
-  return exited_with_success(pid);
+  return exited_with_success(pid, argv[0]);
 }
 
 }  // namespace zem

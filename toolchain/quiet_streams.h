@@ -6,7 +6,7 @@
 
 namespace zem {
 
-// Sends descriptors 1 and 2 into an unnamed temporary file for its lifetime
+// Sends descriptors 1 and 2 into unnamed temporary files for its lifetime
 // (to /dev/null when no such file can be made), so the children, which
 // inherit them, and this process write nothing visible there.  The
 // descriptors the process had before are put back by restore() or at the
@@ -14,19 +14,23 @@ namespace zem {
 // as they are.
 class QuietStreams {
  public:
-  QuietStreams();
+  // With `pass_on` (-v), what is captured is also written to the streams it
+  // was meant for when it is taken, each to its own.
+  explicit QuietStreams(bool pass_on = false);
   ~QuietStreams();
   QuietStreams(const QuietStreams&) = delete;
   QuietStreams& operator=(const QuietStreams&) = delete;
 
-  // What was written since the last call, which the file then forgets.
+  // What was written since the last call, which the files then forget.
   std::string take_captured();
   void restore();
 
  private:
+  bool pass_on_;
   int saved_output_ = -1;
   int saved_error_ = -1;
-  int capture_ = -1;  // the temporary file, or -1
+  int capture_output_ = -1;  // the temporary files, or -1
+  int capture_error_ = -1;   // the same file as capture_output_ unless passing on
 };
 
 }  // namespace zem

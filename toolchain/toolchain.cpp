@@ -1,10 +1,10 @@
 #include "toolchain/toolchain.h"
 
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
 #include "core/text.h"
+#include "toolchain/explain.h"
 #include "toolchain/link_commands.h"
 #include "toolchain/process.h"
 #include "toolchain/quiet_streams.h"
@@ -29,18 +29,26 @@ DerivedNames derive_names(const std::string& source_name) {
 void remove_file(const std::string& name) { std::remove(name.c_str()); }
 
 // Where the stages report: the console, and the tools' own output, kept out
-// of sight (unless -v) and shown only when their stage fails.
+// of sight (unless -v) and shown only when their stage fails, followed by
+// its messages at the source lines.
 struct StageOutput {
+  const BuildOptions& options;
   TextSink& console;
-  QuietStreams* quiet;  // null under -v: the tools write where zem does
+  QuietStreams* quiet;    // null when the streams could not be captured
+  const SourceMap* map;   // null when no source was compiled in this run
+  std::string assembler;  // the assembler file the tools' messages name
 };
 
 bool run_stage(StageOutput& output, std::string_view header, const ChildProgram& program) {
   console_message(output.console, header);
   bool done = run_child_program(program);
-  if (output.quiet) {
-    std::string said = output.quiet->take_captured();
-    if (!done) console_message(output.console, said);
+  if (!output.quiet) return done;
+  std::string said = output.quiet->take_captured();
+  if (done) return done;
+  if (!output.options.verbose) console_message(output.console, said);
+  if (output.map) {
+    console_message(output.console,
+                    explain_tool_messages(said, *output.map, output.assembler, output.options));
   }
   return done;
 }
@@ -133,13 +141,13 @@ ChainOutcome run_stages(const BuildOptions& options, StageOutput& output, const 
 
 }  // namespace
 
-ChainOutcome run_tool_chain(const BuildOptions& options, TextSink& console, const std::string& source_name) {
+ChainOutcome run_tool_chain(const BuildOptions& options, TextSink& console, const std::string& source_name,
+                            const SourceMap* map) {
   const DerivedNames names = derive_names(source_name);
   ChainOutcome outcome = ChainOutcome::Failed;
   {
-    std::optional<QuietStreams> quiet;
-    if (!options.verbose) quiet.emplace();
-    StageOutput output{console, quiet ? &*quiet : nullptr};
+    QuietStreams quiet(options.verbose);
+    StageOutput output{options, console, &quiet, map, names.assembler};
     outcome = run_stages(options, output, names);
   }
   const bool done = outcome == ChainOutcome::Done;

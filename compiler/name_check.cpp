@@ -1,0 +1,76 @@
+#include "compiler/name_check.h"
+
+#include "codegen/emit.h"
+#include "core/text.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+namespace {
+
+void note_symbol(CompileContext& ctx, const std::string& symbol, long line, std::string message) {
+  ctx.symbol_notes.try_emplace(symbol, SymbolNote{line, std::move(message)});
+}
+
+bool is_variable(const CompileContext& ctx, const std::string& label) {
+  return ctx.symbols.find_variable(label) >= 0;
+}
+
+// A token such as -1 is taken as a name without name characters.
+bool looks_like_name(const std::string& text) {
+  return !text.empty() && is_name_char(static_cast<unsigned char>(text[0]));
+}
+
+void check_variables(CompileContext& ctx) {
+  for (const auto& [label, use] : ctx.uses.variables()) {
+    if (is_variable(ctx, label) || ctx.uses.label_definition(label)) continue;
+    std::string message = looks_like_name(use.text) ? use.text + " is read but never assigned"
+                                                    : use.text + " is neither a number nor a name";
+    ctx.warn_at(use.line, message);
+    note_symbol(ctx, label, use.line, message);
+  }
+}
+
+void check_labels(CompileContext& ctx) {
+  for (const auto& [label, definition] : ctx.uses.label_definitions()) {
+    if (is_variable(ctx, label)) {
+      note_symbol(ctx, label, definition.line,
+                  "label " + definition.text + " has the name of a variable: rename one of them");
+    }
+  }
+  for (const auto& [label, use] : ctx.uses.label_uses()) {
+    if (ctx.uses.label_definition(label)) continue;
+    std::string message = "label " + use.text + " is never defined";
+    ctx.warn_at(use.line, message);
+    note_symbol(ctx, label, use.line, message);
+  }
+}
+
+void note_open_blocks(CompileContext& ctx) {
+  for (int i = 0; i < ctx.if_depth; ++i) {
+    const IfLevel& level = ctx.if_stack[static_cast<size_t>(i)];
+    note_symbol(ctx, label_reference(level.pending_label), level.line, "IF without ENDIF");
+    if (level.in_elseif)
+      note_symbol(ctx, label_reference(level.elseif_label), level.line, "IF without ENDIF");
+  }
+  for (int i = 0; i < ctx.for_depth; ++i) {
+    const ForLevel& level = ctx.for_stack[static_cast<size_t>(i)];
+    note_symbol(ctx, label_reference(level.head + 1), level.line, "FOR without NEXT");
+  }
+}
+
+}  // namespace
+
+void enter_read_targets(CompileContext& ctx) {
+  for (const auto& [label, kind] : ctx.uses.read_targets()) {
+    if (!is_variable(ctx, label)) ctx.symbols.add_variable(kind, label, 0, 0);
+  }
+}
+
+void check_names(CompileContext& ctx) {
+  check_variables(ctx);
+  check_labels(ctx);
+  note_open_blocks(ctx);
+}
+
+}  // namespace zem
