@@ -4,6 +4,7 @@
 #include "codegen/calls.h"
 #include "codegen/emit.h"
 #include "codegen/expression.h"
+#include "compiler/line_checks.h"
 #include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -13,9 +14,9 @@ namespace zem {
 namespace {
 
 template <typename Row>
-auto find_handler(const Row* table, std::string_view word) -> decltype(table->handler) {
+const Row* find_row(const Row* table, std::string_view word) {
   for (const Row* row = table; !row->keyword.empty(); ++row) {
-    if (row->keyword == word) return row->handler;
+    if (row->keyword == word) return row;
   }
   return nullptr;
 }
@@ -70,14 +71,21 @@ ErrorCode compile_assignment(CompileContext& ctx, const std::string& token, cons
   Cursor peek = cursor;
   std::string first = next_operand(peek);
   ValueResult value = ErrorCode::None;
-  if (FunctionHandler function = find_handler(kFunctionTable, first)) {
+  const FunctionRow* function = find_row(kFunctionTable, first);
+  const char* right = cursor;
+  if (function) {
     next_operand(cursor);
-    value = function(ctx, target, cursor);
+    value = function->handler(ctx, target, cursor);
   } else {
     value = compile_expression(ctx, target, cursor);
   }
   if (value.failed()) return value.error;
-  return store_into_target(ctx, target, value.type);
+  ErrorCode stored = store_into_target(ctx, target, value.type);
+  if (stored == ErrorCode::None && ctx.options.warnings) {
+    warn_text_after_value(ctx, right, function ? function->operands : -1);
+    if (!function) warn_value_too_large(ctx, target, right);
+  }
+  return stored;
 }
 
 }  // namespace
@@ -100,7 +108,12 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
 }
 
 ErrorCode compile_statement(CompileContext& ctx, const std::string& word, const char* rest) {
-  if (StatementHandler handler = find_handler(kStatementTable, word)) return handler(ctx, rest);
+  if (const StatementRow* row = find_row(kStatementTable, word)) {
+    ErrorCode result = row->handler(ctx, rest);
+    if (result == ErrorCode::None && ctx.options.warnings)
+      warn_text_after_statement(ctx, rest, row->operands);
+    return result;
+  }
   if (*rest != '=') return ErrorCode::SyntaxError;
   return compile_assignment(ctx, word, rest);
 }

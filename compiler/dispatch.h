@@ -15,14 +15,22 @@ using StatementHandler = ErrorCode (*)(CompileContext& ctx, const char* rest);
 using FunctionHandler = ValueResult (*)(CompileContext& ctx, const AssignmentTarget& target,
                                         const char* rest);
 
+// The most operands a statement or function reads; text after them is
+// warned about.  kRestOfLine: the whole rest is read (a label, a list).
+inline constexpr int kRestOfLine = -1;
+// IF and ELSEIF: the condition, its form word and a GOTO or GOSUB label.
+inline constexpr int kConditionLine = -2;
+
 struct StatementRow {
   std::string_view keyword;
   StatementHandler handler;
+  int operands;
 };
 
 struct FunctionRow {
   std::string_view keyword;
   FunctionHandler handler;
+  int operands;
 };
 
 // Statement and function keywords with their handlers, in search order.

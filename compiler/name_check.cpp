@@ -21,11 +21,25 @@ bool looks_like_name(const std::string& text) {
   return !text.empty() && is_name_char(static_cast<unsigned char>(text[0]));
 }
 
+// What a never-assigned name's message says: the name with its $ or %,
+// without the subscripts or punctuation its token carried.
+std::string unassigned_message(const std::string& text) {
+  if (text.empty()) return "an operand is missing";
+  if (!looks_like_name(text)) return text + " is neither a number nor a name";
+  size_t end = 0;
+  while (end < text.size() && is_name_char(static_cast<unsigned char>(text[end]))) ++end;
+  if (end < text.size() && (text[end] == '$' || text[end] == '%')) ++end;
+  std::string name = text.substr(0, end);
+  if (end < text.size() && text[end] == '[') {
+    return "the array " + name + " is read but never assigned (DIM gives it storage)";
+  }
+  return name + " is read but never assigned";
+}
+
 void check_variables(CompileContext& ctx) {
   for (const auto& [label, use] : ctx.uses.variables()) {
     if (is_variable(ctx, label) || ctx.uses.label_definition(label)) continue;
-    std::string message = looks_like_name(use.text) ? use.text + " is read but never assigned"
-                                                    : use.text + " is neither a number nor a name";
+    std::string message = unassigned_message(use.text);
     ctx.warn_at(use.line, message);
     note_symbol(ctx, label, use.line, message);
   }
@@ -40,7 +54,7 @@ void check_labels(CompileContext& ctx) {
   }
   for (const auto& [label, use] : ctx.uses.label_uses()) {
     if (ctx.uses.label_definition(label)) continue;
-    std::string message = "label " + use.text + " is never defined";
+    std::string message = use.text.empty() ? "a label is missing" : "label " + use.text + " is never defined";
     ctx.warn_at(use.line, message);
     note_symbol(ctx, label, use.line, message);
   }

@@ -71,7 +71,11 @@ struct CompileContext {
   std::vector<Warning> warnings;
   void warn(std::string message) { warn_at(line_number, std::move(message)); }
   void warn_at(long line, std::string message) {
-    if (options.warnings) warnings.push_back({line, std::move(message)});
+    if (!options.warnings) return;
+    for (const Warning& known : warnings) {
+      if (known.line == line && known.message == message) return;  // formatted twice
+    }
+    warnings.push_back({line, std::move(message)});
   }
   // What the tools' failures on the compiler's symbols mean to the user.
   std::unordered_map<std::string, SymbolNote> symbol_notes;

@@ -16,14 +16,15 @@ std::string rest_after_first(std::string_view token) {
   return std::string(token.substr(token.empty() ? 0 : 1));
 }
 
-// The text of a literal token between its quotes, escapes as written.
-std::string_view literal_text(std::string_view token) {
+// Where a literal token's text ends: at its closing quote, or the token's
+// end when it has none.
+size_t literal_end(std::string_view token) {
   size_t i = 1;
   while (i < token.size() && token[i] != '"') {
     if (token[i] == '\\') ++i;
     ++i;
   }
-  return token.substr(1, std::min(i, token.size()) - 1);
+  return std::min(i, token.size());
 }
 
 std::string format_constant(std::string_view token) {
@@ -43,6 +44,9 @@ std::string format_constant(std::string_view token) {
 
 std::string format_literal(CompileContext& ctx, std::string_view token) {
   std::string_view text = literal_text(token);
+  if (literal_end(token) >= token.size()) {
+    ctx.warn(std::string(token) + " has no closing quote: the text runs to the end of the line");
+  }
   TableEntry entry = ctx.symbols.add_string(text, ctx.options.merge_strings);
   int index = entry.index;
   if (entry.failed()) {
@@ -115,9 +119,32 @@ const char* kind_word(OperandKind kind) {
 
 }  // namespace
 
+std::string_view literal_text(std::string_view token) { return token.substr(1, literal_end(token) - 1); }
+
+bool is_operator_char(char c) { return c != '\0' && std::strchr("+-*/%&|^<>=", c) != nullptr; }
+
+namespace {
+
+// A name or decimal number with an operator right after it (A+B, 1+2) is
+// read as the name or number alone.
+void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
+  size_t i = 0;
+  if (!token.empty() && token[0] == '_') return;  // an assembler label, written by the compiler
+  while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
+  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
+  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
+  std::string written(token.substr(0, token.find(']')));
+  std::string name(token.substr(0, i));
+  ctx.warn(written + " reads as " + name + ": write blanks around the operator (" + name + " " + token[i] +
+           " " + written.substr(i + 1) + ")");
+}
+
+}  // namespace
+
 std::string use_variable(CompileContext& ctx, std::string_view token) {
   std::string label = variable_label(token);
   OperandKind kind = classify_operand(token);
+  warn_operator_without_blanks(ctx, token);
   if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
     ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
                   clash->later.text.c_str(), kind_word(clash->later.kind), clash->first.line,
@@ -135,7 +162,7 @@ std::string use_label(CompileContext& ctx, std::string_view text) {
 std::string format_operand(CompileContext& ctx, std::string_view token) {
   switch (classify_operand(token)) {
     case ByteConstant:
-    case WordConstant: return format_constant(token);
+    case WordConstant: warn_operator_without_blanks(ctx, token); return format_constant(token);
     case ByteVariable:
     case WordVariable: return "[" + use_variable(ctx, token) + "]";
     case StringLiteral: return format_literal(ctx, token);

@@ -20,6 +20,11 @@ OperandKind classify_operand(std::string_view token);
 // subscript dropped); a token that begins with an underscore keeps it alone.
 std::string variable_label(std::string_view token);
 
+// The text of a literal token between its quotes, escapes as written.
+std::string_view literal_text(std::string_view token);
+// The characters of the expression operators.
+bool is_operator_char(char c);
+
 // The variable's label, noting the use in ctx.uses; a name met before as
 // another kind is warned about once.
 std::string use_variable(CompileContext& ctx, std::string_view token);

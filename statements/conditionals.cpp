@@ -9,6 +9,7 @@
 #include "codegen/calls.h"
 #include "codegen/emit.h"
 #include "codegen/expression.h"
+#include "core/text.h"
 #include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -93,6 +94,40 @@ void close_branch(CompileContext& ctx) {
   level.pending_label = new_end;
 }
 
+// Whether `x op c` holds, for the relation's token.
+bool relation_holds(std::string_view op, long x, long c) {
+  std::string_view key = op.substr(0, 2);
+  if (key == "=") return x == c;
+  if (key == "<>") return x != c;
+  if (key == "<") return x < c;
+  if (key == "<=" || key == "=<") return x <= c;
+  if (key == ">=" || key == "=>") return x >= c;
+  return x > c;
+}
+
+// A variable compared with a constant the variable's width cannot reach or
+// always passes (IF A > 255 with a byte A): the relation is the same for
+// every value, which the points at both ends and around the constant show,
+// since each relation changes at most twice, around the constant.
+void warn_constant_condition(CompileContext& ctx, const std::string& left, std::string_view op,
+                             const std::string& right) {
+  OperandKind left_kind = classify_operand(left);
+  if (left_kind != ByteVariable && left_kind != WordVariable) return;
+  if (!is_constant_token(right)) return;
+  long top = left_kind == ByteVariable ? 255 : 65535;
+  long c = constant_value(right);
+  bool any_true = false;
+  bool any_false = false;
+  for (long x : {0L, top, c - 1, c, c + 1}) {
+    if (x < 0 || x > top) continue;
+    (relation_holds(op, x, c) ? any_true : any_false) = true;
+  }
+  if (any_true && any_false) return;
+  ctx.warn(strf("%s %s %s %s: %s is %s (0 to %ld)", left.c_str(), std::string(op).c_str(), right.c_str(),
+                any_true ? "always holds" : "never holds", left.c_str(),
+                left_kind == ByteVariable ? "a byte" : "a word", top));
+}
+
 // The parts of an IF or ELSEIF line.
 struct IfLine {
   std::string left;
@@ -100,6 +135,7 @@ struct IfLine {
   std::string label;  // the GOTO or GOSUB target
   IfForm form = IfForm::Then;
   const Relation* relation = nullptr;
+  std::string op;  // as written
 };
 
 ErrorCode read_if_line(const char* rest, IfLine& line) {
@@ -111,6 +147,7 @@ ErrorCode read_if_line(const char* rest, IfLine& line) {
   next_operand(cursor);  // the form word itself
   line.label = next_operand(cursor);
   line.relation = find_relation(op);
+  line.op = op;
   return line.relation == nullptr ? ErrorCode::SyntaxError : ErrorCode::None;
 }
 
@@ -147,6 +184,7 @@ ErrorCode compile_if(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
+  warn_constant_condition(ctx, line.left, line.op, line.right);
   // The stack holds 16 open blocks: a 17th is refused before anything is
   // written, as a full table is.
   if (line.form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
@@ -166,6 +204,7 @@ ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
+  warn_constant_condition(ctx, line.left, line.op, line.right);
   // The branch belongs to the open block and takes no level of its own.
   int16_t false_label = 0;
   ErrorCode result = compile_condition(ctx, line, false_label);

@@ -4,6 +4,7 @@
 
 #include "codegen/array.h"
 #include "codegen/emit.h"
+#include "core/text.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 
@@ -28,6 +29,14 @@ bool is_word(OperandKind kind) { return kind == WordConstant || kind == WordVari
 // Loads the start into the counter: a, or ba in a word loop, where a byte
 // variable or array element gets a zero high byte.  A word start of a byte
 // loop is loaded whole and stored by its low byte, as an assignment is.
+// A byte loop's constant start or end above 255: the start is cut to a
+// byte, and the count ends at 255, where it wraps.
+void warn_byte_bound(CompileContext& ctx, const std::string& variable, const std::string& bound, bool end) {
+  if (!is_constant_token(bound) || constant_value(bound) <= 255) return;
+  ctx.warn(strf("%s does not fit in the byte %s (0 to 255): %s", bound.c_str(), variable.c_str(),
+                end ? "the loop ends after 255" : "the loop starts at its low byte"));
+}
+
 void load_start(CompileContext& ctx, const std::string& token, bool word) {
   OperandKind kind = classify_operand(token);
   if (word && is_byte_in_memory(kind)) {
@@ -90,11 +99,14 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
 
   // The head is reached with the variable in the counter, from here and
   // from NEXT.
+  if (!level.word) warn_byte_bound(ctx, variable, start, false);
   load_start(ctx, start, level.word);
   emit_load(out, level.variable, level.word ? "ba" : "a");
   emit_line(out, label_definition(head));
   if (next_operand(cursor) != "TO") return ErrorCode::SyntaxError;
-  emit_end_test(ctx, next_operand(cursor), level.word, head + 1);
+  std::string end = next_operand(cursor);
+  if (!level.word) warn_byte_bound(ctx, variable, end, true);
+  emit_end_test(ctx, end, level.word, head + 1);
   ++ctx.for_depth;
   return ErrorCode::None;
 }

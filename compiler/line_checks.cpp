@@ -1,0 +1,105 @@
+#include "compiler/line_checks.h"
+
+#include <string>
+
+#include "compiler/dispatch.h"
+#include "core/text.h"
+#include "frontend/names.h"
+#include "frontend/operands.h"
+#include "frontend/scanner.h"
+
+namespace zem {
+
+namespace {
+
+// Operands are separated by blanks, commas and parentheses.
+Cursor skip_separators(Cursor p) {
+  while (*p && (is_blank(static_cast<unsigned char>(*p)) || *p == ',' || *p == '(' || *p == ')')) ++p;
+  return p;
+}
+
+// Past `count` operands: where the text after them begins.
+Cursor after_operands(Cursor cursor, int count) {
+  cursor = skip_separators(cursor);
+  for (int i = 0; i < count && *cursor; ++i) {
+    next_operand(cursor);
+    cursor = skip_separators(cursor);
+  }
+  return cursor;
+}
+
+void warn_left_over(CompileContext& ctx, Cursor left) {
+  if (*left) ctx.warn(std::string("text after the end of the statement is ignored: ") + left);
+}
+
+// The condition's operands and form word, then a label after GOTO or GOSUB.
+void warn_after_condition(CompileContext& ctx, const char* rest) {
+  Cursor form = after_operands(rest, 3);
+  bool then = std::string_view(form).substr(0, 4) == "THEN";
+  Cursor left = after_operands(rest, then ? 4 : 5);
+  if (*left == '\0') return;
+  if (then) {
+    ctx.warn(std::string("text after THEN is ignored: ") + left + " (THEN ends its line; the block follows)");
+  } else {
+    warn_left_over(ctx, left);
+  }
+}
+
+}  // namespace
+
+void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands) {
+  if (operands == kRestOfLine) return;
+  if (operands == kConditionLine) {
+    warn_after_condition(ctx, rest);
+    return;
+  }
+  std::string text(rest);
+  // PRINT's semicolon belongs to its item.
+  if (!text.empty() && text.back() == ';') text.pop_back();
+  warn_left_over(ctx, after_operands(text.c_str(), operands));
+}
+
+void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands) {
+  if (function_operands >= 0) {
+    // The function's name, then its arguments.
+    warn_left_over(ctx, after_operands(value, 1 + function_operands));
+    return;
+  }
+  Cursor cursor = after_operands(value, 1);
+  Cursor op = cursor;
+  std::string word = next_operand(cursor);
+  if (word.empty()) return;
+  if (word.size() != 1 || !is_operator_char(word[0])) {
+    ctx.warn("text after the value is ignored: " + std::string(op) + " (" + word + " is no operator)");
+    return;
+  }
+  warn_left_over(ctx, after_operands(value, 3));
+}
+
+void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {
+  Cursor cursor = value;
+  std::string token = next_operand(cursor);
+  if (*skip_separators(cursor) != '\0') return;  // an expression: its value is known only when it runs
+  const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
+  OperandKind kind = classify_operand(token);
+  if ((kind == ByteConstant || kind == WordConstant) && entry.kind == ByteVariable &&
+      target.kind != WordVariable) {
+    uint16_t number = constant_value(token);
+    if (number > 255) {
+      ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u", token.c_str(),
+                    target.token.c_str(), number & 0xffu));
+    }
+    return;
+  }
+  if (kind == StringLiteral && target.kind == StringVariable) {
+    bool sized = entry.kind == StringVariable || entry.kind == ArrayElement;
+    int room = (sized ? entry.row_size : kDefaultStringSize) - 1;
+    size_t length = expand_escapes(literal_text(token)).size();
+    if (static_cast<int>(length) > room) {
+      ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
+                    target.token.c_str(), room));
+    }
+  }
+}
+
+}  // namespace zem

@@ -1,0 +1,23 @@
+// Warnings about lines that compile but do something else than they say.
+#pragma once
+
+#include <string_view>
+
+#include "core/context.h"
+
+namespace zem {
+
+// Text after the operands a statement reads (`operands`, or a row's
+// kRestOfLine / kConditionLine): "PRINT A, B", "IF X > 1 THEN PRINT X".
+void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands);
+
+// Text after a complete right-hand side: a function's arguments, or an
+// expression's two operands ("X = 1 + 2 + 3"); and a word that is no
+// operator where one is expected ("X = A B").
+void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands);
+
+// A constant assigned to a byte that does not fit in it, and a literal
+// longer than the string it is assigned to.
+void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value);
+
+}  // namespace zem
