@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "codegen/emit.h"
@@ -135,6 +136,9 @@ void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
 }
 
 void report_warnings(CompileContext& ctx, std::string_view source_name, TextSink& diagnostics) {
+  // Those found after the last line come in the order of their lines.
+  std::stable_sort(ctx.warnings.begin(), ctx.warnings.end(),
+                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
   for (const Warning& warning : ctx.warnings) {
     report_warning(diagnostics, source_name, warning.line, warning.message);
   }

@@ -142,8 +142,11 @@ void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
 }  // namespace
 
 std::string use_variable(CompileContext& ctx, std::string_view token) {
+  return use_variable(ctx, token, classify_operand(token));
+}
+
+std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
   std::string label = variable_label(token);
-  OperandKind kind = classify_operand(token);
   warn_operator_without_blanks(ctx, token);
   if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
     ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",

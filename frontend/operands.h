@@ -28,6 +28,8 @@ bool is_operator_char(char c);
 // The variable's label, noting the use in ctx.uses; a name met before as
 // another kind is warned about once.
 std::string use_variable(CompileContext& ctx, std::string_view token);
+// The same for a token of a known kind: an array named alone (PUT@, SETPATTERN).
+std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
 // A jump target's assembler name, noting the use in ctx.uses.
 std::string use_label(CompileContext& ctx, std::string_view text);
 

@@ -45,7 +45,7 @@ void load_bitmap_operands(CompileContext& ctx, const std::string (&operands)[4])
   emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
   emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
   emit_load(ctx.out, "b", format_operand(ctx, operands[2]));
-  emit_load_immediate(ctx.out, "ix", use_variable(ctx, operands[3]));
+  emit_load_immediate(ctx.out, "ix", use_variable(ctx, operands[3], ArrayElement));
 }
 
 // GPRINTS and GPRINTC: x and y, then the text operand in reg.

@@ -101,7 +101,7 @@ ErrorCode compile_getorigin(CompileContext&, const char*) { return ErrorCode::Fu
 
 // SETPATTERN variable: the routine takes the variable's address.
 ErrorCode compile_setpattern(CompileContext& ctx, const char* rest) {
-  emit_load_immediate(ctx.out, "ix", use_variable(ctx, rest));
+  emit_load_immediate(ctx.out, "ix", use_variable(ctx, rest, ArrayElement));
   call_runtime(ctx, "__setpattern");
   return ErrorCode::None;
 }
