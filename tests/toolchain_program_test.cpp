@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -57,6 +58,28 @@ TEST_F(ToolchainProgram, AFailedStagesMessagesReachTheTerminal) {
   EXPECT_EQ(run.terminal, "LINK88:\nlink88 says hello\nlink88 complains\n  Fatal error(s)\n");
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.error.find("link88"), std::string::npos) << run.error;
+}
+
+// A tool's message about a line of the generated file is given again at
+// the source line that wrote it, in the user's terms, on the terminal; the
+// compiler's warning of the same cause is on standard output.  The fake
+// assembler names the .s line that reads N, as the real one would.
+TEST_F(ToolchainProgram, AToolsMessageIsGivenAtTheSourceLineOnTheTerminal) {
+  write_file(work_ / "prog.zem", "CLS\nPRINT N\n");
+  make_tool_fail("asm88",
+                 "n=$(grep -n '\\[_N\\]' prog.s | head -n 1 | cut -d: -f1)\n"
+                 "echo \"prog.s($n): Undefined symbol _N\" >&2\nexit 1");
+  ProgramRun run = run_under_terminal({"prog.zem"});
+  EXPECT_EQ(run.status, 255);
+  const std::string source = read_file(work_ / "prog.s");
+  const size_t read_at = source.find("[_N]");
+  ASSERT_NE(read_at, std::string::npos) << source;
+  const long s_line = 1 + std::count(source.begin(), source.begin() + static_cast<long>(read_at), '\n');
+  EXPECT_EQ(run.terminal, "\nZEM:\nSPP88:\nASM88:\nasm88 says hello\nasm88 complains\nprog.s(" +
+                              std::to_string(s_line) +
+                              "): Undefined symbol _N\nprog.zem(2): N is read but never assigned\n"
+                              "  Fatal error(s)\n");
+  EXPECT_EQ(run.output, "prog.zem(2): warning: N is read but never assigned\n");
 }
 
 struct ProgramCase {

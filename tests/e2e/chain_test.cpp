@@ -232,8 +232,9 @@ TEST(ChainZem, AnUndefinedLabelIsAFatalError) {
   const ChainFolders folders = prepare_folders("GOTO NOWHERE\nEND\n");
   const ProgramResult run = run_zem(folders, {});
   EXPECT_NE(run.error.find("ASM88:\nprog.s("), std::string::npos) << run.error;
-  EXPECT_TRUE(run.error.ends_with("Undefined symbol _NOWHERE\nprog.zem(1): label NOWHERE is never defined\n"
-                                  "  Fatal error(s)\n"))
+  EXPECT_TRUE(
+      run.error.ends_with("Undefined symbol _NOWHERE\nprog.zem(1): label NOWHERE is never defined\n"
+                          "  Fatal error(s)\n"))
       << run.error;
   EXPECT_NE(run.status, 0);
   for (const char* file : {"prog.o", "prog.a", "prog.psa"}) {
