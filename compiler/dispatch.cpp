@@ -97,6 +97,9 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
     std::string_view text(word.data(), word.size() - 1);
     ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
     emit_line(ctx.out, label_name(word));
+    if (*cursor)
+      ctx.warn("text after the label " + word + " is ignored: " + cursor +
+               " (a label line holds only the label)");
     return ErrorCode::None;
   }
   ctx.operand_error = ErrorCode::None;

@@ -2,6 +2,7 @@
 // message, then the same failure at the source line in the user's terms.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,59 @@ TEST(FailingBuilds, ProgramTooLargeNamesTheSwitchThatMovesTheDataArea) {
   const chain_test::ProgramResult moved = build(folder, source, {"-ad", data_area});
   EXPECT_EQ(moved.status, 0) << moved.error;
   EXPECT_NE(moved.error.find("DATA: 10" + data_area), std::string::npos) << moved.error;
+}
+
+// The manual's Messages section: every example program, built, gives the
+// lines shown after it (on the standard output or the console).
+struct ManualExample {
+  std::string source;
+  std::vector<std::string> lines;
+};
+
+std::vector<ManualExample> messages_section_examples() {
+  std::istringstream manual(chain_test::read_text(fs::path(ZEM_SOURCE_DIR) / "docs" / "language.md"));
+  std::vector<ManualExample> examples;
+  bool in_section = false;
+  std::string line;
+  std::string* block = nullptr;
+  std::string text_block;
+  while (std::getline(manual, line)) {
+    if (line.rfind("## ", 0) == 0) in_section = line == "## 17. Messages";
+    if (!in_section) continue;
+    if (block) {
+      if (line == "```") {
+        if (block == &text_block) {
+          std::istringstream shown(text_block);
+          for (std::string shown_line; std::getline(shown, shown_line);) {
+            examples.back().lines.push_back(shown_line);
+          }
+          text_block.clear();
+        }
+        block = nullptr;
+      } else {
+        *block += line + "\n";
+      }
+    } else if (line == "```basic") {
+      examples.push_back({});
+      block = &examples.back().source;
+    } else if (line == "```text" && !examples.empty()) {
+      block = &text_block;
+    }
+  }
+  return examples;
+}
+
+TEST(ManualMessages, EveryExampleGivesItsMessage) {
+  const std::vector<ManualExample> examples = messages_section_examples();
+  ASSERT_FALSE(examples.empty()) << "no examples in the Messages section";
+  for (const ManualExample& example : examples) {
+    EXPECT_FALSE(example.lines.empty()) << example.source;
+    const chain_test::ProgramResult run = build(chain_test::fresh_scratch_folder(), example.source);
+    const std::string said = "\n" + run.output + run.error;
+    for (const std::string& line : example.lines) {
+      EXPECT_NE(said.find("\n" + line + "\n"), std::string::npos) << example.source << "said:" << said;
+    }
+  }
 }
 
 }  // namespace
