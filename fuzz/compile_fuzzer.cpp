@@ -1,6 +1,8 @@
 // Compiles arbitrary bytes as a source file, in process, and checks what
-// always holds: the output is complete and every diagnostic names a line
-// that was read.
+// always holds: the output is complete, every diagnostic names a line that
+// was read, warnings change neither the output nor the result (the source
+// is compiled with and without them), and the line map names only lines
+// that were read.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,20 +70,68 @@ void check_output(const std::string& output) {
   }
 }
 
+struct Compiled {
+  zem::ErrorCode result;
+  std::string output;
+  std::string diagnostics;
+  zem::LineMap lines;
+};
+
+Compiled compile(std::string_view source, zem::BuildOptions options) {
+  zem::Output out;
+  out.keep_line_map();
+  zem::CompileContext ctx(out, std::move(options));
+  zem::LineReader reader(source);
+  zem::StringSink diagnostics;
+  zem::ErrorCode result = zem::compile_unit(ctx, reader, "fuzz.zem", diagnostics);
+  return {result, out.text(), diagnostics.text(), out.take_line_map()};
+}
+
+// The diagnostics without the warning lines.
+std::string errors_only(const std::string& diagnostics) {
+  std::string errors;
+  size_t start = 0;
+  while (start < diagnostics.size()) {
+    size_t end = diagnostics.find('\n', start);
+    std::string line =
+        diagnostics.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+    if (line.find("): warning: ") == std::string::npos) errors += line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return errors;
+}
+
+void check_line_map(const Compiled& compiled, long reads) {
+  long output_lines = 0;
+  for (char c : compiled.output) output_lines += c == '\n';
+  for (long line = 1; line <= output_lines; ++line) {
+    long source_line = compiled.lines.source_line_of(line);
+    if (source_line < 0 || source_line > reads) fail("line map names no line that was read", compiled.output);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string_view source(reinterpret_cast<const char*>(data) + 1, size - 1);
-  zem::Output out;
-  zem::CompileContext ctx(out, options_from(data[0]));
-  zem::LineReader reader(source);
-  zem::StringSink diagnostics;
-  zem::ErrorCode result = zem::compile_unit(ctx, reader, "fuzz.zem", diagnostics);
-  if ((result == zem::ErrorCode::None) != diagnostics.text().empty()) {
-    fail("result and diagnostics disagree", diagnostics.text());
+  zem::BuildOptions options = options_from(data[0]);
+  Compiled warned = compile(source, options);
+  options.warnings = false;
+  Compiled quiet = compile(source, options);
+  if (warned.output != quiet.output) fail("warnings changed the output", std::string(source));
+  if (warned.result != quiet.result) fail("warnings changed the result", warned.diagnostics);
+  if (errors_only(warned.diagnostics) != quiet.diagnostics)
+    fail("warnings without -w only", warned.diagnostics);
+  if (quiet.diagnostics.find("): warning: ") != std::string::npos)
+    fail("a warning under -w", quiet.diagnostics);
+  if ((quiet.result == zem::ErrorCode::None) != quiet.diagnostics.empty()) {
+    fail("result and diagnostics disagree", quiet.diagnostics);
   }
-  check_output(out.text());
-  check_diagnostics(diagnostics.text(), count_reads(source));
+  check_output(warned.output);
+  const long reads = count_reads(source);
+  check_diagnostics(warned.diagnostics, reads);
+  check_line_map(warned, reads);
   return 0;
 }
