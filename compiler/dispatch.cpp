@@ -94,8 +94,10 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
   Cursor cursor = line;
   std::string word = next_word(cursor);
   if (!word.empty() && word.back() == ':') {
-    std::string_view text(word.data(), word.size() - 1);
-    ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
+    if (ctx.keeps_uses()) {
+      std::string_view text(word.data(), word.size() - 1);
+      ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
+    }
     emit_line(ctx.out, label_name(word));
     if (*cursor)
       ctx.warn("text after the label " + word + " is ignored: " + cursor +

@@ -21,10 +21,7 @@ Cursor skip_separators(Cursor p) {
 // Past `count` operands: where the text after them begins.
 Cursor after_operands(Cursor cursor, int count) {
   cursor = skip_separators(cursor);
-  for (int i = 0; i < count && *cursor; ++i) {
-    next_operand(cursor);
-    cursor = skip_separators(cursor);
-  }
+  for (int i = 0; i < count && *cursor; ++i) cursor = skip_separators(token_end(cursor));
   return cursor;
 }
 

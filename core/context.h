@@ -66,6 +66,8 @@ struct CompileContext {
   long line_number = 0;     // reads made so far; diagnostics name it
   bool inline_asm = false;  // between ASM and ENDASM
   NameUses uses;            // where names are used and defined
+  // Whether uses are kept: for warnings, or to explain the tools' messages.
+  bool keeps_uses() const { return options.warnings || options.run_tools; }
 
   // Warnings of the line being compiled, written after it; none under -w.
   std::vector<Warning> warnings;

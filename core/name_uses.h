@@ -3,6 +3,7 @@
 // line defines, labels named like variables, one name used as two kinds.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,14 @@ struct KindClash {
   NameUse later;
 };
 
+// Looks a name up by its view, without making a string of it.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <typename Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
 class NameUses {
  public:
   // A variable's label met in an operand (read or written). A second kind
@@ -44,15 +53,15 @@ class NameUses {
   const std::vector<std::pair<std::string, NameUse>>& label_definitions() const { return definition_list_; }
 
  private:
-  std::unordered_map<std::string, size_t> variable_index_;
+  NameMap<size_t> variable_index_;
   std::vector<std::pair<std::string, NameUse>> variables_;
+  std::vector<bool> clash_reported_;  // by variable index
   std::vector<std::pair<std::string, OperandKind>> read_targets_;
-  std::unordered_map<std::string, size_t> label_use_index_;
+  NameMap<size_t> label_use_index_;
   std::vector<std::pair<std::string, NameUse>> label_uses_;
-  std::unordered_map<std::string, size_t> label_definitions_;
+  NameMap<size_t> label_definitions_;
   std::vector<std::pair<std::string, NameUse>> definition_list_;
   KindClash clash_;
-  std::unordered_map<std::string, bool> clash_reported_;
 };
 
 }  // namespace zem

@@ -13,6 +13,9 @@ namespace zem {
 
 // The assembler output: buffered writes to a file, or kept in memory when
 // no file is given.  A failed write is remembered, never ignored.
+// The line ends in the text, eight bytes at a time.
+long count_line_ends(std::string_view text);
+
 class Output {
  public:
   explicit Output(FILE* file = nullptr) : file_(file) {}
@@ -22,7 +25,6 @@ class Output {
 
   void write(std::string_view bytes) {
     buffer_.append(bytes);
-    if (mapping_) lines_ += std::count(bytes.begin(), bytes.end(), '\n');
     if (file_ && buffer_.size() >= kFlushSize) flush();
   }
   // Keeps which source line writes which lines from now on; without it
@@ -30,7 +32,9 @@ class Output {
   void keep_line_map() { mapping_ = true; }
   // What is written from here on comes from that source line (0: none).
   void begin_source_line(long source_line) {
-    if (mapping_) line_map_.begin(lines_ + 1, source_line);
+    if (!mapping_) return;
+    count_lines();
+    line_map_.begin(lines_ + 1, source_line);
   }
   LineMap take_line_map() { return std::move(line_map_); }
   void flush();
@@ -43,8 +47,15 @@ class Output {
   FILE* file_;
   std::string buffer_;
   bool failed_ = false;
+  // The lines are counted in the buffer in one pass when a source line
+  // begins, not write by write.
+  void count_lines() {
+    lines_ += count_line_ends(std::string_view(buffer_).substr(counted_));
+    counted_ = buffer_.size();
+  }
   bool mapping_ = false;
-  long lines_ = 0;  // complete lines written, while mapping
+  long lines_ = 0;  // complete lines in the buffer up to counted_, and before it
+  size_t counted_ = 0;
   LineMap line_map_;
 };
 

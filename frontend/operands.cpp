@@ -128,6 +128,7 @@ namespace {
 // A name or decimal number with an operator right after it (A+B, 1+2) is
 // read as the name or number alone.
 void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
+  if (!ctx.options.warnings) return;
   size_t i = 0;
   if (!token.empty() && token[0] == '_') return;  // an assembler label, written by the compiler
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
@@ -147,6 +148,8 @@ std::string use_variable(CompileContext& ctx, std::string_view token) {
 
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
   std::string label = variable_label(token);
+  // Neither a warning nor a tool's message will be said: nothing to keep.
+  if (!ctx.keeps_uses()) return label;
   warn_operator_without_blanks(ctx, token);
   if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
     ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
@@ -158,19 +161,21 @@ std::string use_variable(CompileContext& ctx, std::string_view token, OperandKin
 
 std::string use_label(CompileContext& ctx, std::string_view text) {
   std::string label = label_name(text);
+  if (!ctx.keeps_uses()) return label;
   ctx.uses.note_label_use(label, text, ctx.line_number);
   return label;
 }
 
 std::string format_operand(CompileContext& ctx, std::string_view token) {
-  switch (classify_operand(token)) {
+  OperandKind kind = classify_operand(token);
+  switch (kind) {
     case ByteConstant:
     case WordConstant: warn_operator_without_blanks(ctx, token); return format_constant(token);
     case ByteVariable:
-    case WordVariable: return "[" + use_variable(ctx, token) + "]";
+    case WordVariable: return "[" + use_variable(ctx, token, kind) + "]";
     case StringLiteral: return format_literal(ctx, token);
     case StringVariable:
-    case ArrayElement: return "#" + use_variable(ctx, token);
+    case ArrayElement: return "#" + use_variable(ctx, token, kind);
   }
   return std::string();
 }

@@ -47,8 +47,14 @@ const char* comment_start(const char* p) {
 }
 
 std::string scan_token(Cursor& cursor) {
-  Cursor p = skip_blanks(cursor);
-  Cursor start = p;
+  Cursor start = skip_blanks(cursor);
+  cursor = token_end(start);
+  return std::string(start, cursor);
+}
+
+}  // namespace
+
+Cursor token_end(Cursor p) {
   if (*p == '"') {
     p = skip_string_literal(p);
   } else if (*p == '`') {
@@ -66,11 +72,8 @@ std::string scan_token(Cursor& cursor) {
       ++p;
     }
   }
-  cursor = p;
-  return std::string(start, p);
+  return p;
 }
-
-}  // namespace
 
 void prepare_line(std::string& line) {
   line.resize(strlen(line.c_str()));

@@ -26,6 +26,9 @@ Cursor skip_blanks_commas(Cursor p);
 // From an opening double quote to just after the closing one, or to the NUL.
 Cursor skip_string_literal(Cursor p);
 
+// Where the token that starts at p ends (p itself at a separator).
+Cursor token_end(Cursor p);
+
 // The next token; the cursor moves past it and the blanks after it.
 std::string next_word(Cursor& cursor);
 // The same, but the cursor also moves over the commas after the token.

@@ -111,6 +111,7 @@ bool relation_holds(std::string_view op, long x, long c) {
 // since each relation changes at most twice, around the constant.
 void warn_constant_condition(CompileContext& ctx, const std::string& left, std::string_view op,
                              const std::string& right) {
+  if (!ctx.options.warnings) return;
   OperandKind left_kind = classify_operand(left);
   if (left_kind != ByteVariable && left_kind != WordVariable) return;
   if (!is_constant_token(right)) return;

@@ -32,7 +32,7 @@ bool is_word(OperandKind kind) { return kind == WordConstant || kind == WordVari
 // A byte loop's constant start or end above 255: the start is cut to a
 // byte, and the count ends at 255, where it wraps.
 void warn_byte_bound(CompileContext& ctx, const std::string& variable, const std::string& bound, bool end) {
-  if (!is_constant_token(bound) || constant_value(bound) <= 255) return;
+  if (!ctx.options.warnings || !is_constant_token(bound) || constant_value(bound) <= 255) return;
   ctx.warn(strf("%s does not fit in the byte %s (0 to 255): %s", bound.c_str(), variable.c_str(),
                 end ? "the loop ends after 255" : "the loop starts at its low byte"));
 }
