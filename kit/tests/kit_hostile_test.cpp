@@ -464,3 +464,74 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kit::chain_test
+
+namespace kit::chain_test {
+namespace {
+
+// An image with one more data record, on line 4, after the good one's slot
+// and program.
+std::string image_with(const std::string& record) {
+  device_test::Program program;
+  program.a('H').api("PutChar2").a('I').api("PutChar2");
+  return srecord('0', 0, 2, {'t'}) + srecord('2', 0x100210, 3, {0x00, 0x10, 0x10, 0x00}) +
+         srecord('2', device_test::kCodeAddress, 3, program.code()) + record + srecord('8', 0, 3, {});
+}
+
+struct ImageCase {
+  const char* what;
+  std::string record;
+  std::string message;  // "" for an image that loads and runs
+};
+
+TEST(ZemsimImage, ARecordOutsideTheCardRamOrTheMemoryIsRefusedByItsLine) {
+  const std::vector<uint8_t> full_record(32, 0xAA);
+  const ImageCase cases[] = {
+      {"video RAM", srecord('2', 0x00F800, 3, {0xFF}), "t.psa(4): the record writes at 00F800h, outside"},
+      {"the return word", srecord('2', 0x0000FE, 3, {0x00, 0x00}), "t.psa(4): the record writes at 0000FEh"},
+      {"16-bit address", srecord('1', 0x1000, 2, {0x00}), "t.psa(4): the record writes at 001000h"},
+      {"just below", srecord('2', 0x0FFFFF, 3, {0x00, 0x00}), "t.psa(4): the record writes at 0FFFFFh"},
+      {"page 11h", srecord('2', 0x110000, 3, {0x00}), "t.psa(4): the record writes at 110000h"},
+      {"across the end", srecord('2', 0x10FFF0, 3, full_record), "t.psa(4): the record writes at 10FFF0h"},
+      {"S3 past 16 MB", srecord('3', 0x01100210, 4, {0x00, 0x10, 0x10, 0x00}),
+       "t.psa(4): the record writes at 1100210h, beyond the 16 MB of memory"},
+      {"S2 wrapping at the top", srecord('2', 0xFFFFF0, 3, full_record),
+       "t.psa(4): the record writes at FFFFF0h, beyond the 16 MB of memory"},
+      {"first byte of the card RAM", srecord('2', 0x100000, 3, {0x00}), ""},
+      {"last byte of the card RAM", srecord('2', 0x10FFFF, 3, {0x00}), ""},
+      {"S3 inside the card RAM", srecord('3', 0x0010FFE0, 4, full_record), ""},
+  };
+  const fs::path folder = fresh_scratch_folder();
+  for (const ImageCase& c : cases) {
+    write_text(folder / "t.psa", image_with(c.record));
+    const ProgramResult run = run_program({{kit_tool("zemsim"), "--screen", "t.psa"}, folder, "", ""});
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << c.what << ": " << run.error;
+      EXPECT_EQ(run.output, "HI\n\n\n") << c.what;
+    } else {
+      EXPECT_EQ(run.status, 2) << c.what << ": " << run.error;
+      EXPECT_NE(run.error.find(c.message), std::string::npos) << c.what << ": " << run.error;
+      EXPECT_EQ(run.output, "") << c.what;
+    }
+  }
+}
+
+TEST(ZemsimImage, ARefusedImageLoadsNothingAndALoadedOneLeavesTheSystemArea) {
+  sim::Device device;
+  sim::SRecordImage image;
+  image.chunks = {{0x101000, {0x11, 0x22}, 2}, {0x0000FE, {0x34, 0x12}, 3}};
+  sim::SRecordError error;
+  EXPECT_FALSE(device.load(image, error));
+  EXPECT_EQ(error.line, 3);
+  EXPECT_EQ(device.memory().peek(0x101000), 0x00);
+  EXPECT_EQ(device.memory().peek_word(0x0000FE), sim::system_area::kSystemReturn);
+
+  image.chunks.pop_back();
+  device.memory().poke(0x00F800, 0xFF);  // a dot left on the screen
+  ASSERT_TRUE(device.load(image, error));
+  EXPECT_EQ(device.memory().peek(0x101001), 0x22);
+  EXPECT_EQ(device.memory().peek(0x00F800), 0x00);
+  EXPECT_EQ(device.memory().peek_word(0x0000FE), sim::system_area::kSystemReturn);
+}
+
+}  // namespace
+}  // namespace kit::chain_test
