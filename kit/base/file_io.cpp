@@ -133,10 +133,9 @@ bool write_through_temporary(const std::string& path, const std::string& text, s
 }  // namespace
 
 std::string size_text(size_t bytes) {
-  if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0)
-    return std::to_string(bytes >> 20) + " MiB";
-  if (bytes >= (size_t{1} << 10) && bytes % (size_t{1} << 10) == 0)
-    return std::to_string(bytes >> 10) + " KiB";
+  constexpr size_t kMiB = size_t{1} << 20, kKiB = size_t{1} << 10;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
   return std::to_string(bytes) + " bytes";
 }
 

@@ -94,8 +94,9 @@ TEST(BaseLimits, AFailedRunRemovesOnlyARegularFile) {
   fs::create_directory(folder / "empty");
   fs::create_symlink("/dev/null", folder / "null");
   chain_test::write_text(folder / "old", "from an earlier run");
-  for (const char* name : {"fifo", "empty", "null", "old"})
+  for (const char* name : {"fifo", "empty", "null", "old"}) {
     EXPECT_EQ(fail_removing((folder / name).string()), 1);
+  }
   EXPECT_EQ(chain_test::folder_entries(folder), (std::vector<std::string>{"empty", "fifo", "null"}));
   EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
   EXPECT_TRUE(fs::is_character_file(folder / "null"));
