@@ -82,9 +82,24 @@ std::string report_name(const CommandLine& line) {
   return fs::path(special ? line.source : line.object).replace_extension(".e").string();
 }
 
+// The assembler keeps about a kilobyte for each line (symbols, listing,
+// cross reference) and tens of bytes for each byte of data, so a source is
+// smaller than other inputs may be: still several times what a program
+// filling its 64 KB page needs, and within 1 GB of memory.
+constexpr size_t kSourceByteLimit = size_t{8} << 20;
+constexpr size_t kSourceLineLimit = size_t{1} << 18;
+
+kit::base::InputLimits source_limits() {
+  kit::base::InputLimits limits;
+  limits.bytes = kSourceByteLimit;
+  limits.lines = kSourceLineLimit;
+  return limits;
+}
+
 int run(const CommandLine& line) {
   std::string text, error;
-  if (std::optional<kit::base::ReadFailure> failure = kit::base::read_input_file(line.source, text)) {
+  if (std::optional<kit::base::ReadFailure> failure =
+          kit::base::read_input_file(line.source, text, source_limits())) {
     // A limit passed is a diagnostic of the source's line.
     if (failure->passed_a_limit()) {
       kit::base::report_line(kit::base::failure_text(line.source, *failure));

@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     kLongLine,
                     1,
-                    "FIFO(64): the input is longer than 64 MiB"},
+                    "FIFO(8): the input is longer than 8 MiB"},
         HostileCase{"asm88_long_line",
                     {"asm88", "-o", "out.o", "long.s"},
                     "",
