@@ -72,10 +72,40 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   return line;
 }
 
+// A report beside a device or FIFO (`-o /dev/null`) would be made in its
+// folder; it goes beside the source instead.
+std::string report_name(const CommandLine& line) {
+  std::error_code code;
+  const fs::file_status status = fs::status(line.object, code);
+  const bool special =
+      !code && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+  return fs::path(special ? line.source : line.object).replace_extension(".e").string();
+}
+
+// The assembler keeps about a kilobyte for each line (symbols, listing,
+// cross reference) and tens of bytes for each byte of data, so a source is
+// smaller than other inputs may be: still several times what a program
+// filling its 64 KB page needs, and within 1 GB of memory.
+constexpr size_t kSourceByteLimit = size_t{8} << 20;
+constexpr size_t kSourceLineLimit = size_t{1} << 18;
+
+kit::base::InputLimits source_limits() {
+  kit::base::InputLimits limits;
+  limits.bytes = kSourceByteLimit;
+  limits.lines = kSourceLineLimit;
+  return limits;
+}
+
 int run(const CommandLine& line) {
   std::string text, error;
-  if (!kit::base::read_file(line.source, text, error)) {
-    tool_message(error);
+  if (std::optional<kit::base::ReadFailure> failure =
+          kit::base::read_input_file(line.source, text, source_limits())) {
+    // A limit passed is a diagnostic of the source's line.
+    if (failure->passed_a_limit()) {
+      kit::base::report_line(kit::base::failure_text(line.source, *failure));
+    } else {
+      tool_message(kit::base::failure_text(line.source, *failure));
+    }
     return kit::base::fail_removing(line.object);
   }
   SourceText source;
@@ -84,9 +114,8 @@ int run(const CommandLine& line) {
   if (read_source_text(line.source, text, source, diagnostics)) assembler.assemble();
   for (const std::string& message : diagnostics.lines()) std::fprintf(stderr, "%s\n", message.c_str());
 
-  const std::string report_name = fs::path(line.object).replace_extension(".e").string();
   const std::string report = make_report(line.source, source, diagnostics, assembler, line.report);
-  if (!kit::base::write_file_atomically(report_name, report, error)) {
+  if (!kit::base::write_file_atomically(report_name(line), report, error)) {
     tool_message(error);
     return kit::base::fail_removing(line.object);
   }
@@ -101,14 +130,15 @@ int run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::base::print_help_if_asked(argc, argv, kit::asm88::kHelp)) return 0;
-  std::optional<CommandLine> line = parse_command_line(argc, argv);
-  if (!line) return 1;
-  try {
-    return run(*line);
-  } catch (const std::exception& failure) {
-    // Out of memory on a monstrous input, or a defect: still a clean exit.
-    tool_message(std::string("internal error: ") + failure.what());
-    return kit::base::fail_removing(line->object);
-  }
+  std::string object;  // removed when the run ends by an exception
+  return kit::base::run_guarded(
+      kTool,
+      [&] {
+        if (kit::base::print_help_if_asked(argc, argv, kit::asm88::kHelp)) return 0;
+        std::optional<CommandLine> line = parse_command_line(argc, argv);
+        if (!line) return 1;
+        object = line->object;
+        return run(*line);
+      },
+      object);
 }

@@ -1,12 +1,15 @@
 // What every kit tool does the same way: the --help page on standard
 // output, options with a value, messages on standard error, and a clean
-// exit when memory runs out.
+// exit, never a crash, when memory runs out or anything else goes wrong.
 #pragma once
 
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kit/base/file_io.h"
 
 namespace kit::base {
 
@@ -26,16 +29,23 @@ void report(std::string_view tool, std::string_view message);
 // One line on standard error.
 void report_line(std::string_view line);
 
-// Runs a tool's work; running out of memory on a monstrous input ends the
-// run with a message and status 1 instead of a crash.
+// Runs a tool's work so that no input ends it by a signal: running out of
+// memory ("out of memory") or any other exception ("internal error: ...")
+// gives a message and the status 1 after fail_removing(output).  `output`
+// is read only when an exception arrives, so the work may still be setting
+// it.
 template <typename Work>
-int run_guarded(std::string_view tool, Work work) {
+int run_guarded(std::string_view tool, Work work, const std::string& output = std::string()) {
   try {
     return work();
   } catch (const std::bad_alloc&) {
     report(tool, "out of memory");
-    return 1;
+  } catch (const std::exception& failure) {
+    report(tool, std::string("internal error: ") + failure.what());
+  } catch (...) {
+    report(tool, "internal error");
   }
+  return fail_removing(output);
 }
 
 }  // namespace kit::base

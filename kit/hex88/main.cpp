@@ -68,8 +68,8 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
 int run(const Arguments& arguments) {
   std::string text, error;
   std::optional<kit::object::AbsoluteImage> image;
-  if (!kit::base::read_file(arguments.input, text, error)) {
-    report(error);
+  if (std::optional<kit::base::ReadFailure> failure = kit::base::read_input_file(arguments.input, text)) {
+    report(kit::base::failure_text(arguments.input, *failure));
   } else if (!(image = kit::object::read_absolute(text, error))) {
     report(arguments.input + ": " + error);
   }
@@ -81,8 +81,13 @@ int run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::base::print_help_if_asked(argc, argv, kit::hex88::kHelp)) return 0;
   Arguments arguments;
-  if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
-  return kit::base::run_guarded(kTool, [&] { return run(arguments); });
+  return kit::base::run_guarded(
+      kTool,
+      [&] {
+        if (kit::base::print_help_if_asked(argc, argv, kit::hex88::kHelp)) return 0;
+        if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
+        return run(arguments);
+      },
+      arguments.output);
 }

@@ -60,10 +60,25 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
   return true;
 }
 
+// All inputs together, each counted as often as it is named.
+constexpr size_t kInputByteLimit = kit::base::InputLimits::kFileBytes;
+
 // Adds the objects of one input file; false after a diagnostic.
-bool add_input(kit::object::Library& library, const std::string& path) {
+// `read_bytes` counts what the inputs so far took.
+bool add_input(kit::object::Library& library, const std::string& path, size_t& read_bytes) {
+  std::string text;
+  kit::base::InputLimits limits;
+  limits.bytes = kInputByteLimit - read_bytes;
+  if (std::optional<kit::base::ReadFailure> failure = kit::base::read_input_file(path, text, limits)) {
+    if (failure->kind == kit::base::ReadFailure::Kind::Bytes) {
+      failure->message = "the inputs are longer than " + kit::base::size_text(kInputByteLimit) + " together";
+    }
+    report(kit::base::failure_text(path, *failure));
+    return false;
+  }
+  read_bytes += text.size();
   std::string error;
-  std::optional<kit::object::ObjectInput> input = kit::object::read_object_input(path, error);
+  std::optional<kit::object::ObjectInput> input = kit::object::parse_object_input(path, text, error);
   if (!input) {
     report(error);
     return false;
@@ -105,7 +120,8 @@ bool check_members(const kit::object::Library& library) {
 int run(const Arguments& arguments) {
   kit::object::Library library;
   bool ok = true;
-  for (const std::string& input : arguments.inputs) ok = add_input(library, input) && ok;
+  size_t read_bytes = 0;
+  for (const std::string& input : arguments.inputs) ok = add_input(library, input, read_bytes) && ok;
   ok = ok && check_members(library);
   if (!ok) return kit::base::fail_removing(arguments.output);
   return kit::base::write_output(kTool, arguments.output, kit::object::write_library(library));
@@ -113,11 +129,14 @@ int run(const Arguments& arguments) {
 
 }  // namespace
 
-// Out of memory is reported by run_guarded; anything else thrown is a fault
-// that ends the run as an uncaught exception does.
-int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
-  if (kit::base::print_help_if_asked(argc, argv, kit::lib88::kHelp)) return 0;
+int main(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
-  return kit::base::run_guarded(kTool, [&] { return run(arguments); });
+  return kit::base::run_guarded(
+      kTool,
+      [&] {
+        if (kit::base::print_help_if_asked(argc, argv, kit::lib88::kHelp)) return 0;
+        if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
+        return run(arguments);
+      },
+      arguments.output);
 }

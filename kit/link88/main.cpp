@@ -1,7 +1,6 @@
 // link88: links the objects and libraries named by the command file on
 // standard input into an absolute file.
 #include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +23,26 @@ constexpr std::string_view kTool = "link88";
 
 void report(const std::string& message) { kit::base::report(kTool, message); }
 
+// All inputs together, each counted as often as it is named.
+constexpr size_t kInputByteLimit = kit::base::InputLimits::kFileBytes;
+
 // Reads one input and hands it to the linker as an object or a library,
-// told apart by its first line.
-bool add_input(kit::link88::Linker& linker, const std::string& name) {
+// told apart by its first line.  `read_bytes` counts what the inputs so far
+// took.
+bool add_input(kit::link88::Linker& linker, const std::string& name, size_t& read_bytes) {
+  std::string text;
+  kit::base::InputLimits limits;
+  limits.bytes = kInputByteLimit - read_bytes;
+  if (std::optional<kit::base::ReadFailure> failure = kit::base::read_input_file(name, text, limits)) {
+    if (failure->kind == kit::base::ReadFailure::Kind::Bytes) {
+      failure->message = "the inputs are longer than " + kit::base::size_text(kInputByteLimit) + " together";
+    }
+    report(kit::base::failure_text(name, *failure));
+    return false;
+  }
+  read_bytes += text.size();
   std::string error;
-  std::optional<kit::object::ObjectInput> input = kit::object::read_object_input(name, error);
+  std::optional<kit::object::ObjectInput> input = kit::object::parse_object_input(name, text, error);
   if (!input) {
     report(error);
     return false;
@@ -60,6 +74,7 @@ std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_
   }
   if (!command_errors.empty()) return std::nullopt;
   kit::link88::Linker linker;
+  size_t read_bytes = 0;
   bool inputs_ok = true;
   bool any_input = false;
   for (const kit::link88::Command& command : commands) {
@@ -68,7 +83,7 @@ std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_
     }
     if (command.kind != kit::link88::Command::Kind::Input) continue;
     any_input = true;
-    if (!add_input(linker, command.name)) inputs_ok = false;
+    if (!add_input(linker, command.name, read_bytes)) inputs_ok = false;
   }
   if (!any_input) report("no object files given");
   if (!any_input || !inputs_ok) return std::nullopt;
@@ -77,9 +92,24 @@ std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_
   return image;
 }
 
-int run(const std::string& command_text) {
-  std::string output;
-  std::optional<kit::object::AbsoluteImage> image = link_image(command_text, output);
+// The command file on standard input; nullopt after the message.
+std::optional<std::string> read_command_file() {
+  std::string text;
+  if (std::optional<kit::base::ReadFailure> failure = kit::base::read_descriptor(0, text)) {
+    if (failure->passed_a_limit()) {
+      report("command line " + std::to_string(failure->line) + ": " + failure->message);
+    } else {
+      report("cannot read the command file: " + failure->message);
+    }
+    return std::nullopt;
+  }
+  return text;
+}
+
+int run(std::string& output) {
+  std::optional<std::string> command_text = read_command_file();
+  if (!command_text) return 1;
+  std::optional<kit::object::AbsoluteImage> image = link_image(*command_text, output);
   if (!image) return kit::base::fail_removing(output);
   return kit::base::write_output(kTool, output, kit::object::write_absolute(*image));
 }
@@ -87,11 +117,16 @@ int run(const std::string& command_text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (kit::base::print_help_if_asked(argc, argv, kit::link88::kHelp)) return 0;
-  if (argc > 1) {
-    report(std::string("unexpected argument '") + argv[1] + "' (commands come on standard input)");
-    return 1;
-  }
-  const std::string text = kit::base::read_stream(std::cin);
-  return kit::base::run_guarded(kTool, [&] { return run(text); });
+  std::string output;  // known once the command file is read
+  return kit::base::run_guarded(
+      kTool,
+      [&] {
+        if (kit::base::print_help_if_asked(argc, argv, kit::link88::kHelp)) return 0;
+        if (argc > 1) {
+          report(std::string("unexpected argument '") + argv[1] + "' (commands come on standard input)");
+          return 1;
+        }
+        return run(output);
+      },
+      output);
 }

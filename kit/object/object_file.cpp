@@ -293,6 +293,11 @@ std::optional<ObjectInput> read_object_input(const std::string& path, std::strin
   if (!base::read_file(path, text, error)) {
     return std::nullopt;
   }
+  return parse_object_input(path, text, error);
+}
+
+std::optional<ObjectInput> parse_object_input(const std::string& path, const std::string& text,
+                                              std::string& error) {
   std::optional<ObjectInput> input;
   if (looks_like_library(text)) {
     input = read_library(text, error);

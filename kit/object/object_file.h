@@ -110,6 +110,9 @@ using ObjectInput = std::variant<ObjectFile, Library>;
 // Reads and parses the file at `path`; nothing with a message naming the
 // file in `error` when it cannot be read, is neither or does not parse.
 std::optional<ObjectInput> read_object_input(const std::string& path, std::string& error);
+// The same for a file already read (`path` names it in the messages).
+std::optional<ObjectInput> parse_object_input(const std::string& path, const std::string& text,
+                                              std::string& error);
 
 // The number of bytes a relocated field of this kind occupies.
 uint32_t field_width(RelocKind kind);

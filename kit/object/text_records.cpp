@@ -161,7 +161,9 @@ bool starts_with_line(const std::string& text, std::string_view magic) {
 void ByteRun::begin(std::vector<uint8_t>* target, uint32_t length) {
   target_ = target;
   length_ = length;
-  target_->reserve(length);
+  // Only what a few lines could hold: the length is the file's claim, and
+  // the bytes lines that follow are what it has.
+  target_->reserve(std::min<uint32_t>(length, 4096));
 }
 
 void ByteRun::add(const Words& words) {

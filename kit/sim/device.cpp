@@ -66,6 +66,20 @@ void Device::write_system_area() {
   memory_.poke(kGraphPort, 0);
 }
 
+bool Device::load(const SRecordImage& image, SRecordError& error) {
+  using namespace system_area;
+  for (const SRecordChunk& chunk : image.chunks) {
+    const uint64_t last = uint64_t{chunk.address} + chunk.bytes.size() - 1;
+    if (chunk.bytes.empty() || (chunk.address >= kCardRamFirst && last <= kCardRamLast)) continue;
+    error = {chunk.line, "the record writes at " + hex(chunk.address, 6) +
+                             ", outside the user card RAM (100000h-10FFFFh) where an image is loaded"};
+    return false;
+  }
+  image.load_into(memory_);
+  power_on();
+  return true;
+}
+
 bool Device::start_user(int user, std::string& error) {
   if (user < 1 || user > system_area::kUsers) {
     error = "there is no user application " + std::to_string(user) + " (1 to 4)";

@@ -8,7 +8,7 @@
 // (0100h-0FFFh), the system RAM and stack (1000h-DFFFh, SP starts at E000h)
 // and the I/O area (F000h-FFFFh: the graphics switch in bit 4 of F005h, the
 // LCD's video RAM at F800h-F97Fh).  Images load into the user card RAM of
-// page 10h; the slot of user application N is the 4 bytes at
+// page 10h and nowhere else; the slot of user application N is the 4 bytes at
 // 100210h + 4 * (N - 1), the start address low byte first.
 #pragma once
 
@@ -39,6 +39,8 @@ constexpr uint16_t kRomTrap = 0x0104;  // where the vectors without a handler le
 constexpr uint16_t kStackTop = 0xE000;
 constexpr uint32_t kGraphPort = services::address::kGraphPort;
 constexpr uint8_t kGraphBit = 0x10;
+constexpr uint32_t kCardRamFirst = 0x100000;  // page 10h: all an image may write
+constexpr uint32_t kCardRamLast = 0x10FFFF;
 constexpr uint32_t kFirstSlot = 0x100210;
 constexpr int kUsers = 4;
 }  // namespace system_area
@@ -89,7 +91,11 @@ class Device : private InterruptHook, private IoPort {
   // The device as it is switched on: the system area written, the LCD and
   // the text screen clear, the processor reset.
   void power_on();
-  void load(const SRecordImage& image) { image.load_into(memory_); }
+  // Loads the image, then sets the device up as it is switched on, so the
+  // system area is the system's whatever happens.  A data record outside
+  // the user card RAM (page 10h) refuses the image: nothing is loaded and
+  // `error` names the record's line.
+  bool load(const SRecordImage& image, SRecordError& error);
   // Starts user application `user` (1-4) from its slot: NB = CB = the
   // bank of its start address, PC = the logical address.  Fills `error` and
   // returns false for an empty slot.

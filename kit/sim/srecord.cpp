@@ -86,7 +86,14 @@ std::optional<SRecordImage> read_srecords(std::string_view text, SRecordError& e
       return std::nullopt;
     }
     if (record.type == '0') image.header.assign(record.data.begin(), record.data.end());
-    if (is_data(record.type)) image.chunks.push_back({record.address, std::move(record.data)});
+    if (is_data(record.type)) {
+      if (uint64_t{record.address} + record.data.size() > Memory::kSize) {
+        error = {line_number, "the record writes at " + base::hex(record.address, 6) +
+                                  "h, beyond the 16 MB of memory (000000h-FFFFFFh)"};
+        return std::nullopt;
+      }
+      image.chunks.push_back({record.address, std::move(record.data), line_number});
+    }
     if (is_end(record.type)) {
       image.start = record.address;
       ended = true;

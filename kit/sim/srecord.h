@@ -17,6 +17,7 @@ namespace kit::sim {
 struct SRecordChunk {
   uint32_t address = 0;
   std::vector<uint8_t> bytes;
+  int line = 0;  // the record's line in the file, for messages
 };
 
 struct SRecordImage {
@@ -35,7 +36,8 @@ struct SRecordError {
 
 // Parses the whole text.  Returns the image, or fills `error` and returns
 // nothing.  A file without any data record, or without an end record, is an
-// error: it is not an image.
+// error: it is not an image; so is a data record (an S3's 32-bit address)
+// that reaches past the 16 MB of memory.
 std::optional<SRecordImage> read_srecords(std::string_view text, SRecordError& error);
 
 }  // namespace kit::sim

@@ -90,7 +90,10 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// `output` is set as soon as it is known, for the guard to remove.
+int run(int argc, char** argv, std::string& output) {
   if (kit::base::print_help_if_asked(argc, argv, kit::spp88::kHelp)) return 0;
   std::optional<CommandLine> line = parse_command_line(argc, argv);
   if (!line) return 1;
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
     report("the output " + line->output + " would overwrite the source");
     return 1;
   }
+  output = line->output;
   kit::spp88::PreprocessorOptions options;
   options.include_dirs = line->include_dirs;
   for (std::string& dir : kit_include_dirs(argv[0])) options.include_dirs.push_back(dir);
@@ -110,4 +114,12 @@ int main(int argc, char** argv) {
   }
   if (!ok) return kit::base::fail_removing(line->output);
   return kit::base::write_output(kTool, line->output, preprocessor.output());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output;
+  return kit::base::run_guarded(
+      kTool, [&] { return run(argc, argv, output); }, output);
 }

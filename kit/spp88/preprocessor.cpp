@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "kit/base/file_io.h"
@@ -112,12 +113,14 @@ bool Preprocessor::run(const std::string& path) {
 
 void Preprocessor::process_file(const std::string& path, const std::string& display_name,
                                 const Origin* from) {
-  std::string text, read_error;
-  if (!base::read_file(path, text, read_error)) {
-    if (from) {
-      error(*from, read_error);
+  std::string text;
+  if (std::optional<base::ReadFailure> failure = read_within_budget(path, text)) {
+    if (failure->passed_a_limit()) {
+      placed_error(base::failure_text(display_name, *failure));
+    } else if (from) {
+      error(*from, base::failure_text(path, *failure));
     } else {
-      tool_error(read_error);
+      tool_error(base::failure_text(path, *failure));
     }
     return;
   }
@@ -134,6 +137,31 @@ void Preprocessor::process_file(const std::string& path, const std::string& disp
   include_stack_.push_back(canonical_path(path));
   process_block(block);
   include_stack_.pop_back();
+}
+
+// The file, within what is left of the bytes and lines all files read
+// together may have; a limit passed names the one that was.
+std::optional<base::ReadFailure> Preprocessor::read_within_budget(const std::string& path,
+                                                                  std::string& text) {
+  base::InputLimits limits;
+  limits.bytes = std::min(limits.bytes, kIncludedByteLimit - included_bytes_);
+  limits.lines = std::min(limits.lines, kIncludedLineLimit - included_lines_);
+  std::optional<base::ReadFailure> failure = base::read_input_file(path, text, limits);
+  if (!failure) {
+    included_bytes_ += text.size();
+    included_lines_ += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (!text.empty() && text.back() != '\n') ++included_lines_;
+    return std::nullopt;
+  }
+  using Kind = base::ReadFailure::Kind;
+  if (failure->kind == Kind::Bytes && limits.bytes < base::InputLimits::kFileBytes) {
+    failure->message = "the source and its include files are longer than " +
+                       base::size_text(kIncludedByteLimit) + " together";
+  } else if (failure->kind == Kind::Lines && limits.lines < base::InputLimits::kLines) {
+    failure->message = "the source and its include files have more than " +
+                       std::to_string(kIncludedLineLimit) + " lines together";
+  }
+  return failure;
 }
 
 Preprocessor::Flow Preprocessor::process_block(const Block& block) {
@@ -340,6 +368,11 @@ void Preprocessor::emit(const Origin& origin, std::string_view text) {
   }
   output_ += text;
   output_ += '\n';
+  if (output_.size() > kOutputByteLimit) {
+    error(origin, "the output is longer than " + base::size_text(kOutputByteLimit));
+    stopped_ = true;
+    return;
+  }
   expected_file_ = origin.file;
   expected_line_ = origin.line + 1;
   if (active_macros_.empty()) return;
@@ -356,6 +389,11 @@ void Preprocessor::error(const Origin& origin, const std::string& message) {
     diagnostics_.push_back("spp88: too many errors, stopped");
     stopped_ = true;
   }
+}
+
+void Preprocessor::placed_error(const std::string& diagnostic) {
+  diagnostics_.push_back(diagnostic);
+  ++error_count_;
 }
 
 void Preprocessor::tool_error(const std::string& message) {

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/base/file_io.h"
 
 namespace kit::spp88 {
 
@@ -33,6 +36,10 @@ class Preprocessor {
   static constexpr int kMacroDepthLimit = 64;
   static constexpr size_t kExpansionByteLimit = size_t{64} << 20;
   static constexpr size_t kErrorLimit = 50;
+  // The source and its include files together, each inclusion counted.
+  static constexpr size_t kIncludedByteLimit = base::InputLimits::kFileBytes;
+  static constexpr size_t kIncludedLineLimit = base::InputLimits::kLines;
+  static constexpr size_t kOutputByteLimit = size_t{128} << 20;
 
  private:
   // Where a line of output comes from.  Lines of a macro expansion carry
@@ -69,8 +76,10 @@ class Preprocessor {
   void include_file(const Line& line, std::string_view operand);
   std::string find_include(const std::string& name, const std::string& including_file) const;
 
+  std::optional<base::ReadFailure> read_within_budget(const std::string& path, std::string& text);
   void emit(const Origin& origin, std::string_view text);
   void error(const Origin& origin, const std::string& message);
+  void placed_error(const std::string& diagnostic);  // already "file(line): message"
   void tool_error(const std::string& message);
   bool stopped() const { return stopped_; }
 
@@ -81,6 +90,8 @@ class Preprocessor {
   long next_macro_id_ = 1;
   long next_local_ = 1;
   size_t expansion_bytes_ = 0;
+  size_t included_bytes_ = 0;
+  size_t included_lines_ = 0;
 
   std::string output_;
   std::string expected_file_;  // the place the next output line takes without a marker

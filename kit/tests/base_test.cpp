@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,14 +123,6 @@ TEST_F(BaseFiles, AToolsOutputIsWrittenOrItsRunFailsWithAMessage) {
   EXPECT_EQ(write_output("tool", path("none/out"), "text"), 1);
   const std::string message = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(message.rfind("tool: cannot create " + path("none/out") + ".tmp", 0), 0u) << message;
-}
-
-TEST(BaseStreams, AStreamIsReadToItsEnd) {
-  std::istringstream in("first\nsecond");
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(read_stream(in), "second");
-  EXPECT_EQ(read_stream(in), "");
 }
 
 // An argv of the given words, with the program name first.

@@ -1,6 +1,7 @@
 #include "chain_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ ProgramResult run_program(const ChildRun& child) {
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
+    if (child.address_space_limit > 0) {
+      const rlimit limit{child.address_space_limit, child.address_space_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     if (!child.folder.empty() && chdir(child.folder.c_str()) != 0) _exit(126);
     setenv("PATH", path.c_str(), 1);
     unsetenv("ZEM");  // switches from the environment would change zem's runs

@@ -2,6 +2,7 @@
 // the preprocessor and tool-chain tests.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct ChildRun {
   std::filesystem::path folder;        // the child's current folder
   std::string input_file;              // its standard input; /dev/null when empty
   std::string path_prefix;             // put before PATH when not empty
+  size_t address_space_limit = 0;      // bytes (RLIMIT_AS) when not 0
 };
 
 // Runs in a new session with no controlling terminal, so that zem's console

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/base/file_io.h"
+#include "kit/base/tool.h"
 #include "kit/sim/device.h"
 #include "kit/sim/srecord.h"
 #include "kit/zemsim/help.h"
@@ -40,18 +41,22 @@ void dump_registers(const kit::sim::Cpu& cpu) {
             << "  after " << cpu.instructions() << " instructions, " << cpu.cycles() << " bus cycles\n";
 }
 
+std::string image_error(const std::string& path, const kit::sim::SRecordError& problem) {
+  return path + (problem.line > 0 ? "(" + std::to_string(problem.line) + ")" : std::string()) + ": " +
+         problem.message;
+}
+
 bool read_image(const std::string& path, kit::sim::SRecordImage& image, std::string& error) {
-  // A folder reads as empty and is then refused as no image.
-  const std::optional<std::string> text = kit::base::read_file(path);
-  if (!text) {
-    error = "cannot read " + path;
+  std::string text;
+  if (std::optional<kit::base::ReadFailure> failure = kit::base::read_input_file(path, text)) {
+    error = failure->passed_a_limit() ? kit::base::failure_text(path, *failure)
+                                      : "cannot read " + path + ": " + failure->message;
     return false;
   }
   kit::sim::SRecordError problem;
-  auto parsed = kit::sim::read_srecords(*text, problem);
+  auto parsed = kit::sim::read_srecords(text, problem);
   if (!parsed) {
-    error = path + (problem.line > 0 ? "(" + std::to_string(problem.line) + ")" : std::string()) + ": " +
-            problem.message;
+    error = image_error(path, problem);
     return false;
   }
   image = std::move(*parsed);
@@ -84,7 +89,8 @@ int run(const kit::zemsim::Options& options) {
   if (!read_image(options.image, image, error)) return fail(Outcome::BadImage, error);
 
   auto device = std::make_unique<Device>();
-  device->load(image);
+  kit::sim::SRecordError problem;
+  if (!device->load(image, problem)) return fail(Outcome::BadImage, image_error(options.image, problem));
   if (!device->start_user(options.user, error)) return fail(Outcome::EmptySlot, error);
   device->set_keys(options.keys);
   device->set_seed(options.seed);
@@ -110,16 +116,18 @@ int run(const kit::zemsim::Options& options) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string error;
-  auto options = kit::zemsim::parse_options(arguments, error);
-  if (!options) {
-    std::cerr << "zemsim: " << error << '\n' << kit::zemsim::kHelp;
-    return status_of(Outcome::CommandLine);
-  }
-  if (options->help) {
-    std::cout << kit::zemsim::kHelp;
-    return 0;
-  }
-  return run(*options);
+  return kit::base::run_guarded("zemsim", [&] {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    auto options = kit::zemsim::parse_options(arguments, error);
+    if (!options) {
+      std::cerr << "zemsim: " << error << '\n' << kit::zemsim::kHelp;
+      return status_of(Outcome::CommandLine);
+    }
+    if (options->help) {
+      std::cout << kit::zemsim::kHelp;
+      return 0;
+    }
+    return run(*options);
+  });
 }

@@ -15,6 +15,12 @@ bool parse_number(const std::string& text, Number& value) {
   return status == std::errc() && end == text.data() + text.size();
 }
 
+base::InputLimits key_file_limits() {
+  base::InputLimits limits;
+  limits.bytes = kKeyFileByteLimit;
+  return limits;
+}
+
 bool add_keys(const std::string& script, Options& options, std::string& error) {
   auto strokes = sim::parse_key_script(script, error);
   if (!strokes) return false;
@@ -68,9 +74,12 @@ class Parser {
     if (argument == "--keys-file") {
       std::string path;
       if (!value(argument, path)) return false;
-      const std::optional<std::string> script = base::read_file(path);
-      if (!script) return failure("cannot read the key file " + path);
-      return add_keys(*script, options_, error_);
+      std::string script;
+      if (std::optional<base::ReadFailure> problem = base::read_input_file(path, script, key_file_limits())) {
+        if (problem->passed_a_limit()) return failure(base::failure_text(path, *problem));
+        return failure("cannot read the key file " + path + ": " + problem->message);
+      }
+      return add_keys(script, options_, error_);
     }
     if (argument.size() > 1 && argument[0] == '-') return failure("unknown option " + argument);
     if (!options_.image.empty()) {

@@ -1,6 +1,7 @@
 // zemsim's command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,10 @@
 #include "kit/sim/keys.h"
 
 namespace kit::zemsim {
+
+// The most a key file may hold: a million keys is far more than any run
+// takes, and each key costs more memory than its byte of script.
+constexpr size_t kKeyFileByteLimit = size_t{1} << 20;
 
 struct Options {
   std::string image;

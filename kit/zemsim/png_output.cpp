@@ -1,8 +1,9 @@
 #include "kit/zemsim/png_output.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <string>
 #include <vector>
+
+#include "kit/base/file_io.h"
 
 #if __has_include(<png.h>)
 #include <png.h>
@@ -29,9 +30,15 @@ std::vector<png_byte> pixel_row(const sim::Lcd& lcd, int y, int scale) {
   return row;
 }
 
+void append_to_text(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flush_nothing(png_structp) {}
+
 // libpng reports errors by longjmp; everything this function owns is
 // plain data set up before the setjmp, so nothing leaks when it fires.
-bool encode(FILE* file, const sim::Lcd& lcd, int scale) {
+bool encode(std::string& out, const sim::Lcd& lcd, int scale) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -45,7 +52,7 @@ bool encode(FILE* file, const sim::Lcd& lcd, int scale) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, append_to_text, flush_nothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(sim::lcd::kWidth * scale),
                static_cast<png_uint_32>(sim::lcd::kHeight * scale), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -59,28 +66,15 @@ bool encode(FILE* file, const sim::Lcd& lcd, int scale) {
 
 bool png_available() { return true; }
 
+// The picture is made in memory and written as every kit output is: a
+// regular file whole or not at all, a device or FIFO in place.
 bool write_lcd_png(const sim::Lcd& lcd, int scale, const std::string& path, std::string& error) {
-  const std::string temporary = path + ".tmp";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    error = "cannot create " + path;
+  std::string picture;
+  if (!encode(picture, lcd, scale)) {
+    error = "cannot write " + path + ": the PNG could not be made";
     return false;
   }
-  const bool encoded = encode(file, lcd, scale);
-  const bool closed = std::fclose(file) == 0;
-  std::error_code ignored;
-  if (!encoded || !closed) {
-    std::filesystem::remove(temporary, ignored);
-    error = "cannot write " + path;
-    return false;
-  }
-  std::filesystem::rename(temporary, path, ignored);
-  if (ignored) {
-    std::filesystem::remove(temporary, ignored);
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return base::write_file_atomically(path, picture, error);
 }
 
 #else
