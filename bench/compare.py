@@ -59,7 +59,8 @@ def peak_rss_kb(arguments, folder, stdin=None):
     """The maximum resident set of the process run, in KB."""
     with open(stdin or os.devnull, "rb") as source:
         result = subprocess.run(["/usr/bin/time", "-v"] + arguments, cwd=folder, stdin=source,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace",
+                                check=True)
     return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr).group(1))
 
 
