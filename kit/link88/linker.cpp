@@ -85,8 +85,7 @@ void Linker::add_object(ObjectFile object, const std::string& name) {
 }
 
 void Linker::add_library(Library library, const std::string& name) {
-  size_t members = library.members.size();
-  libraries_.push_back({std::move(library), name, std::vector<bool>(members, false)});
+  libraries_.push_back({std::move(library), name});
 }
 
 void Linker::register_globals(size_t placed_index) {
@@ -98,42 +97,74 @@ void Linker::register_globals(size_t placed_index) {
     if (!inserted) {
       error("symbol '" + symbol.name + "' defined in " + placed_[where->second.first].name +
             " and again in " + placed.name);
+    } else if (search_.wanted.erase(symbol.name)) {
+      change_wanted(symbol.name, -1);
     }
   }
 }
 
-// Imported names that no placed object defines yet.
-std::set<std::string> Linker::wanted_symbols() const {
-  std::set<std::string> wanted;
-  for (const Placed& placed : placed_) {
-    for (const Symbol& symbol : placed.object.symbols) {
-      if (symbol.place == SymbolPlace::Undefined && !globals_.count(symbol.name)) wanted.insert(symbol.name);
-    }
-  }
-  return wanted;
-}
-
-bool Linker::defines_any(const ObjectFile& member, const std::set<std::string>& wanted) const {
-  for (const Symbol& symbol : member.symbols) {
-    if (symbol.global && symbol.place != SymbolPlace::Undefined && wanted.count(symbol.name)) return true;
-  }
-  return false;
-}
-
-// A pulled member may import names that an earlier member or another
-// library defines, so the search repeats until a pass pulls nothing.
-void Linker::pull_library_members() {
-  for (bool pulled_any = true; pulled_any;) {
-    pulled_any = false;
-    for (LibraryEntry& entry : libraries_) {
-      for (size_t i = 0; i < entry.library.members.size(); ++i) {
-        if (entry.pulled[i] || !defines_any(entry.library.members[i], wanted_symbols())) continue;
-        entry.pulled[i] = true;
-        pulled_any = true;
-        const ObjectFile& member = entry.library.members[i];
-        add_object(member, entry.name + "(" + member.member_name + ")");
+void Linker::index_library_members() {
+  for (size_t l = 0; l < libraries_.size(); ++l) {
+    const Library& library = libraries_[l].library;
+    for (size_t m = 0; m < library.members.size(); ++m) {
+      const size_t index = search_.members.size();
+      search_.members.push_back({l, m});
+      for (const Symbol& symbol : library.members[m].symbols) {
+        if (symbol.global && symbol.place != SymbolPlace::Undefined) {
+          search_.definers[symbol.name].push_back(index);
+        }
       }
     }
+  }
+  search_.wanted_count.assign(search_.members.size(), 0);
+  search_.pulled.assign(search_.members.size(), false);
+}
+
+// A name stays wanted from the first placed object that imports it until
+// one defines it; it is never wanted again after that.
+void Linker::want_imports(const ObjectFile& object) {
+  for (const Symbol& symbol : object.symbols) {
+    if (symbol.place != SymbolPlace::Undefined || globals_.count(symbol.name)) continue;
+    if (search_.wanted.insert(symbol.name).second) change_wanted(symbol.name, +1);
+  }
+}
+
+void Linker::change_wanted(const std::string& name, int change) {
+  auto definers = search_.definers.find(name);
+  if (definers == search_.definers.end()) return;
+  for (size_t index : definers->second) {
+    int& count = search_.wanted_count[index];
+    count += change;
+    if (search_.pulled[index]) continue;
+    if (count > 0) {
+      search_.candidates.insert(index);
+    } else {
+      search_.candidates.erase(index);
+    }
+  }
+}
+
+// The search goes through the members in order and pulls each one that
+// defines a wanted name; a pulled member may want names of members passed
+// already, so it goes round again until a round pulls nothing.  Jumping
+// from one candidate to the next pulls the same members in the same order.
+void Linker::pull_library_members() {
+  index_library_members();
+  for (const Placed& placed : placed_) want_imports(placed.object);
+  size_t position = 0;
+  while (!search_.candidates.empty()) {
+    auto next = search_.candidates.lower_bound(position);
+    if (next == search_.candidates.end()) next = search_.candidates.begin();
+    const size_t index = *next;
+    search_.candidates.erase(next);
+    search_.pulled[index] = true;
+    position = index + 1;
+    const MemberRef ref = search_.members[index];
+    LibraryEntry& entry = libraries_[ref.library];
+    ObjectFile& member = entry.library.members[ref.member];
+    const std::string name = entry.name + "(" + member.member_name + ")";
+    add_object(std::move(member), name);
+    want_imports(placed_.back().object);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,16 +44,34 @@ class Linker {
   struct LibraryEntry {
     object::Library library;
     std::string name;
-    std::vector<bool> pulled;
   };
   // A global definition: which placed object, which of its symbols.
   using Definition = std::pair<size_t, size_t>;
+  // A library member by its place in the search: the libraries in the
+  // order given, then the members in the order stored.
+  struct MemberRef {
+    size_t library;
+    size_t member;
+  };
+  // The state of the library search.  A member is a candidate while it
+  // defines a name that is still wanted (imported by a placed object,
+  // defined by none); the search pulls the candidate at or after its
+  // position and goes round until there is none.
+  struct Search {
+    std::vector<MemberRef> members;
+    std::unordered_map<std::string, std::vector<size_t>> definers;  // name -> members that export it
+    std::unordered_set<std::string> wanted;
+    std::vector<int> wanted_count;  // per member: its exported names now wanted
+    std::vector<bool> pulled;
+    std::set<size_t> candidates;
+  };
 
   uint32_t place_section(const object::Section& section, std::optional<uint32_t>& location,
                          const std::string& name);
   void register_globals(size_t placed_index);
-  std::set<std::string> wanted_symbols() const;
-  bool defines_any(const object::ObjectFile& member, const std::set<std::string>& wanted) const;
+  void index_library_members();
+  void want_imports(const object::ObjectFile& object);
+  void change_wanted(const std::string& name, int change);
   void pull_library_members();
   void report_undefined_symbols();
 
@@ -74,6 +94,7 @@ class Linker {
 
   std::vector<Placed> placed_;
   std::vector<LibraryEntry> libraries_;
+  Search search_;
   std::map<std::string, Definition> globals_;
   std::optional<uint32_t> code_at_;
   std::optional<uint32_t> data_at_;

@@ -21,7 +21,9 @@ const char* stop_name(Stop stop) {
   return "?";
 }
 
-Cpu::Cpu(Memory& memory) : memory_(&memory), dispatch_(&detail::dispatch()) { reset(); }
+Cpu::Cpu(Memory& memory) : memory_(&memory), store_(memory.store()), dispatch_(&detail::dispatch()) {
+  reset();
+}
 
 void Cpu::reset() {
   regs_ = Registers{};

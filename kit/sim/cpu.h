@@ -196,7 +196,14 @@ class Cpu {
   friend struct detail::Exec;
   static constexpr uint32_t kNoStopAddress = 0x10000;  // no 16-bit PC equals it
 
-  uint8_t fetch() { return memory_->read(code_address(regs_.pc++)); }
+  // Code outside the I/O area is read straight from the store.
+  uint8_t fetch() {
+    const uint32_t address = code_address(regs_.pc++);
+    if (Memory::is_io(address)) [[unlikely]] {
+      return memory_->read(address);
+    }
+    return store_[address];
+  }
   int execute();
   void check_stops();
   void take_interrupt(uint8_t vector);  // push CB PC SC, jump through 0000vector
@@ -204,6 +211,7 @@ class Cpu {
   void keep_new_bank() { nb_kept_until_ = instructions_ + 1; }
 
   Memory* memory_;
+  uint8_t* store_;
   const detail::Dispatch* dispatch_;
   Registers regs_;
   Stop stop_ = Stop::None;

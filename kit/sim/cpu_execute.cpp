@@ -20,6 +20,21 @@ namespace kit::sim::detail {
 struct Exec {
   static Registers& r(Cpu& c) { return c.regs_; }
   static Memory& m(Cpu& c) { return *c.memory_; }
+  // The processor's data accesses: the store directly, the I/O area through
+  // the memory and its port.
+  static uint8_t read(Cpu& c, uint32_t address) {
+    if (Memory::is_io(address)) [[unlikely]] {
+      return c.memory_->read(address);
+    }
+    return c.store_[address & Memory::kAddressMask];
+  }
+  static void write(Cpu& c, uint32_t address, uint8_t value) {
+    if (Memory::is_io(address)) [[unlikely]] {
+      c.memory_->write(address, value);
+      return;
+    }
+    c.store_[address & Memory::kAddressMask] = value;
+  }
   static uint8_t fetch(Cpu& c) { return c.fetch(); }
   static void stop(Cpu& c, Stop why) { c.stop_ = why; }
   static void hold_interrupts(Cpu& c) { c.hold_interrupts(); }
@@ -78,22 +93,22 @@ uint32_t in_page(uint8_t page, unsigned offset) { return uint32_t{page} << 16 | 
 uint32_t next_in_page(uint32_t address) { return (address & 0xFF0000u) | ((address + 1) & 0xFFFFu); }
 
 uint16_t read_word(Cpu& c, uint32_t address) {
-  const uint8_t low = Exec::m(c).read(address);
-  return static_cast<uint16_t>(Exec::m(c).read(next_in_page(address)) << 8 | low);
+  const uint8_t low = Exec::read(c, address);
+  return static_cast<uint16_t>(Exec::read(c, next_in_page(address)) << 8 | low);
 }
 void write_word(Cpu& c, uint32_t address, uint16_t value) {
-  Exec::m(c).write(address, static_cast<uint8_t>(value));
-  Exec::m(c).write(next_in_page(address), static_cast<uint8_t>(value >> 8));
+  Exec::write(c, address, static_cast<uint8_t>(value));
+  Exec::write(c, next_in_page(address), static_cast<uint8_t>(value >> 8));
 }
 
 void push8(Cpu& c, uint8_t value) {
   R& r = Exec::r(c);
   --r.sp;
-  Exec::m(c).write(r.sp, value);
+  Exec::write(c, r.sp, value);
 }
 uint8_t pop8(Cpu& c) {
   R& r = Exec::r(c);
-  return Exec::m(c).read(r.sp++);
+  return Exec::read(c, r.sp++);
 }
 void push16(Cpu& c, uint16_t value) {
   push8(c, static_cast<uint8_t>(value >> 8));
@@ -333,8 +348,8 @@ struct Mem8 {
   struct Ref {
     Cpu& cpu;
     uint32_t address;
-    uint8_t get() const { return Exec::m(cpu).read(address); }
-    void set(uint8_t value) const { Exec::m(cpu).write(address, value); }
+    uint8_t get() const { return Exec::read(cpu, address); }
+    void set(uint8_t value) const { Exec::write(cpu, address, value); }
   };
   static constexpr std::string_view name = At::name;
   static Ref bind(Cpu& c) { return {c, At::address(c)}; }

@@ -54,6 +54,10 @@ class Memory {
     bytes_[address] = value;
   }
 
+  // The store itself, for the processor's fast paths, which must still send
+  // the I/O area (is_io) to read() and write().  Fixed for the Memory's life.
+  uint8_t* store() { return bytes_.get(); }
+
   // The host's accesses (loaders, the device itself, a debugger): always the
   // store, never the port, so they have no side effects.
   uint8_t peek(uint32_t address) const { return bytes_[address & kAddressMask]; }
