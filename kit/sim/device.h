@@ -60,7 +60,8 @@ enum class Outcome : int {
 
 struct RunResult {
   Outcome outcome = Outcome::Returned;
-  std::string message;  // empty for Returned
+  std::string message;         // empty for Returned
+  std::optional<uint32_t> at;  // the physical address of the instruction at fault, where known
 };
 
 class Device : private InterruptHook, private IoPort {
@@ -97,6 +98,15 @@ class Device : private InterruptHook, private IoPort {
   // Starts at a physical address directly (tests, or a slot-less image).
   void start_at(uint32_t physical);
   RunResult run();
+  // The same run in pieces, for a debugger: begin_run() once, then
+  // resume() (up to the next stop) or step_instruction() (one instruction),
+  // each returning the processor's stop; Stop::None means it can go on,
+  // anything else means what outcome() makes of it (a debugger's own
+  // breakpoint opcode shows as Stop::Undocumented first).
+  void begin_run();
+  Stop resume() { return run_cpu(); }
+  Stop step_instruction();
+  RunResult outcome(Stop stop) { return outcome_of(stop); }
 
   bool graphics_shown() const {
     return (memory_.peek(system_area::kGraphPort) & system_area::kGraphBit) != 0;

@@ -16,6 +16,8 @@ const std::string_view kHelp =
     "  --trace              print every instruction before it runs\n"
     "  --events             print beeps, waits, key modes, cursor and power save changes\n"
     "  --stats              print cycles, instructions and speed at the end\n"
+    "  --debug              debug with commands from standard input (needs name.dbg)\n"
+    "  --debug-script FILE  debug with the commands of FILE\n"
     "  -h, --help           this text\n";
 
 }  // namespace kit::zemsim

@@ -7,6 +7,7 @@
 // register dump, on standard error.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,9 +17,11 @@
 #include "kit/base/file_io.h"
 #include "kit/sim/device.h"
 #include "kit/sim/srecord.h"
+#include "kit/zemsim/debugger.h"
 #include "kit/zemsim/help.h"
 #include "kit/zemsim/options.h"
 #include "kit/zemsim/png_output.h"
+#include "kit/zemsim/program_map.h"
 
 namespace {
 
@@ -78,6 +81,31 @@ void print_stats(const kit::sim::Cpu& cpu, double seconds) {
                static_cast<unsigned long long>(cpu.cycles()), seconds, per_second, per_second / 2e6);
 }
 
+// A fault's source line and the calls that led there.
+void report_place(const kit::zemsim::ProgramMap& map, Device& device, const kit::sim::RunResult& result) {
+  const kit::sim::Cpu& cpu = device.cpu();
+  const uint32_t at = result.at.value_or(cpu.code_address(cpu.regs().pc));
+  for (const std::string& line :
+       map.where_lines(device.memory(), at, cpu.regs().sp, kit::sim::system_area::kStackTop)) {
+    std::cerr << "  " << line << '\n';
+  }
+}
+
+// The debugger's session on standard input or the script; the run's end,
+// or nothing when the commands ended first.
+std::optional<kit::sim::RunResult> debug(const kit::zemsim::Options& options, Device& device,
+                                         const kit::zemsim::ProgramMap& map) {
+  kit::zemsim::Debugger debugger(device, map, std::cout);
+  if (!options.debug_script.empty()) {
+    std::ifstream script(options.debug_script);
+    debugger.session(script);
+  } else {
+    debugger.session(std::cin);
+  }
+  std::cout.flush();
+  return debugger.result();
+}
+
 int run(const kit::zemsim::Options& options) {
   kit::sim::SRecordImage image;
   std::string error;
@@ -92,16 +120,30 @@ int run(const kit::zemsim::Options& options) {
   if (options.events) device->set_event_log(&std::cout);
   if (options.trace) device->set_trace(&std::cout);
 
+  std::optional<kit::zemsim::ProgramMap> map = kit::zemsim::ProgramMap::beside(options.image, error);
+  if (!map && !error.empty()) std::cerr << "zemsim: " << error << " (the run goes on without it)\n";
+  const bool debugging = options.debug || !options.debug_script.empty();
+  if (debugging && !map) {
+    return fail(Outcome::CommandLine, "--debug needs the debug file " +
+                                          kit::object::debug_file_name(options.image) + " beside the image");
+  }
+
   const auto start = std::chrono::steady_clock::now();
-  const kit::sim::RunResult result = device->run();
+  std::optional<kit::sim::RunResult> result;
+  if (debugging) {
+    result = debug(options, *device, *map);
+  } else {
+    result = device->run();
+  }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
   const bool written = write_outputs(options, *device);
   if (options.stats) print_stats(device->cpu(), elapsed.count());
-  if (result.outcome != Outcome::Returned) {
-    std::cerr << "zemsim: " << result.message << '\n';
+  if (result && result->outcome != Outcome::Returned) {
+    std::cerr << "zemsim: " << result->message << '\n';
+    if (map) report_place(*map, *device, *result);
     dump_registers(device->cpu());
-    return status_of(result.outcome);
+    return status_of(result->outcome);
   }
   return written ? 0 : status_of(Outcome::OutputFailed);
 }

@@ -56,6 +56,13 @@ class Parser {
     if (argument == "--trace") return flag(options_.trace);
     if (argument == "--events") return flag(options_.events);
     if (argument == "--stats") return flag(options_.stats);
+    if (argument == "--debug") return flag(options_.debug);
+    if (argument == "--debug-script") {
+      if (!value(argument, options_.debug_script)) return false;
+      if (!base::read_file(options_.debug_script))
+        return failure("cannot read the debug script " + options_.debug_script);
+      return true;
+    }
     if (argument == "-u" || argument == "--user") return number(argument, options_.user, 1, 4);
     if (argument == "--max-cycles") return number(argument, options_.max_cycles, uint64_t{0}, UINT64_MAX);
     if (argument == "--seed") return number(argument, options_.seed, uint32_t{0}, UINT32_MAX);

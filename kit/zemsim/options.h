@@ -23,6 +23,8 @@ struct Options {
   bool trace = false;
   bool events = false;
   bool stats = false;
+  bool debug = false;        // debugger commands from standard input
+  std::string debug_script;  // debugger commands from this file
   bool help = false;
 };
 
