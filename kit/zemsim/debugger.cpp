@@ -560,8 +560,10 @@ void Debugger::do_watch(const std::string& argument) {
   out_ << "watching " << argument << " = " << cell_text(device_.memory(), *cell) << '\n';
 }
 
+// After a fault, the chain starts at the faulty instruction.
 void Debugger::do_where() {
-  out_ << "#0 " << map_.describe_address(pc()) << '\n';
+  const uint32_t at = ended() && result_->at ? *result_->at : pc();
+  out_ << "#0 " << map_.describe_address(at) << '\n';
   int depth = 1;
   for (const Frame& frame :
        map_.call_chain(device_.memory(), device_.cpu().regs().sp, sim::system_area::kStackTop)) {
