@@ -189,6 +189,39 @@ TEST(ZemsimDebug, ABatchFaultNamesItsLineAndCalls) {
       << run.error;
 }
 
+// Each kind of fault names the line it happened on, in a batch run.
+TEST(ZemsimDebug, EveryFaultNamesItsLine) {
+  struct Case {
+    const char* what;
+    const char* line5;  // the program's fifth line, after the start
+    std::vector<std::string> options;
+    int status;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the key script used up", "        API     GetChar", {}, 7, "  at prog.s(5): API GetChar\n"},
+      {"the cycle limit",
+       "spin:   jr      spin",
+       {"--max-cycles", "1000"},
+       6,
+       "  at prog.s(5): spin: jr spin\n"},
+      {"an undocumented opcode", "        db      0feh", {}, 4, "  at prog.s(5): db 0feh\n"},
+      {"an INT without a handler", "        int     [0f0h]", {}, 8, "  at prog.s(5): int [0f0h]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Built built = build(std::string("        include pccard.mac\n        include api.inc\n"
+                                          "        external __zemMain\n__zemMain:\n") +
+                              c.line5 + "\n        jp      [0feh]\n");
+    std::vector<std::string> arguments{kit_tool("zemsim")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(built.image.string());
+    const ProgramResult run = run_program({arguments, built.folder, "", ""});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.error.find(c.expected), std::string::npos) << run.error;
+  }
+}
+
 // The kinds of the language's variables, as the compiler's records give
 // them, over the program's data.
 TEST(ZemsimDebug, PrintAndSetEveryKindOfVariable) {
@@ -242,7 +275,8 @@ TEST(ZemsimDebug, ListScreenRegistersAndDisassembly) {
       run.output.find("=> 101009  CE D0 00 40 LD A,[4000h]          ; prog.s(9): again: ld a,[count]\n"),
       std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("text screen:\n\n\n\nLCD:\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("text screen, as the LCD shows it:\n\n\n\nLCD:\n"), std::string::npos)
+      << run.output;
 }
 
 TEST(ZemsimDebug, NeedsTheDebugFileAndKnownCommands) {

@@ -597,7 +597,11 @@ void Debugger::do_list(const std::string& argument) {
 }
 
 void Debugger::do_screen() {
-  out_ << "text screen:\n" << device_.text_screen().text() << "LCD:\n" << device_.lcd().picture();
+  const sim::TextScreen& screen = device_.text_screen();
+  out_ << "text screen, as the LCD shows it:\n" << screen.shown_text();
+  if (screen.text() != screen.shown_text())
+    out_ << "text printed, partly no longer shown:\n" << screen.text();
+  out_ << "LCD:\n" << device_.lcd().picture();
 }
 
 void Debugger::do_registers() {

@@ -9,7 +9,7 @@ const std::string_view kHelp =
     "  --keys-file FILE     the key script from a file\n"
     "  --max-cycles N       stop after N bus cycles (default 1000000000; 0: no limit)\n"
     "  --seed N             seed of the random generator (default 1)\n"
-    "  --screen             print the text screen at the end\n"
+    "  --screen             print the text screen at the end, as the LCD shows it\n"
     "  --dots               print the LCD's dots at the end\n"
     "  --png FILE           write the LCD at the end as a PNG picture\n"
     "  --png-scale N        screen pixels per dot in the PNG (1-16; default 4)\n"

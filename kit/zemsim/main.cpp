@@ -63,7 +63,7 @@ bool read_image(const std::string& path, kit::sim::SRecordImage& image, std::str
 
 // The pictures asked for, after the run whatever its outcome.
 bool write_outputs(const kit::zemsim::Options& options, const Device& device) {
-  if (options.screen) std::cout << device.text_screen().text();
+  if (options.screen) std::cout << device.text_screen().shown_text();
   if (options.dots) std::cout << device.lcd().picture();
   std::cout.flush();
   if (options.png.empty()) return true;
