@@ -211,8 +211,20 @@ uint8_t Device::timer_value() const {
   return ticks >= timer_start_value_ ? 0 : static_cast<uint8_t>(timer_start_value_ - ticks);
 }
 
+uint8_t Device::poll_key(bool take) {
+  if (key_source_ && keys_.empty()) return key_source_->poll(take);
+  return keys_.poll(take);
+}
+
 std::optional<uint8_t> Device::wait_key(const char* service) {
   std::optional<uint8_t> code = keys_.wait_key();
+  if (!code && key_source_) {
+    code = key_source_->wait_key();
+    if (!code) {
+      fault(Outcome::KeysExhausted, std::string(service) + " waits for a key, but the keyboard was closed");
+      return std::nullopt;
+    }
+  }
   if (!code) {
     fault(Outcome::KeysExhausted, std::string(service) + " waits for a key, but the key script is used up");
     return std::nullopt;
@@ -280,8 +292,15 @@ void Device::cursor_off() {
 
 void Device::power_save_unlock() { event("power save unlocked (the device may switch itself off)"); }
 void Device::power_save_lock() { event("power save locked (the device stays on)"); }
-void Device::beep() { event("beep"); }
-void Device::click() { event("click"); }
+void Device::beep() {
+  ++beeps_;
+  event("beep");
+}
+
+void Device::click() {
+  ++clicks_;
+  event("click");
+}
 
 void Device::set_key_mode() {
   key_mode_ = cpu_.regs().a;
@@ -346,10 +365,10 @@ void Device::in_key_wait() {
   if (auto code = wait_key("InKeyS")) cpu_.regs().a = *code;
 }
 
-void Device::sense_key() { cpu_.regs().a = keys_.poll(false); }
+void Device::sense_key() { cpu_.regs().a = poll_key(false); }
 
 void Device::in_key() {
-  const uint8_t code = keys_.poll(true);
+  const uint8_t code = poll_key(true);
   if (code != 0) event("InKey: key " + key_text(code));
   cpu_.regs().a = code;
 }

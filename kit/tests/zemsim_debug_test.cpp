@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chain_support.h"
+#include "s_program_support.h"
 
 namespace kit {
 namespace {
@@ -58,37 +59,9 @@ constexpr const char* kProgram =
     "grid:   db      [6]\n"
     "names:  db      [8]\n";
 
-struct Built {
-  fs::path folder;
-  fs::path image;
-};
+using Built = chain_test::BuiltProgram;
 
-Built build(const std::string& program = kProgram) {
-  Built built{chain_test::fresh_scratch_folder(), {}};
-  write_text(built.folder / "prog.s", program);
-  const auto tool = [&](std::vector<std::string> arguments, const std::string& input = "") {
-    arguments[0] = kit_tool(arguments[0]);
-    std::string input_file;
-    if (!input.empty()) {
-      input_file = (built.folder / "prog.lcm").string();
-      write_text(input_file, input);
-    }
-    const ProgramResult run = run_program({arguments, built.folder, input_file, ""});
-    EXPECT_EQ(run.status, 0) << arguments[0] << ": " << run.error;
-  };
-  tool({"spp88", "-o", "prog.ms", "prog.s"});
-  tool({"asm88", "prog.ms"});
-  // The slot of user 1 (as zem.o makes it) comes from a second object.
-  write_text(
-      built.folder / "slot.s",
-      "        external __zemMain\n        code\n        dw lod __zemMain\n        db pod __zemMain,0\n");
-  tool({"spp88", "-o", "slot.ms", "slot.s"});
-  tool({"asm88", "slot.ms"});
-  tool({"link88"}, "-o prog.a\n+code -p0x100210\nslot.o\n+code -p0x101000 +data -p0x104000\nprog.o\n");
-  tool({"hex88", "-o", "prog.psa", "prog.a"});
-  built.image = built.folder / "prog.psa";
-  return built;
-}
+Built build(const std::string& program = kProgram) { return chain_test::build_s_program(program); }
 
 ProgramResult debug(const Built& built, const std::string& script, std::vector<std::string> options = {}) {
   write_text(built.folder / "script.txt", script);

@@ -18,6 +18,8 @@ const std::string_view kHelp =
     "  --stats              print cycles, instructions and speed at the end\n"
     "  --debug              debug with commands from standard input (needs name.dbg)\n"
     "  --debug-script FILE  debug with the commands of FILE\n"
+    "  --live               play it in the terminal (keys: see docs/kit.md)\n"
+    "  --speed N|max        --live: N times the device's speed (default 1), or max\n"
     "  -h, --help           this text\n";
 
 }  // namespace kit::zemsim

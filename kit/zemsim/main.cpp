@@ -19,6 +19,7 @@
 #include "kit/sim/srecord.h"
 #include "kit/zemsim/debugger.h"
 #include "kit/zemsim/help.h"
+#include "kit/zemsim/live.h"
 #include "kit/zemsim/options.h"
 #include "kit/zemsim/png_output.h"
 #include "kit/zemsim/program_map.h"
@@ -106,6 +107,36 @@ std::optional<kit::sim::RunResult> debug(const kit::zemsim::Options& options, De
   return debugger.result();
 }
 
+// The run in the terminal; its end is told once the terminal is back.
+int live(const kit::zemsim::Options& options, Device& device, const kit::zemsim::ProgramMap* map) {
+  kit::zemsim::LiveOptions live_options;
+  live_options.speed = options.speed;
+  live_options.max_cycles = options.max_cycles_given ? options.max_cycles : 0;
+  std::string error;
+  const std::optional<kit::zemsim::LiveResult> result =
+      kit::zemsim::run_live(device, map, live_options, error);
+  if (!result) return fail(Outcome::CommandLine, error);
+  const bool written = write_outputs(options, device);
+  if (result->signal != 0) {
+    std::cerr << "zemsim: stopped by signal " << result->signal << '\n';
+    return 128 + result->signal;
+  }
+  if (!result->run) {
+    const kit::sim::Cpu& cpu = device.cpu();
+    std::cerr << "zemsim: quit after " << cpu.cycles() << " bus cycles"
+              << (map ? ", at " + map->describe_address(cpu.code_address(cpu.regs().pc)) : std::string())
+              << '\n';
+    return written ? 0 : status_of(Outcome::OutputFailed);
+  }
+  if (result->run->outcome != Outcome::Returned) {
+    std::cerr << "zemsim: " << result->run->message << '\n';
+    if (map) report_place(*map, device, *result->run);
+    dump_registers(device.cpu());
+    return status_of(result->run->outcome);
+  }
+  return written ? 0 : status_of(Outcome::OutputFailed);
+}
+
 int run(const kit::zemsim::Options& options) {
   kit::sim::SRecordImage image;
   std::string error;
@@ -127,6 +158,8 @@ int run(const kit::zemsim::Options& options) {
     return fail(Outcome::CommandLine, "--debug needs the debug file " +
                                           kit::object::debug_file_name(options.image) + " beside the image");
   }
+
+  if (options.live) return live(options, *device, map ? &*map : nullptr);
 
   const auto start = std::chrono::steady_clock::now();
   std::optional<kit::sim::RunResult> result;

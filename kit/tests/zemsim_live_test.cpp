@@ -1,0 +1,198 @@
+// zemsim --live in a real terminal: tmux runs it in a pane of 80 x 24, the
+// test types with send-keys and reads the pane with capture-pane, and the
+// shell around zemsim records the terminal's modes before and after.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chain_support.h"
+#include "s_program_support.h"
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+using chain_test::kit_tool;
+using chain_test::ProgramResult;
+using chain_test::read_text;
+using chain_test::run_program;
+
+// Echoes every key until Q (the end) or Z (a division by zero).
+constexpr const char* kEcho =
+    "        include pccard.mac\n"
+    "        include api.inc\n"
+    "        external __zemMain\n"
+    "__zemMain:\n"
+    "loop:   API     GetChar\n"
+    "        cp      a,#'Q'\n"
+    "        jr      z,done\n"
+    "        cp      a,#'Z'\n"
+    "        jr      z,crash\n"
+    "        API     PutChar2\n"
+    "        jr      loop\n"
+    "crash:  ld      hl,#1\n"
+    "        ld      a,#0\n"
+    "        div\n"
+    "done:   jp      [0feh]\n";
+
+// The braille character of the 2 x 4 dots at (x, y) of a --dots picture
+// (32 lines of 96 '#' or '.').
+std::string braille_of(const std::string& dots, int x, int y) {
+  // Braille dots 1-3 and 7 are the left column from the top, 4-6 and 8 the right.
+  const int bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  unsigned point = 0x2800;
+  for (int dy = 0; dy < 4; ++dy) {
+    for (int dx = 0; dx < 2; ++dx) {
+      if (dots[static_cast<size_t>((y + dy) * 97 + x + dx)] == '#')
+        point += static_cast<unsigned>(bits[dy][dx]);
+    }
+  }
+  return {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (point & 0x3F))};
+}
+
+bool have_tmux() { return run_program({{"tmux", "-V"}, {}, "", ""}).status == 0; }
+
+// One tmux server of its own per test, with no user configuration.
+class Pane {
+ public:
+  explicit Pane(const fs::path& folder, const std::string& zemsim_arguments) : folder_(folder) {
+    socket_ = "zemsim-live-" + std::to_string(getpid());
+    const std::string script = "stty -a > before.txt; echo $$ > pid.txt; " + kit_tool("zemsim") + " --live " +
+                               zemsim_arguments + " 2> err.txt; echo $? > status.txt; stty -a > after.txt; " +
+                               "sleep 60";
+    tmux({"new-session", "-d", "-x", "80", "-y", "24", "-c", folder.string(), "sh", "-c", script});
+  }
+  ~Pane() { tmux({"kill-server"}); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  void keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments{"send-keys"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    tmux(arguments);
+  }
+  std::string screen() { return tmux({"capture-pane", "-p"}).output; }
+  // Waits up to 10 s for `text` on the screen.
+  bool shows(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Waits for zemsim's end and gives its exit status.
+  int status() {
+    for (int i = 0; i < 200 && !fs::exists(folder_ / "after.txt"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string text = read_text(folder_ / "status.txt");
+    return text.empty() ? -1 : std::stoi(text);
+  }
+  bool modes_restored() {
+    const std::string before = read_text(folder_ / "before.txt");
+    return !before.empty() && before == read_text(folder_ / "after.txt");
+  }
+  std::string errors() { return read_text(folder_ / "err.txt"); }
+  int shell_pid() { return std::stoi(read_text(folder_ / "pid.txt")); }
+
+ private:
+  ProgramResult tmux(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"tmux", "-f", "/dev/null", "-L", socket_});
+    return run_program({arguments, folder_, "", ""});
+  }
+
+  fs::path folder_;
+  std::string socket_;
+};
+
+TEST(ZemsimLive, TypesKeysShowsTheLcdAndQuitsRestoringTheTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const chain_test::BuiltProgram built = chain_test::build_s_program(kEcho);
+  Pane pane(built.folder, "prog.psa");
+  ASSERT_TRUE(pane.shows("Ctrl-Q quit")) << pane.screen();
+  pane.keys({"AB", "Up"});
+  ASSERT_TRUE(pane.shows("text| AB\u25A1")) << pane.screen();  // 1Eh, the up key, has the box glyph
+  const std::string screen = pane.screen();
+  // The LCD's 8 rows of 48 braille characters are the dots of a batch run
+  // with the same keys, turned into braille here.
+  const ProgramResult batch =
+      run_program({{kit_tool("zemsim"), "--dots", "--keys", "AB{up}Q", "prog.psa"}, built.folder, "", ""});
+  ASSERT_EQ(batch.status, 0) << batch.error;
+  for (int row = 0; row < 8; ++row) {
+    std::string expected = "\u2502";
+    for (int column = 0; column < 48; ++column) expected += braille_of(batch.output, column * 2, row * 4);
+    EXPECT_NE(screen.find(expected + "\u2502\n"), std::string::npos) << "row " << row << "\n" << screen;
+  }
+  EXPECT_NE(screen.find("prog.s(5): loop: API GetChar"), std::string::npos) << screen;
+  pane.keys({"C-q"});
+  EXPECT_EQ(pane.status(), 0);
+  EXPECT_NE(pane.errors().find("zemsim: quit after "), std::string::npos) << pane.errors();
+  EXPECT_TRUE(pane.modes_restored());
+}
+
+TEST(ZemsimLive, EveryWayOutRestoresTheTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* what;
+    const char* key;  // empty: SIGTERM instead
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the program's end", "Q", 0, ""},
+      {"a fault", "Z", 5, "  at prog.s(14): div\n"},
+      {"SIGTERM", "", 128 + SIGTERM, "zemsim: stopped by signal 15\n"},
+  };
+  const chain_test::BuiltProgram built = chain_test::build_s_program(kEcho);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"before.txt", "after.txt", "status.txt", "err.txt"})
+      fs::remove(built.folder / name);
+    Pane pane(built.folder, "prog.psa");
+    ASSERT_TRUE(pane.shows("Ctrl-Q quit")) << pane.screen();
+    if (*c.key) {
+      pane.keys({c.key});
+    } else {
+      // The shell execs nothing: zemsim is its child, found by its parent.
+      const std::string children = read_text("/proc/" + std::to_string(pane.shell_pid()) + "/task/" +
+                                             std::to_string(pane.shell_pid()) + "/children");
+      ASSERT_FALSE(children.empty());
+      kill(std::stoi(children), SIGTERM);
+    }
+    EXPECT_EQ(pane.status(), c.status);
+    EXPECT_NE(pane.errors().find(c.error), std::string::npos) << pane.errors();
+    EXPECT_TRUE(pane.modes_restored());
+  }
+}
+
+TEST(ZemsimLive, NeedsATerminalAndAGoodSpeed) {
+  const chain_test::BuiltProgram built = chain_test::build_s_program(kEcho);
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--live"}, 1, "--live needs a terminal"},
+      {{"--live", "--speed", "0"}, 1, "--speed needs a factor above 0"},
+      {{"--live", "--speed", "fast"}, 1, "--speed needs a factor above 0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{kit_tool("zemsim")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(built.image.string());
+    const ProgramResult run = run_program({arguments, built.folder, "", ""});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
+  }
+}
+
+}  // namespace
+}  // namespace kit
