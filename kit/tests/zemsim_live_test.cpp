@@ -172,6 +172,35 @@ TEST(ZemsimLive, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+// A WAIT of 32 ticks is one second of the device: --live takes that long,
+// a quarter of it at --speed 4, and next to nothing at --speed max (the
+// host time of --stats).
+TEST(ZemsimLive, RunsAtTheDevicesSpeedOrAMultiple) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const chain_test::BuiltProgram built = chain_test::build_s_program(
+      "        include pccard.mac\n        include api.inc\n        external __zemMain\n__zemMain:\n"
+      "        ld      a,#32\n        API     Wait\n        jp      [0feh]\n");
+  struct Case {
+    const char* speed;
+    double low, high;  // seconds
+  };
+  const Case cases[] = {{"1", 0.95, 2.5}, {"4", 0.24, 0.9}, {"max", 0, 0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    for (const char* name : {"before.txt", "after.txt", "status.txt", "err.txt"})
+      fs::remove(built.folder / name);
+    Pane pane(built.folder, std::string("--stats --speed ") + c.speed + " prog.psa");
+    EXPECT_EQ(pane.status(), 0);
+    const std::string errors = pane.errors();
+    const size_t in = errors.find(" bus cycles in ");
+    ASSERT_NE(in, std::string::npos) << errors;
+    const double seconds = std::stod(errors.substr(in + 15));
+    EXPECT_GE(seconds, c.low);
+    EXPECT_LE(seconds, c.high);
+    EXPECT_TRUE(pane.modes_restored());
+  }
+}
+
 TEST(ZemsimLive, NeedsATerminalAndAGoodSpeed) {
   const chain_test::BuiltProgram built = chain_test::build_s_program(kEcho);
   struct Case {

@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDeviceCyclesPerSecond = 2e6;
 constexpr uint64_t kFrameCycles = sim::Device::kCyclesPerTick;  // the LCD is drawn 32 times a device second
 constexpr int kPollMilliseconds = 30;
+// The terminal is drawn at most this often, however fast the device runs.
+constexpr std::chrono::milliseconds kDrawInterval{16};
 
 // The keys the terminal keeps for zemsim itself.
 constexpr char kQuitKey = 0x11;   // Ctrl-Q
@@ -198,7 +200,7 @@ class LiveRun {
         result.run = end;
         break;
       }
-      draw();
+      if (Clock::now() - drawn_at_ >= kDrawInterval) draw();
       keyboard_.read_terminal(0);
       keep_pace();
     }
@@ -288,6 +290,7 @@ class LiveRun {
   }
 
   void draw() {
+    drawn_at_ = Clock::now();
     const std::string frame = live_frame(device_, status());
     std::fputs("\x1b[H", stdout);
     std::fputs(frame.c_str(), stdout);
@@ -299,6 +302,7 @@ class LiveRun {
   LiveOptions options_;
   Keyboard keyboard_;
   Clock::time_point wall_start_;
+  Clock::time_point drawn_at_;
   uint64_t cycles_start_ = 0;
   uint64_t beeps_seen_ = 0, clicks_seen_ = 0;
   uint64_t beep_cycle_ = 0, click_cycle_ = 0;

@@ -113,10 +113,13 @@ int live(const kit::zemsim::Options& options, Device& device, const kit::zemsim:
   live_options.speed = options.speed;
   live_options.max_cycles = options.max_cycles_given ? options.max_cycles : 0;
   std::string error;
+  const auto start = std::chrono::steady_clock::now();
   const std::optional<kit::zemsim::LiveResult> result =
       kit::zemsim::run_live(device, map, live_options, error);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (!result) return fail(Outcome::CommandLine, error);
   const bool written = write_outputs(options, device);
+  if (options.stats) print_stats(device.cpu(), elapsed.count());
   if (result->signal != 0) {
     std::cerr << "zemsim: stopped by signal " << result->signal << '\n';
     return 128 + result->signal;
