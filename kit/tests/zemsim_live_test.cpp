@@ -48,8 +48,10 @@ std::string braille_of(const std::string& dots, int x, int y) {
   unsigned point = 0x2800;
   for (int dy = 0; dy < 4; ++dy) {
     for (int dx = 0; dx < 2; ++dx) {
-      if (dots[static_cast<size_t>((y + dy) * 97 + x + dx)] == '#')
+      const size_t at = static_cast<size_t>(y + dy) * 97 + static_cast<size_t>(x + dx);
+      if (dots[at] == '#') {
         point += static_cast<unsigned>(bits[dy][dx]);
+      }
     }
   }
   return {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
@@ -153,8 +155,9 @@ TEST(ZemsimLive, EveryWayOutRestoresTheTerminal) {
   const chain_test::BuiltProgram built = chain_test::build_s_program(kEcho);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"before.txt", "after.txt", "status.txt", "err.txt"})
+    for (const char* name : {"before.txt", "after.txt", "status.txt", "err.txt"}) {
       fs::remove(built.folder / name);
+    }
     Pane pane(built.folder, "prog.psa");
     ASSERT_TRUE(pane.shows("Ctrl-Q quit")) << pane.screen();
     if (*c.key) {
@@ -187,8 +190,9 @@ TEST(ZemsimLive, RunsAtTheDevicesSpeedOrAMultiple) {
   const Case cases[] = {{"1", 0.95, 2.5}, {"4", 0.24, 0.9}, {"max", 0, 0.2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
-    for (const char* name : {"before.txt", "after.txt", "status.txt", "err.txt"})
+    for (const char* name : {"before.txt", "after.txt", "status.txt", "err.txt"}) {
       fs::remove(built.folder / name);
+    }
     Pane pane(built.folder, std::string("--stats --speed ") + c.speed + " prog.psa");
     EXPECT_EQ(pane.status(), 0);
     const std::string errors = pane.errors();

@@ -599,8 +599,9 @@ void Debugger::do_list(const std::string& argument) {
 void Debugger::do_screen() {
   const sim::TextScreen& screen = device_.text_screen();
   out_ << "text screen, as the LCD shows it:\n" << screen.shown_text();
-  if (screen.text() != screen.shown_text())
+  if (screen.text() != screen.shown_text()) {
     out_ << "text printed, partly no longer shown:\n" << screen.text();
+  }
   out_ << "LCD:\n" << device_.lcd().picture();
 }
 
@@ -627,8 +628,9 @@ void Debugger::do_disassemble(const std::string& argument) {
   }
   for (int count = 0; count < 8; ++count) {
     uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
       bytes[i] = device_.memory().peek(cpu.code_address(static_cast<uint16_t>(logical + i)));
+    }
     const sim::Disassembly d = sim::disassemble(bytes, logical);
     const uint32_t physical = cpu.code_address(logical);
     std::string hex;

@@ -59,8 +59,9 @@ class Parser {
     if (argument == "--debug") return flag(options_.debug);
     if (argument == "--debug-script") {
       if (!value(argument, options_.debug_script)) return false;
-      if (!base::read_file(options_.debug_script))
+      if (!base::read_file(options_.debug_script)) {
         return failure("cannot read the debug script " + options_.debug_script);
+      }
       return true;
     }
     if (argument == "-u" || argument == "--user") return number(argument, options_.user, 1, 4);
