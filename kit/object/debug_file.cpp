@@ -110,16 +110,16 @@ class DebugParser {
     record.file = decimal_word(words, 3, "file index");
     record.line = decimal_word(words, 4, "line number");
     if (record.length == 0 || record.address + uint64_t(record.length) > kAddressSpace) {
-      throw ParseError{"line record of no bytes or beyond the address space"};
+      throw ParseError{"a line record of no bytes or beyond the address space"};
     }
     if (record.file < 0 || static_cast<size_t>(record.file) >= info_.files.size()) {
-      throw ParseError{"line record names an unknown file"};
+      throw ParseError{"a line record names an unknown file"};
     }
-    if (record.line < 1) throw ParseError{"line number below 1"};
+    if (record.line < 1) throw ParseError{"a line number below 1"};
     if (!info_.lines.empty()) {
       const DebugLine& last = info_.lines.back();
       if (record.address < last.address + uint64_t(last.length)) {
-        throw ParseError{"line record overlaps or precedes the one before"};
+        throw ParseError{"a line record overlaps or precedes the one before"};
       }
     }
     info_.lines.push_back(record);

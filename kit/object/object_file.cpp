@@ -254,7 +254,7 @@ class ObjectParser {
     record.length = hex_word(words, 3, "line length");
     record.file = decimal_word(words, 4, "file index");
     record.line = decimal_word(words, 5, "line number");
-    if (record.line < 1) throw ParseError{"line number below 1"};
+    if (record.line < 1) throw ParseError{"a line number below 1"};
     line_record_lines_.push_back(lines_.line());
     object_.lines.push_back(record);
   }

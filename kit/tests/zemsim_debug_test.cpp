@@ -263,6 +263,16 @@ TEST(ZemsimDebug, NeedsTheDebugFileAndKnownCommands) {
   const ProgramResult missing = debug(built, "continue\n");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.error.find("--debug needs the debug file"), std::string::npos) << missing.error;
+  // A debug file that does not parse is named; a batch run goes on without it.
+  write_text(built.folder / "prog.dbg", "ZEMDBG 1\nline 0 0 0 0\nend\n");
+  const ProgramResult broken = debug(built, "continue\n");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.error.find("prog.dbg: line 2: "), std::string::npos) << broken.error;
+  const ProgramResult batch = run_program(
+      {{kit_tool("zemsim"), "--keys", "", "--max-cycles", "5", built.image.string()}, built.folder, "", ""});
+  EXPECT_EQ(batch.status, 6);
+  EXPECT_NE(batch.error.find("prog.dbg: line 2: "), std::string::npos) << batch.error;
+  EXPECT_NE(batch.error.find("(going on without it)"), std::string::npos) << batch.error;
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ bool have_tmux() { return run_program({{"tmux", "-V"}, {}, "", ""}).status == 0;
 class Pane {
  public:
   explicit Pane(const fs::path& folder, const std::string& zemsim_arguments) : folder_(folder) {
-    socket_ = "zemsim-live-" + std::to_string(getpid());
+    // A server of its own for each pane: a server being killed takes no new session.
+    static int panes = 0;
+    socket_ = "zemsim-live-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
     const std::string script = "stty -a > before.txt; echo $$ > pid.txt; " + kit_tool("zemsim") + " --live " +
                                zemsim_arguments + " 2> err.txt; echo $? > status.txt; stty -a > after.txt; " +
                                "sleep 60";

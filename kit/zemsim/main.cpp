@@ -82,6 +82,15 @@ void print_stats(const kit::sim::Cpu& cpu, double seconds) {
                static_cast<unsigned long long>(cpu.cycles()), seconds, per_second, per_second / 2e6);
 }
 
+// The debug file beside the image, when there is one; one that does not
+// parse is named and left out.
+std::optional<kit::zemsim::ProgramMap> load_map(const std::string& image) {
+  std::string error;
+  std::optional<kit::zemsim::ProgramMap> map = kit::zemsim::ProgramMap::beside(image, error);
+  if (!map && !error.empty()) std::cerr << "zemsim: " << error << " (going on without it)\n";
+  return map;
+}
+
 // A fault's source line and the calls that led there.
 void report_place(const kit::zemsim::ProgramMap& map, Device& device, const kit::sim::RunResult& result) {
   const kit::sim::Cpu& cpu = device.cpu();
@@ -154,9 +163,10 @@ int run(const kit::zemsim::Options& options) {
   if (options.events) device->set_event_log(&std::cout);
   if (options.trace) device->set_trace(&std::cout);
 
-  std::optional<kit::zemsim::ProgramMap> map = kit::zemsim::ProgramMap::beside(options.image, error);
-  if (!map && !error.empty()) std::cerr << "zemsim: " << error << " (the run goes on without it)\n";
+  // A batch run reads the debug file only to report a fault.
   const bool debugging = options.debug || !options.debug_script.empty();
+  std::optional<kit::zemsim::ProgramMap> map;
+  if (debugging || options.live) map = load_map(options.image);
   if (debugging && !map) {
     return fail(Outcome::CommandLine, "--debug needs the debug file " +
                                           kit::object::debug_file_name(options.image) + " beside the image");
@@ -177,6 +187,7 @@ int run(const kit::zemsim::Options& options) {
   if (options.stats) print_stats(device->cpu(), elapsed.count());
   if (result && result->outcome != Outcome::Returned) {
     std::cerr << "zemsim: " << result->message << '\n';
+    if (!map) map = load_map(options.image);
     if (map) report_place(*map, *device, *result);
     dump_registers(device->cpu());
     return status_of(result->outcome);
