@@ -218,6 +218,8 @@ TEST(ZemsimLive, NeedsATerminalAndAGoodSpeed) {
       {{"--live"}, 1, "--live needs a terminal"},
       {{"--live", "--speed", "0"}, 1, "--speed needs a factor above 0"},
       {{"--live", "--speed", "fast"}, 1, "--speed needs a factor above 0"},
+      {{"--live", "--trace"}, 1, "--live goes with none of --debug, --debug-script, --trace and --events"},
+      {{"--live", "--debug"}, 1, "--live goes with none of"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{kit_tool("zemsim")};

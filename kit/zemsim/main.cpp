@@ -3,8 +3,10 @@
 //   zemsim [options] name.psa
 //
 // The exit status tells how the run ended (kit::sim::Outcome); every
-// status but 0 comes with a message, and for a run that went wrong a
-// register dump, on standard error.
+// status but 0 comes with a message, and for a run that went wrong the
+// source line and calls (when name.dbg is beside the image) and a register
+// dump, on standard error.  --debug and --debug-script run the debugger,
+// --live plays the program in the terminal.
 #include <chrono>
 #include <cstdio>
 #include <fstream>

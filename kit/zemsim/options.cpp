@@ -37,6 +37,12 @@ class Parser {
       failure("no image given");
       return std::nullopt;
     }
+    // The terminal belongs to the picture while it plays.
+    if (options_.live &&
+        (options_.debug || !options_.debug_script.empty() || options_.trace || options_.events)) {
+      failure("--live goes with none of --debug, --debug-script, --trace and --events");
+      return std::nullopt;
+    }
     return options_;
   }
 
