@@ -141,6 +141,30 @@ TEST(ZemsimLive, TypesKeysShowsTheLcdAndQuitsRestoringTheTerminal) {
   EXPECT_TRUE(pane.modes_restored());
 }
 
+// Paused, ':' takes a debugger command: a breakpoint stops the play, and
+// step, where and print answer below the picture.
+TEST(ZemsimLive, DebuggerCommandsWhilePaused) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const chain_test::BuiltProgram built = chain_test::build_s_program(kEcho);
+  Pane pane(built.folder, "prog.psa");
+  ASSERT_TRUE(pane.shows("Ctrl-Q quit")) << pane.screen();
+  pane.keys({"C-p"});
+  ASSERT_TRUE(pane.shows("PAUSED")) << pane.screen();
+  pane.keys({":break 10", "Enter", ":step", "Enter", ":continue", "Enter"});
+  ASSERT_TRUE(pane.shows("breakpoint 1 at prog.s(10): API PutChar2\n")) << pane.screen();
+  ASSERT_TRUE(pane.shows("the program waits for a key: type one first\n")) << pane.screen();
+  pane.keys({"K"});
+  ASSERT_TRUE(pane.shows("breakpoint 1, stopped at prog.s(10): API PutChar2\n")) << pane.screen();
+  pane.keys({":where", "Enter", ":step", "Enter", ":print count", "Enter"});
+  ASSERT_TRUE(pane.shows("#0 prog.s(10): API PutChar2\nstopped at prog.s(11): jr loop\n")) << pane.screen();
+  EXPECT_TRUE(pane.shows("text| K\n")) << pane.screen();
+  EXPECT_TRUE(pane.shows("no variable or symbol count\n")) << pane.screen();
+  pane.keys({":quit", "Enter"});
+  EXPECT_EQ(pane.status(), 0);
+  EXPECT_NE(pane.errors().find("zemsim: quit after "), std::string::npos) << pane.errors();
+  EXPECT_TRUE(pane.modes_restored());
+}
+
 TEST(ZemsimLive, EveryWayOutRestoresTheTerminal) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   struct Case {

@@ -266,10 +266,26 @@ Debugger::Halt Debugger::check_watches(uint32_t written_at) {
   return Halt::None;
 }
 
+// In frames, the cycle limit below the overall one ends a frame only.
+bool Debugger::frame_over(sim::Stop stop) {
+  if (!framed_ || stop != sim::Stop::CycleLimit) return false;
+  if (overall_limit_ > 0 && device_.cpu().cycles() >= overall_limit_) return false;
+  device_.cpu().clear_stop();
+  return true;
+}
+
+Debugger::FrameEnd Debugger::run_frame() {
+  const Halt halt = resume();
+  if (halt == Halt::FrameOver) return FrameEnd::Frame;
+  report(halt);
+  return halt == Halt::Ended ? FrameEnd::Ended : FrameEnd::Stopped;
+}
+
 Debugger::Halt Debugger::step_one() {
   const uint32_t before = pc();
   const sim::Stop stop = device_.step_instruction();
   if (stop != sim::Stop::None) {
+    if (frame_over(stop)) return Halt::FrameOver;
     finish_run(stop);
     return Halt::Ended;
   }
@@ -314,6 +330,7 @@ Debugger::Halt Debugger::resume(std::optional<uint32_t> until, uint16_t until_sp
       if (Halt halt = step_one(); halt != Halt::None) return halt;  // `until` at another depth
       continue;
     }
+    if (frame_over(stop)) return Halt::FrameOver;
     finish_run(stop);
     return Halt::Ended;
   }
@@ -355,6 +372,7 @@ void Debugger::report(Halt halt) {
     case Halt::Breakpoint: out_ << "breakpoint " << hit_->number << ", " << current_place() << '\n'; return;
     case Halt::Watch: out_ << watch_message_ << '\n' << current_place() << '\n'; return;
     case Halt::Done:
+    case Halt::FrameOver:
     case Halt::None: out_ << current_place() << '\n'; return;
     case Halt::Ended: break;
   }
@@ -391,6 +409,14 @@ bool Debugger::command(const std::string& line) {
   if (running && ended()) {
     out_ << "the program has ended\n";
     return true;
+  }
+  // A command runs to its end, not to the end of a frame.
+  if (running && framed_) {
+    if (overall_limit_ > 0) {
+      device_.cpu().set_cycle_limit(overall_limit_);
+    } else {
+      device_.cpu().clear_cycle_limit();
+    }
   }
   if (word == "run" || word == "r" || word == "continue" || word == "c") {
     report(resume());

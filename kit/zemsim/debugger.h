@@ -33,6 +33,18 @@ class Debugger {
   // One line naming where the program stands now.
   std::string current_place() const;
 
+  // For --live, which runs the program in frames: the processor's cycle
+  // limit ends a frame (Stop::CycleLimit below `overall`, 0 for none, is no
+  // end of the run).
+  void run_in_frames(uint64_t overall) {
+    framed_ = true;
+    overall_limit_ = overall;
+  }
+  enum class FrameEnd { Frame, Stopped, Ended };
+  // Runs to the end of the frame; Stopped after a breakpoint or a watch
+  // (reported on the output), Ended when the run has ended (reported too).
+  FrameEnd run_frame();
+
  private:
   struct Breakpoint {
     int number = 0;
@@ -45,7 +57,7 @@ class Debugger {
     uint32_t size = 0;
     std::vector<uint8_t> bytes;
   };
-  enum class Halt { None, Breakpoint, Watch, Ended, Done };
+  enum class Halt { None, Breakpoint, Watch, Ended, Done, FrameOver };
 
   // Running.
   uint32_t pc() const;
@@ -56,6 +68,7 @@ class Debugger {
   bool at_user_line(uint32_t address) const;
   Halt check_watches(uint32_t written_at);
   void finish_run(sim::Stop stop);
+  bool frame_over(sim::Stop stop);
   void report(Halt halt);
   bool ended() const { return result_.has_value(); }
 
@@ -82,6 +95,8 @@ class Debugger {
   std::optional<sim::RunResult> result_;
   const Breakpoint* hit_ = nullptr;
   std::string watch_message_;
+  bool framed_ = false;
+  uint64_t overall_limit_ = 0;
 };
 
 }  // namespace kit::zemsim

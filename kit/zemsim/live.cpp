@@ -8,9 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <memory>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "kit/sim/screen.h"
+#include "kit/zemsim/debugger.h"
 
 namespace kit::zemsim {
 
@@ -28,6 +32,8 @@ constexpr std::chrono::milliseconds kDrawInterval{16};
 constexpr char kQuitKey = 0x11;   // Ctrl-Q
 constexpr char kPauseKey = 0x10;  // Ctrl-P
 constexpr char kStepKey = 0x0E;   // Ctrl-N
+constexpr char kPromptKey = ':';  // while paused: a debugger command
+constexpr size_t kMessageLines = 7;
 
 volatile std::sig_atomic_t g_signal = 0;
 
@@ -114,6 +120,16 @@ class Keyboard : public sim::KeySource {
     pending_.append(buffer, static_cast<size_t>(count));
     while (!pending_.empty()) {
       const char first = pending_[0];
+      if (prompting_ && first != kQuitKey) {
+        take_prompt_byte();
+        continue;
+      }
+      if (first == kPromptKey && paused_) {
+        prompting_ = true;
+        prompt_.clear();
+        pending_.erase(0, 1);
+        continue;
+      }
       if (first == kQuitKey || first == kPauseKey || first == kStepKey) {
         if (first == kQuitKey) quit_ = true;
         if (first == kPauseKey) paused_ = !paused_;
@@ -126,6 +142,17 @@ class Keyboard : public sim::KeySource {
       pending_.erase(0, used);
     }
   }
+
+  bool prompting() const { return prompting_; }
+  const std::string& prompt() const { return prompt_; }
+  // A debugger command typed after ':' and ended by Enter.
+  std::optional<std::string> take_command() {
+    if (commands_.empty()) return std::nullopt;
+    std::string command = std::move(commands_.front());
+    commands_.pop_front();
+    return command;
+  }
+  void set_paused(bool paused) { paused_ = paused; }
 
   std::optional<uint8_t> wait_key() override {
     waiting_ = true;
@@ -171,28 +198,58 @@ class Keyboard : public sim::KeySource {
   bool paused_ = false;
   bool step_ = false;
   bool waiting_ = false;
+  bool prompting_ = false;
+  std::string prompt_;
+  std::deque<std::string> commands_;
+
+  // The command line: Enter runs it, Esc drops it, Backspace edits it.
+  void take_prompt_byte() {
+    const char c = pending_[0];
+    pending_.erase(0, 1);
+    if (c == '\r' || c == '\n') {
+      commands_.push_back(prompt_);
+      prompting_ = false;
+    } else if (c == 0x1B) {
+      prompting_ = false;
+      if (pending_.size() >= 2 && pending_[0] == '[') pending_.erase(0, 2);  // an arrow: dropped too
+    } else if (c == 0x7F || c == 0x08) {
+      if (!prompt_.empty()) prompt_.pop_back();
+    } else if (c >= 0x20 && c < 0x7F) {
+      prompt_ += c;
+    }
+  }
 };
 
 class LiveRun {
  public:
   LiveRun(sim::Device& device, const ProgramMap* map, const LiveOptions& options)
-      : device_(device), map_(map), options_(options), keyboard_(&LiveRun::redraw_now, this) {}
+      : device_(device), map_(map), options_(options), keyboard_(&LiveRun::redraw_now, this) {
+    if (map_) {
+      debugger_ = std::make_unique<Debugger>(device_, *map_, messages_);
+      debugger_->run_in_frames(options_.max_cycles);
+    }
+  }
 
   LiveResult run() {
     device_.set_key_source(&keyboard_);
     device_.begin_run();
     restart_clock();
     LiveResult result;
-    while (!keyboard_.stopping()) {
+    while (!keyboard_.stopping() && !quit_) {
       if (keyboard_.paused()) {
         draw();
         keyboard_.read_terminal(kPollMilliseconds);
         if (keyboard_.take_step()) {
-          if (std::optional<sim::RunResult> end = step()) {
+          if (std::optional<sim::RunResult> end = debugger_ ? run_command("step") : step()) {
             result.run = end;
             break;
           }
         }
+        while (std::optional<std::string> command = keyboard_.take_command()) {
+          if (std::optional<sim::RunResult> end = run_command(*command)) result.run = end;
+          if (result.run) break;
+        }
+        if (result.run) break;
         restart_clock();
         continue;
       }
@@ -214,7 +271,36 @@ class LiveRun {
   }
 
  private:
-  static void redraw_now(void* context) { static_cast<LiveRun*>(context)->draw(); }
+  // While a service waits for a key: a command typed meanwhile, the picture.
+  static void redraw_now(void* context) {
+    auto* live = static_cast<LiveRun*>(context);
+    while (std::optional<std::string> command = live->keyboard_.take_command()) live->run_command(*command);
+    if (live->keyboard_.take_step()) live->messages_ << "the program waits for a key: type one first\n";
+    live->draw();
+  }
+
+  // A command typed while paused: continue plays on (with the debugger's
+  // breakpoints and watches), quit quits, the others go to the debugger.
+  std::optional<sim::RunResult> run_command(const std::string& line) {
+    const std::string word = line.substr(0, line.find(' '));
+    if (word == "continue" || word == "c" || word == "run" || word == "r") {
+      keyboard_.set_paused(false);
+      return std::nullopt;
+    }
+    if (!debugger_) {
+      messages_ << "no debugger: there is no debug file beside the image\n";
+      return std::nullopt;
+    }
+    // Inside the service that waits, the processor cannot run a command's
+    // instructions.
+    const bool runs = word == "step" || word == "s" || word == "next" || word == "n" || word == "finish";
+    if (runs && keyboard_.waiting()) {
+      messages_ << "the program waits for a key: type one first\n";
+      return std::nullopt;
+    }
+    if (!debugger_->command(line)) quit_ = true;
+    return debugger_->result();
+  }
 
   // One frame's cycles; the run's end, if it came.
   std::optional<sim::RunResult> run_frame() {
@@ -222,6 +308,11 @@ class LiveRun {
     uint64_t limit = cpu.cycles() + kFrameCycles;
     if (options_.max_cycles > 0) limit = std::min(limit, options_.max_cycles);
     cpu.set_cycle_limit(limit);
+    if (debugger_) {
+      const Debugger::FrameEnd end = debugger_->run_frame();
+      if (end == Debugger::FrameEnd::Stopped) keyboard_.set_paused(true);
+      return end == Debugger::FrameEnd::Ended ? debugger_->result() : std::nullopt;
+    }
     const sim::Stop stop = device_.resume();
     if (stop == sim::Stop::CycleLimit && (options_.max_cycles == 0 || cpu.cycles() < options_.max_cycles)) {
       return std::nullopt;
@@ -289,9 +380,32 @@ class LiveRun {
     return text;
   }
 
+  // The debugger's last answers, below the picture.
+  std::string message_lines() {
+    std::vector<std::string> lines;
+    std::istringstream in(messages_.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() > kMessageLines) {
+      lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kMessageLines));
+      std::string kept;
+      for (const std::string& line : lines) kept += line + "\n";
+      messages_.str(kept);
+      messages_.seekp(0, std::ios::end);
+    }
+    std::string out = keyboard_.prompting()
+                          ? "debug> " + keyboard_.prompt() + "\x1b[K\n"
+                          : std::string(keyboard_.paused() && debugger_ ? "(paused)" : "") + "\x1b[K\n";
+    for (size_t i = 0; i < kMessageLines; ++i) {
+      std::string line = i < lines.size() ? lines[i] : "";
+      if (line.size() > 79) line.resize(79);
+      out += line + "\x1b[K\n";
+    }
+    return out;
+  }
+
   void draw() {
     drawn_at_ = Clock::now();
-    const std::string frame = live_frame(device_, status());
+    const std::string frame = live_frame(device_, status()) + message_lines();
     std::fputs("\x1b[H", stdout);
     std::fputs(frame.c_str(), stdout);
     std::fflush(stdout);
@@ -301,6 +415,9 @@ class LiveRun {
   const ProgramMap* map_;
   LiveOptions options_;
   Keyboard keyboard_;
+  std::ostringstream messages_;
+  std::unique_ptr<Debugger> debugger_;
+  bool quit_ = false;
   Clock::time_point wall_start_;
   Clock::time_point drawn_at_;
   uint64_t cycles_start_ = 0;
@@ -354,7 +471,7 @@ std::string live_frame(const sim::Device& device, const std::string& status) {
     out += "text| " + text.substr(start, end - start) + "\x1b[K\n";
     start = end + 1;
   }
-  out += "Ctrl-Q quit  Ctrl-P pause/resume  Ctrl-N step (paused)\x1b[K\n";
+  out += "Ctrl-Q quit  Ctrl-P pause/resume  paused: Ctrl-N step, : a command\x1b[K\n";
   return out;
 }
 
