@@ -12,9 +12,14 @@
 
 #include "chain_support.h"
 #include "s_program_support.h"
+#include "tmux_pane.h"
 
 namespace kit {
 namespace {
+
+using chain_test::braille_of;
+using chain_test::have_tmux;
+using chain_test::Pane;
 
 namespace fs = std::filesystem;
 using chain_test::kit_tool;
@@ -39,82 +44,6 @@ constexpr const char* kEcho =
     "        ld      a,#0\n"
     "        div\n"
     "done:   jp      [0feh]\n";
-
-// The braille character of the 2 x 4 dots at (x, y) of a --dots picture
-// (32 lines of 96 '#' or '.').
-std::string braille_of(const std::string& dots, int x, int y) {
-  // Braille dots 1-3 and 7 are the left column from the top, 4-6 and 8 the right.
-  const int bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-  unsigned point = 0x2800;
-  for (int dy = 0; dy < 4; ++dy) {
-    for (int dx = 0; dx < 2; ++dx) {
-      const size_t at = static_cast<size_t>(y + dy) * 97 + static_cast<size_t>(x + dx);
-      if (dots[at] == '#') {
-        point += static_cast<unsigned>(bits[dy][dx]);
-      }
-    }
-  }
-  return {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
-          static_cast<char>(0x80 | (point & 0x3F))};
-}
-
-bool have_tmux() { return run_program({{"tmux", "-V"}, {}, "", ""}).status == 0; }
-
-// One tmux server of its own per test, with no user configuration.
-class Pane {
- public:
-  explicit Pane(const fs::path& folder, const std::string& zemsim_arguments) : folder_(folder) {
-    // A server of its own for each pane: a server being killed takes no new session.
-    static int panes = 0;
-    socket_ = "zemsim-live-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
-    const std::string script = "stty -a > before.txt; echo $$ > pid.txt; " + kit_tool("zemsim") + " --live " +
-                               zemsim_arguments + " 2> err.txt; echo $? > status.txt; stty -a > after.txt; " +
-                               "sleep 60";
-    tmux({"new-session", "-d", "-x", "80", "-y", "24", "-c", folder.string(), "sh", "-c", script});
-  }
-  ~Pane() { tmux({"kill-server"}); }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-
-  void keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments{"send-keys"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    tmux(arguments);
-  }
-  std::string screen() { return tmux({"capture-pane", "-p"}).output; }
-  // Waits up to 10 s for `text` on the screen.
-  bool shows(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  // Waits for zemsim's end and gives its exit status.
-  int status() {
-    for (int i = 0; i < 200 && !fs::exists(folder_ / "after.txt"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string text = read_text(folder_ / "status.txt");
-    return text.empty() ? -1 : std::stoi(text);
-  }
-  bool modes_restored() {
-    const std::string before = read_text(folder_ / "before.txt");
-    return !before.empty() && before == read_text(folder_ / "after.txt");
-  }
-  std::string errors() { return read_text(folder_ / "err.txt"); }
-  int shell_pid() { return std::stoi(read_text(folder_ / "pid.txt")); }
-
- private:
-  ProgramResult tmux(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"tmux", "-f", "/dev/null", "-L", socket_});
-    return run_program({arguments, folder_, "", ""});
-  }
-
-  fs::path folder_;
-  std::string socket_;
-};
 
 TEST(ZemsimLive, TypesKeysShowsTheLcdAndQuitsRestoringTheTerminal) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
