@@ -62,8 +62,9 @@ TEST(E2eLive, PlaysTheGuessingGameInATerminal) {
   const std::string screen = pane.screen();
   for (int row = 0; row < 8; ++row) {
     std::string expected = "\u2502";
-    for (int column = 0; column < 48; ++column)
+    for (int column = 0; column < 48; ++column) {
       expected += chain_test::braille_of(dots.output, 2 * column, 4 * row);
+    }
     EXPECT_NE(screen.find(expected + "\u2502\n"), std::string::npos) << "row " << row << "\n" << screen;
   }
   pane.keys({std::to_string(secret), "Enter"});
