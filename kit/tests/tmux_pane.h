@@ -1,7 +1,8 @@
 // A terminal of 80 x 24 for a test: a tmux server of its own runs a
 // command in a pane, the test types with send-keys and reads the pane with
 // capture-pane; the shell around the command records the terminal's modes
-// before and after it and its exit status.
+// before and after it and its exit status (a Ctrl-C there reaches the
+// command, while the shell lives on to record them).
 #pragma once
 
 #include <unistd.h>
@@ -43,9 +44,9 @@ class Pane {
     // A server of its own for each pane: a server being killed takes no new session.
     static int panes = 0;
     socket_ = "zemsim-live-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
-    const std::string script = "stty -a > before.txt; echo $$ > pid.txt; " + kit_tool("zemsim") + " --live " +
-                               zemsim_arguments + " 2> err.txt; echo $? > status.txt; stty -a > after.txt; " +
-                               "sleep 60";
+    const std::string script = "trap true INT; stty -a > before.txt; echo $$ > pid.txt; " +
+                               kit_tool("zemsim") + " --live " + zemsim_arguments +
+                               " 2> err.txt; echo $? > status.txt; stty -a > after.txt; " + "sleep 60";
     tmux({"new-session", "-d", "-x", "80", "-y", "24", "-c", folder.string(), "sh", "-c", script});
   }
   ~Pane() { tmux({"kill-server"}); }

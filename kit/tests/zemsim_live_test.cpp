@@ -105,6 +105,7 @@ TEST(ZemsimLive, EveryWayOutRestoresTheTerminal) {
   const Case cases[] = {
       {"the program's end", "Q", 0, ""},
       {"a fault", "Z", 5, "  at prog.s(14): div\n"},
+      {"Ctrl-C, SIGINT from the terminal", "C-c", 128 + SIGINT, "zemsim: stopped by signal 2\n"},
       {"SIGTERM", "", 128 + SIGTERM, "zemsim: stopped by signal 15\n"},
   };
   const chain_test::BuiltProgram built = chain_test::build_s_program(kEcho);
