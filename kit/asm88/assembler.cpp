@@ -260,6 +260,7 @@ void Assembler::run_pass(Pass& pass) {
   if (pass.final) {
     images_ = {};
     relocations_.clear();
+    line_records_.clear();
     listing_.clear();
   }
   for (Statement& statement : statements_) {
@@ -437,8 +438,25 @@ void Assembler::emit(Pass& pass, Statement& statement) {
   }
   if (!statement.failed) {
     images_[index_of(statement.placed_in)].put(statement.address, entry.bytes, statement.where);
+    add_line_record(statement, static_cast<uint32_t>(entry.bytes.size()));
   }
   listing_.push_back(std::move(entry));
+}
+
+// The bytes a statement emitted, joined to the record before when they
+// follow it from the same line (the lines of one macro call).
+void Assembler::add_line_record(const Statement& statement, uint32_t length) {
+  if (length == 0 || statement.where.line < 1) return;
+  if (!line_records_.empty()) {
+    object::LineRecord& last = line_records_.back();
+    if (last.section == statement.placed_in && last.file == statement.where.file &&
+        last.line == statement.where.line && last.offset + last.length == statement.address) {
+      last.length += length;
+      return;
+    }
+  }
+  line_records_.push_back(
+      {statement.placed_in, statement.address, length, statement.where.file, statement.where.line});
 }
 
 void Assembler::emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row,
@@ -643,6 +661,8 @@ void Assembler::build_object(const Pass& pass) {
   object_.data = images_[1].finish(SectionKind::Data, size_of(SectionKind::Data), diagnostics_);
   build_symbols();
   object_.relocations = relocations_;
+  object_.files = source_.files;
+  object_.lines = line_records_;
 }
 
 // Every name this file defines or imports; local labels stay out.

@@ -120,6 +120,7 @@ class Assembler {
   bool relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,
                       Field& field);
   void add_relocation(Statement& statement, uint32_t offset, const Field& field);
+  void add_line_record(const Statement& statement, uint32_t length);
   void report(Statement& statement, const std::string& message);
 
   // The object.
@@ -134,6 +135,7 @@ class Assembler {
   std::map<std::string, std::vector<std::string>> local_definitions_;  // N$ -> its keys
   std::array<SectionImage, 2> images_;
   std::vector<object::Relocation> relocations_;
+  std::vector<object::LineRecord> line_records_;  // which line emitted which bytes
   std::vector<ListingEntry> listing_;
   object::ObjectFile object_;
 };

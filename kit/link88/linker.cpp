@@ -365,6 +365,92 @@ std::optional<AbsoluteImage> Linker::link() {
   return build_image();
 }
 
+// ------------------------------------------------------------ debug file
+
+object::DebugInfo Linker::debug_info() const {
+  object::DebugInfo info;
+  for (const Placed& placed : placed_) add_debug_lines(placed, info);
+  std::stable_sort(
+      info.lines.begin(), info.lines.end(),
+      [](const object::DebugLine& a, const object::DebugLine& b) { return a.address < b.address; });
+  add_debug_symbols(info);
+  add_debug_routines(info);
+  return info;
+}
+
+// The files its code's line records name join one table, by name; the
+// records move to the code's address.
+void Linker::add_debug_lines(const Placed& placed, object::DebugInfo& info) const {
+  std::vector<int> file_index(placed.object.files.size(), -1);
+  for (const object::LineRecord& record : placed.object.lines) {
+    if (record.section != SectionKind::Code) continue;
+    int& index = file_index[static_cast<size_t>(record.file)];
+    if (index < 0) {
+      const std::string& name = placed.object.files[static_cast<size_t>(record.file)];
+      auto found = std::find(info.files.begin(), info.files.end(), name);
+      index = static_cast<int>(found - info.files.begin());
+      if (found == info.files.end()) info.files.push_back(name);
+    }
+    info.lines.push_back({placed.code_base + record.offset, record.length, index, record.line});
+  }
+}
+
+// A placed symbol reaches to the next higher address of a symbol in its
+// area, or to the area's end.
+void Linker::add_debug_symbols(object::DebugInfo& info) const {
+  struct Bound {
+    uint32_t address;
+    uint32_t end;
+  };
+  std::vector<Bound> bounds;
+  for (const Placed& placed : placed_) {
+    for (const Symbol& symbol : placed.object.symbols) {
+      if (symbol.place != SymbolPlace::Code && symbol.place != SymbolPlace::Data) continue;
+      const bool code = symbol.place == SymbolPlace::Code;
+      const uint32_t base = code ? placed.code_base : placed.data_base;
+      bounds.push_back(
+          {base + symbol.value, base + (code ? placed.object.code.size : placed.object.data.size)});
+    }
+  }
+  std::sort(bounds.begin(), bounds.end(),
+            [](const Bound& a, const Bound& b) { return a.address < b.address; });
+  const auto size_at = [&](uint32_t address, uint32_t end) {
+    auto next = std::upper_bound(bounds.begin(), bounds.end(), address,
+                                 [](uint32_t value, const Bound& bound) { return value < bound.address; });
+    const uint32_t stop = next != bounds.end() && next->address < end ? next->address : end;
+    return stop - address;
+  };
+  for (const Placed& placed : placed_) {
+    for (const Symbol& symbol : placed.object.symbols) {
+      if (symbol.place == SymbolPlace::Undefined) continue;
+      object::DebugSymbol entry{symbol.name, symbol.place,  symbol_address(placed, symbol.name).value_or(0),
+                                0,           symbol.global, placed.name};
+      if (symbol.place != SymbolPlace::Absolute) {
+        const bool code = symbol.place == SymbolPlace::Code;
+        const uint32_t base = code ? placed.code_base : placed.data_base;
+        entry.size =
+            size_at(entry.address, base + (code ? placed.object.code.size : placed.object.data.size));
+      }
+      info.symbols.push_back(std::move(entry));
+    }
+  }
+}
+
+// The members pulled from libraries: the run-time routines.
+void Linker::add_debug_routines(object::DebugInfo& info) const {
+  for (const Placed& placed : placed_) {
+    if (placed.object.member_name.empty() || placed.object.code.size == 0) continue;
+    std::string name = placed.object.member_name;
+    for (const Symbol& symbol : placed.object.symbols) {
+      if (symbol.global && symbol.place == SymbolPlace::Code) {
+        name = symbol.name;
+        break;
+      }
+    }
+    info.routines.push_back({name, placed.code_base, placed.object.code.size, placed.name});
+  }
+}
+
 void Linker::error(const std::string& message) { errors_.push_back("link88: " + message); }
 
 void Linker::error_at(const Placed& placed, int line, const std::string& message) {

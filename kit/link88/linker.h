@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/object/absolute_file.h"
+#include "kit/object/debug_file.h"
 #include "kit/object/object_file.h"
 
 namespace kit::link88 {
@@ -29,6 +30,10 @@ class Linker {
   // Pulls the library members that resolve undefined symbols, resolves the
   // relocations and checks the placement; nullopt after any error.
   std::optional<object::AbsoluteImage> link();
+
+  // After a successful link: the line records at their addresses, the
+  // symbols with their sizes and the library members' code ranges.
+  object::DebugInfo debug_info() const;
 
   // "file(line): message" or "link88: message" lines, in the order found.
   const std::vector<std::string>& errors() const { return errors_; }
@@ -88,6 +93,9 @@ class Linker {
   void check_banks(const std::vector<object::PlacedArea>& areas);
 
   object::AbsoluteImage build_image() const;
+  void add_debug_lines(const Placed& placed, object::DebugInfo& info) const;
+  void add_debug_symbols(object::DebugInfo& info) const;
+  void add_debug_routines(object::DebugInfo& info) const;
 
   void error(const std::string& message);
   void error_at(const Placed& placed, int line, const std::string& message);

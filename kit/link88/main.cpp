@@ -65,7 +65,12 @@ std::string output_name(const std::vector<kit::link88::Command>& commands) {
 
 // Reads the inputs and links them; nullopt after the diagnostics of a
 // failure.
-std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_text, std::string& output) {
+struct Linked {
+  kit::object::AbsoluteImage image;
+  kit::object::DebugInfo debug;
+};
+
+std::optional<Linked> link_image(const std::string& command_text, std::string& output) {
   std::vector<kit::link88::CommandError> command_errors;
   std::vector<kit::link88::Command> commands = kit::link88::parse_commands(command_text, command_errors);
   output = output_name(commands);
@@ -89,7 +94,8 @@ std::optional<kit::object::AbsoluteImage> link_image(const std::string& command_
   if (!any_input || !inputs_ok) return std::nullopt;
   std::optional<kit::object::AbsoluteImage> image = linker.link();
   for (const std::string& line : linker.errors()) kit::base::report_line(line);
-  return image;
+  if (!image) return std::nullopt;
+  return Linked{std::move(*image), linker.debug_info()};
 }
 
 // The command file on standard input; nullopt after the message.
@@ -106,12 +112,26 @@ std::optional<std::string> read_command_file() {
   return text;
 }
 
+// The debug file goes beside the absolute file (name.dbg); a failed link
+// leaves neither, so no stale debug file describes another image.
 int run(std::string& output) {
   std::optional<std::string> command_text = read_command_file();
   if (!command_text) return 1;
-  std::optional<kit::object::AbsoluteImage> image = link_image(*command_text, output);
-  if (!image) return kit::base::fail_removing(output);
-  return kit::base::write_output(kTool, output, kit::object::write_absolute(*image));
+  std::optional<Linked> linked = link_image(*command_text, output);
+  const std::string debug_name = kit::object::debug_file_name(output);
+  if (!linked) {
+    kit::base::fail_removing(debug_name);
+    return kit::base::fail_removing(output);
+  }
+  if (debug_name != output) {
+    if (const int status =
+            kit::base::write_output(kTool, debug_name, kit::object::write_debug(linked->debug))) {
+      return status;
+    }
+  }
+  const int status = kit::base::write_output(kTool, output, kit::object::write_absolute(linked->image));
+  if (status != 0) kit::base::fail_removing(debug_name);
+  return status;
 }
 
 }  // namespace

@@ -92,6 +92,13 @@ void write_object_body(std::string& out, const ObjectFile& object) {
            std::to_string(reloc.addend) + " " + hex(reloc.pc_base) + " " + std::to_string(reloc.source_line) +
            "\n";
   }
+  for (size_t i = 0; i < object.files.size(); ++i) {
+    out += "file " + std::to_string(i) + " " + quoted(object.files[i]) + "\n";
+  }
+  for (const LineRecord& line : object.lines) {
+    out += "line " + std::string(section_name(line.section)) + " " + hex(line.offset) + " " +
+           hex(line.length) + " " + std::to_string(line.file) + " " + std::to_string(line.line) + "\n";
+  }
   out += "end\n";
 }
 
@@ -142,6 +149,8 @@ class ObjectParser {
     if (keyword == "chunk") return chunk(words);
     if (keyword == "symbol") return symbol(words);
     if (keyword == "reloc") return reloc(words);
+    if (keyword == "file") return file(words);
+    if (keyword == "line") return line(words);
     throw ParseError{"unknown record '" + keyword + "'"};
   }
 
@@ -229,9 +238,40 @@ class ObjectParser {
     object_.relocations.push_back(std::move(reloc));
   }
 
+  // Files come numbered from 0 in order, so an index is a position.
+  void file(const Words& words) {
+    expect_count(words, 3);
+    const int32_t index = decimal_word(words, 1, "file index");
+    if (index != static_cast<int32_t>(object_.files.size())) throw ParseError{"file records out of order"};
+    object_.files.push_back(string_word(words, 2, "file name"));
+  }
+
+  void line(const Words& words) {
+    expect_count(words, 6);
+    LineRecord record;
+    record.section = section_word(words, 1);
+    record.offset = hex_word(words, 2, "line offset");
+    record.length = hex_word(words, 3, "line length");
+    record.file = decimal_word(words, 4, "file index");
+    record.line = decimal_word(words, 5, "line number");
+    if (record.line < 1) throw ParseError{"a line number below 1"};
+    line_record_lines_.push_back(lines_.line());
+    object_.lines.push_back(record);
+  }
+
   // Checks that need every record: symbols against section sizes, fields
-  // against the bytes present.
+  // against the bytes present, line records against the sections and files.
   void check_relocations() {
+    for (size_t i = 0; i < object_.lines.size(); ++i) {
+      const LineRecord& record = object_.lines[i];
+      const Section& section = section_of(record.section);
+      if (record.offset > section.size || record.length > section.size - record.offset) {
+        fail_at(line_record_lines_[i], "line record outside its section");
+      }
+      if (record.file < 0 || static_cast<size_t>(record.file) >= object_.files.size()) {
+        fail_at(line_record_lines_[i], "line record names an unknown file");
+      }
+    }
     for (auto [index, line] : placed_symbols_) {
       const Symbol& symbol = object_.symbols[index];
       const Section& section =
@@ -272,6 +312,7 @@ class ObjectParser {
   std::set<std::string> symbol_names_;
   std::vector<std::pair<size_t, int>> placed_symbols_;
   std::vector<int> relocation_lines_;
+  std::vector<int> line_record_lines_;
   Section* current_ = nullptr;
   ByteRun run_;
 };

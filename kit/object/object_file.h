@@ -13,7 +13,13 @@
 //         KIND: low8 low16 page8 bank8 logical16 rel8 rel16
 //         TARGET: symbol "name" | base code | base data | absolute
 //         ADDEND and LINE in signed decimal
+//   file INDEX "name"            (a source the line records name; INDEX decimal)
+//   line code|data OFFSET LENGTH FILE LINE
+//         the bytes OFFSET.. of LENGTH came from line LINE of file FILE
+//         (FILE and LINE decimal)
 //   end
+// The file and line records are optional: objects without them load as
+// objects without line information.
 // A library is `ZEMLIB 1`, then per member `member "name"` and the member's
 // object text.
 #pragma once
@@ -79,13 +85,24 @@ struct Relocation {
   int source_line = 0;   // for diagnostics: the assembler line of the field
 };
 
+// The source line that produced a run of a section's bytes.
+struct LineRecord {
+  SectionKind section = SectionKind::Code;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  int file = 0;  // index into ObjectFile::files
+  int line = 0;  // 1-based
+};
+
 struct ObjectFile {
   std::string source_name;  // the assembler source it came from
   Section code{SectionKind::Code, 0, {}};
   Section data{SectionKind::Data, 0, {}};
   std::vector<Symbol> symbols;
   std::vector<Relocation> relocations;
-  std::string member_name;  // the object's file name when kept in a library
+  std::vector<std::string> files;  // the sources the line records name
+  std::vector<LineRecord> lines;   // in the order emitted
+  std::string member_name;         // the object's file name when kept in a library
 };
 
 // A library: objects kept whole, searched member by member by the linker.

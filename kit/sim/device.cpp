@@ -107,6 +107,11 @@ void Device::start_at(uint32_t physical) {
 }
 
 RunResult Device::run() {
+  begin_run();
+  return outcome_of(run_cpu());
+}
+
+void Device::begin_run() {
   cpu_.set_stop_address(0, system_area::kSystemReturn);
   if (cycle_limit_ > 0) {
     cpu_.set_cycle_limit(cycle_limit_);
@@ -114,7 +119,15 @@ RunResult Device::run() {
     cpu_.clear_cycle_limit();
   }
   fault_.reset();
-  return outcome_of(run_cpu());
+}
+
+Stop Device::step_instruction() {
+  cpu_.clear_stop();
+  if (trace_ && cpu_.regs().pc != system_area::kSystemReturn && cpu_.cycles() < cpu_.cycle_limit()) {
+    *trace_ << cpu_.trace_line() << '\n';
+  }
+  cpu_.step();
+  return cpu_.stop();
 }
 
 // With a trace, one instruction at a time, each line written before it runs.
@@ -132,15 +145,17 @@ Stop Device::run_cpu() {
 
 RunResult Device::outcome_of(Stop stop) {
   switch (stop) {
-    case Stop::StopAddress: return {Outcome::Returned, ""};
+    case Stop::StopAddress: return {Outcome::Returned, "", std::nullopt};
     case Stop::CycleLimit:
       return {Outcome::CycleLimit,
-              "the cycle limit of " + std::to_string(cpu_.cycle_limit()) + " bus cycles was reached"};
+              "the cycle limit of " + std::to_string(cpu_.cycle_limit()) + " bus cycles was reached",
+              cpu_.code_address(cpu_.regs().pc)};
     case Stop::Undocumented: {
       const UndocumentedOpcode& u = cpu_.undocumented();
       std::string bytes = hex(u.bytes[0], 2);
       if (u.length > 1) bytes += " " + hex(u.bytes[1], 2);
-      return {Outcome::Undocumented, "undocumented opcode " + bytes + " at " + hex(u.physical, 6)};
+      return {Outcome::Undocumented, "undocumented opcode " + bytes + " at " + hex(u.physical, 6),
+              u.physical};
     }
     case Stop::ZeroDivision: {
       // The exception pushed the address after the DIV (2 bytes) and CB.
@@ -149,22 +164,26 @@ RunResult Device::outcome_of(Stop stop) {
       const uint8_t bank = memory_.peek(static_cast<uint16_t>(sp + 3));
       const uint16_t at = static_cast<uint16_t>(after - 2);
       const uint32_t physical = at & 0x8000 ? uint32_t{bank} << 15 | (at & 0x7FFF) : at;
-      return {Outcome::ZeroDivision, "division by zero: DIV with A = 0 at " + hex(physical, 6)};
+      return {Outcome::ZeroDivision, "division by zero: DIV with A = 0 at " + hex(physical, 6), physical};
     }
     case Stop::Halt:
     case Stop::Sleep:
-      return {Outcome::Halted, std::string(stop == Stop::Halt ? "HALT" : "SLP") +
-                                   " executed: the device has no interrupt that would wake the processor"};
+      return {Outcome::Halted,
+              std::string(stop == Stop::Halt ? "HALT" : "SLP") +
+                  " executed: the device has no interrupt that would wake the processor",
+              std::nullopt};
     case Stop::Requested:
       if (fault_) return *fault_;
-      return {Outcome::SystemFault, "the run was stopped"};
+      return {Outcome::SystemFault, "the run was stopped", std::nullopt};
     case Stop::None: break;
   }
-  return {Outcome::SystemFault, std::string("the processor stopped: ") + stop_name(stop)};
+  return {Outcome::SystemFault, std::string("the processor stopped: ") + stop_name(stop), std::nullopt};
 }
 
+// A service's fault: the INT [kk] that called it is the 2 bytes before PC.
 void Device::fault(Outcome outcome, std::string message) {
-  fault_ = RunResult{outcome, std::move(message)};
+  fault_ =
+      RunResult{outcome, std::move(message), cpu_.code_address(static_cast<uint16_t>(cpu_.regs().pc - 2))};
   cpu_.request_stop();
 }
 
@@ -206,8 +225,20 @@ uint8_t Device::timer_value() const {
   return ticks >= timer_start_value_ ? 0 : static_cast<uint8_t>(timer_start_value_ - ticks);
 }
 
+uint8_t Device::poll_key(bool take) {
+  if (key_source_ && keys_.empty()) return key_source_->poll(take);
+  return keys_.poll(take);
+}
+
 std::optional<uint8_t> Device::wait_key(const char* service) {
   std::optional<uint8_t> code = keys_.wait_key();
+  if (!code && key_source_) {
+    code = key_source_->wait_key();
+    if (!code) {
+      fault(Outcome::KeysExhausted, std::string(service) + " waits for a key, but the keyboard was closed");
+      return std::nullopt;
+    }
+  }
   if (!code) {
     fault(Outcome::KeysExhausted, std::string(service) + " waits for a key, but the key script is used up");
     return std::nullopt;
@@ -275,8 +306,15 @@ void Device::cursor_off() {
 
 void Device::power_save_unlock() { event("power save unlocked (the device may switch itself off)"); }
 void Device::power_save_lock() { event("power save locked (the device stays on)"); }
-void Device::beep() { event("beep"); }
-void Device::click() { event("click"); }
+void Device::beep() {
+  ++beeps_;
+  event("beep");
+}
+
+void Device::click() {
+  ++clicks_;
+  event("click");
+}
 
 void Device::set_key_mode() {
   key_mode_ = cpu_.regs().a;
@@ -341,10 +379,10 @@ void Device::in_key_wait() {
   if (auto code = wait_key("InKeyS")) cpu_.regs().a = *code;
 }
 
-void Device::sense_key() { cpu_.regs().a = keys_.poll(false); }
+void Device::sense_key() { cpu_.regs().a = poll_key(false); }
 
 void Device::in_key() {
-  const uint8_t code = keys_.poll(true);
+  const uint8_t code = poll_key(true);
   if (code != 0) event("InKey: key " + key_text(code));
   cpu_.regs().a = code;
 }

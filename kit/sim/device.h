@@ -62,7 +62,19 @@ enum class Outcome : int {
 
 struct RunResult {
   Outcome outcome = Outcome::Returned;
-  std::string message;  // empty for Returned
+  std::string message;         // empty for Returned
+  std::optional<uint32_t> at;  // the physical address of the instruction at fault, where known
+};
+
+// Keys from somewhere else than the script (a keyboard), asked for once the
+// script is used up.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // For the services that wait: the next key; nothing ends the run.
+  virtual std::optional<uint8_t> wait_key() = 0;
+  // For the services that poll: a key or 0, taken when `take`.
+  virtual uint8_t poll(bool take) = 0;
 };
 
 class Device : private InterruptHook, private IoPort {
@@ -82,6 +94,8 @@ class Device : private InterruptHook, private IoPort {
   const TextScreen& text_screen() const { return text_; }
 
   void set_keys(const std::vector<KeyStroke>& strokes) { keys_ = KeyQueue(strokes); }
+  // nullptr: the script alone.  The source must outlive its use.
+  void set_key_source(KeySource* source) { key_source_ = source; }
   void set_seed(uint32_t seed);
   void set_event_log(std::ostream* log) { events_ = log; }
   void set_trace(std::ostream* trace) { trace_ = trace; }
@@ -103,12 +117,23 @@ class Device : private InterruptHook, private IoPort {
   // Starts at a physical address directly (tests, or a slot-less image).
   void start_at(uint32_t physical);
   RunResult run();
+  // The same run in pieces, for a debugger: begin_run() once, then
+  // resume() (up to the next stop) or step_instruction() (one instruction),
+  // each returning the processor's stop; Stop::None means it can go on,
+  // anything else means what outcome() makes of it (a debugger's own
+  // breakpoint opcode shows as Stop::Undocumented first).
+  void begin_run();
+  Stop resume() { return run_cpu(); }
+  Stop step_instruction();
+  RunResult outcome(Stop stop) { return outcome_of(stop); }
 
   bool graphics_shown() const {
     return (memory_.peek(system_area::kGraphPort) & system_area::kGraphBit) != 0;
   }
   uint8_t key_mode() const { return key_mode_; }
   bool cursor_shown() const { return cursor_shown_; }
+  uint64_t beeps() const { return beeps_; }
+  uint64_t clicks() const { return clicks_; }
   // The value the wait timer shows now.
   uint8_t timer_value() const;
 
@@ -123,6 +148,7 @@ class Device : private InterruptHook, private IoPort {
   void fault(Outcome outcome, std::string message);
   void event(const std::string& text);
   std::optional<uint8_t> wait_key(const char* service);
+  uint8_t poll_key(bool take);
   uint32_t xp_address(uint16_t offset) const { return uint32_t{cpu_.regs().xp} << 16 | offset; }
 
   // The services: serve() calls the one of the data file's row, and each
@@ -163,6 +189,9 @@ class Device : private InterruptHook, private IoPort {
   Lcd lcd_;
   TextScreen text_;
   KeyQueue keys_;
+  KeySource* key_source_ = nullptr;
+  uint64_t beeps_ = 0;
+  uint64_t clicks_ = 0;
   uint32_t random_state_ = 1;
   uint8_t key_mode_ = 0;
   bool cursor_shown_ = false;

@@ -1,6 +1,7 @@
 #include "kit/sim/screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "kit/sim/screen_font.h"
@@ -162,6 +163,38 @@ void TextScreen::scroll_right() {
     row.front() = ' ';
   }
   lcd_->shift_band(0, kTextBandHeight, kFontCellWidth, 0);
+}
+
+bool TextScreen::shows_glyph(int row, int column, uint8_t code) const {
+  for (int x = 0; x < kFontCellWidth; ++x) {
+    for (int y = 0; y < kFontCellHeight; ++y) {
+      const bool glyph_dot = ((kFontGlyphs[code][x] >> y) & 1) != 0;
+      if (lcd_->dot(column * kFontCellWidth + x, row * kFontCellHeight + y) != glyph_dot) return false;
+    }
+  }
+  return true;
+}
+
+std::string TextScreen::shown_text() const {
+  std::string out;
+  for (int r = 0; r < kRows; ++r) {
+    std::string row;
+    size_t kept = 0;  // the length up to the last cell that is no blank
+    for (int c = 0; c < kColumns; ++c) {
+      const uint8_t code = cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      std::optional<uint8_t> shown;
+      if (shows_glyph(r, c, code)) shown = code;
+      for (int other = 0x20; !shown && other <= 0xDF; ++other) {
+        if ((other <= 0x7E || other >= 0xA1) && shows_glyph(r, c, static_cast<uint8_t>(other))) {
+          shown = static_cast<uint8_t>(other);
+        }
+      }
+      row += shown ? display_text(*shown) : "\u2592";
+      if (!shown || *shown != ' ') kept = row.size();
+    }
+    out += row.substr(0, kept) + '\n';
+  }
+  return out;
 }
 
 std::string TextScreen::text() const {

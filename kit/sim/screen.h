@@ -80,8 +80,15 @@ class TextScreen {
   // Codes 20h-7Eh are themselves, A1h-DFh the half-width katakana in UTF-8,
   // other codes a white square (the box the LCD shows).
   std::string text() const;
+  // The rows as the LCD shows them, in the same form: a cell whose dots
+  // are its character's glyph is that character; dots that are another
+  // character's glyph (a clear cell: a blank) are that one, so text that
+  // graphics or a REFRESH wiped is gone; dots that are no glyph read as
+  // U+2592 (a shaded block).
+  std::string shown_text() const;
 
  private:
+  bool shows_glyph(int row, int column, uint8_t code) const;
   void draw_cell(int row, int column);
   void next_line();
 

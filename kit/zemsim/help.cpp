@@ -9,13 +9,17 @@ const std::string_view kHelp =
     "  --keys-file FILE     the key script from a file\n"
     "  --max-cycles N       stop after N bus cycles (default 1000000000; 0: no limit)\n"
     "  --seed N             seed of the random generator (default 1)\n"
-    "  --screen             print the text screen at the end\n"
+    "  --screen             print the text screen at the end, as the LCD shows it\n"
     "  --dots               print the LCD's dots at the end\n"
     "  --png FILE           write the LCD at the end as a PNG picture\n"
     "  --png-scale N        screen pixels per dot in the PNG (1-16; default 4)\n"
     "  --trace              print every instruction before it runs\n"
     "  --events             print beeps, waits, key modes, cursor and power save changes\n"
     "  --stats              print cycles, instructions and speed at the end\n"
+    "  --debug              debug with commands from standard input (needs name.dbg)\n"
+    "  --debug-script FILE  debug with the commands of FILE\n"
+    "  --live               play it in the terminal (keys: see docs/kit.md)\n"
+    "  --speed N|max        --live: N times the device's speed (default 1), or max\n"
     "  -h, --help           this text\n";
 
 }  // namespace kit::zemsim

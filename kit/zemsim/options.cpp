@@ -43,6 +43,12 @@ class Parser {
       failure("no image given");
       return std::nullopt;
     }
+    // The terminal belongs to the picture while it plays.
+    if (options_.live &&
+        (options_.debug || !options_.debug_script.empty() || options_.trace || options_.events)) {
+      failure("--live goes with none of --debug, --debug-script, --trace and --events");
+      return std::nullopt;
+    }
     return options_;
   }
 
@@ -62,8 +68,21 @@ class Parser {
     if (argument == "--trace") return flag(options_.trace);
     if (argument == "--events") return flag(options_.events);
     if (argument == "--stats") return flag(options_.stats);
+    if (argument == "--debug") return flag(options_.debug);
+    if (argument == "--debug-script") {
+      if (!value(argument, options_.debug_script)) return false;
+      if (!base::read_file(options_.debug_script)) {
+        return failure("cannot read the debug script " + options_.debug_script);
+      }
+      return true;
+    }
     if (argument == "-u" || argument == "--user") return number(argument, options_.user, 1, 4);
-    if (argument == "--max-cycles") return number(argument, options_.max_cycles, uint64_t{0}, UINT64_MAX);
+    if (argument == "--max-cycles") {
+      options_.max_cycles_given = true;
+      return number(argument, options_.max_cycles, uint64_t{0}, UINT64_MAX);
+    }
+    if (argument == "--live") return flag(options_.live);
+    if (argument == "--speed") return speed(argument);
     if (argument == "--seed") return number(argument, options_.seed, uint32_t{0}, UINT32_MAX);
     if (argument == "--png-scale") return number(argument, options_.png_scale, 1, 16);
     if (argument == "--png") return value(argument, options_.png);
@@ -86,6 +105,23 @@ class Parser {
       return failure("more than one image given: " + options_.image + ", " + argument);
     }
     options_.image = argument;
+    return true;
+  }
+
+  // A positive factor (1, 2, 0.5), or max.
+  bool speed(const std::string& name) {
+    std::string text;
+    if (!value(name, text)) return false;
+    if (text == "max") {
+      options_.speed = 0;
+      return true;
+    }
+    double parsed = 0;
+    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (status != std::errc() || end != text.data() + text.size() || !(parsed > 0) || parsed > 1e6) {
+      return failure(name + " needs a factor above 0 (1 is the device's speed) or max, not '" + text + "'");
+    }
+    options_.speed = parsed;
     return true;
   }
 

@@ -20,6 +20,7 @@ struct Options {
   int user = 1;
   std::vector<sim::KeyStroke> keys;
   uint64_t max_cycles = 1'000'000'000;  // 500 s of the device; 0: no limit
+  bool max_cycles_given = false;        // --live has no limit unless one is given
   uint32_t seed = 1;
   bool screen = false;
   bool dots = false;
@@ -28,6 +29,10 @@ struct Options {
   bool trace = false;
   bool events = false;
   bool stats = false;
+  bool debug = false;        // debugger commands from standard input
+  std::string debug_script;  // debugger commands from this file
+  bool live = false;         // play it in the terminal
+  double speed = 1.0;        // --live: times the device's speed; 0 for --speed max
   bool help = false;
 };
 

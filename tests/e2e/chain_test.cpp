@@ -203,7 +203,7 @@ TEST(ChainZem, BuildsTheImageAndReportsTheTrueCodeSize) {
   EXPECT_NE(run.error.find("  No fatal error(s)\n"), std::string::npos) << run.error;
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(folder_entries(folders.program),
-            (std::vector<std::string>{"api.inc", "pccard.mac", "prog.psa", "prog.zem"}));
+            (std::vector<std::string>{"api.inc", "pccard.mac", "prog.dbg", "prog.psa", "prog.zem"}));
 
   const Image image = read_image(folders.program / "prog.psa");
   EXPECT_EQ(image.faults, std::vector<std::string>{});
