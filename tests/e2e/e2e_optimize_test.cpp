@@ -184,7 +184,13 @@ class ProgramGenerator {
         out_ << "IF " << byte_operand() << " " << relation() << " " << any_operand() << " GOSUB SUB\n";
         break;
       case 14: out_ << pick({"PSET ", "PRESET "}) << number(96) << ", " << number(32) << "\n"; break;
-      case 15: out_ << "ASM\n\tld\ta,[_B]\n\tinc\ta\n\tld\t[_B],a\nENDASM\n"; break;
+      case 15:
+        // ASM sees the registers the compiled code before it left.
+        out_ << "ASM\n"
+             << pick({"\tld\ta,[_B]\n\tinc\ta\n\tld\t[_B],a\n", "\tld\t[_A],b\n", "\tld\t[_B],a\n",
+                      "\tld\t[_W],hl\n"})
+             << "ENDASM\n";
+        break;
       case 16: {
         out_ << "IF " << any_operand() << " " << relation() << " " << any_operand() << " THEN\n";
         block(depth);
