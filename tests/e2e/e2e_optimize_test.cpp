@@ -5,6 +5,7 @@
 // (ZEM_OPTIMIZE_PROGRAMS sets how many; the normal run makes 300).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -245,8 +246,10 @@ TEST(OptimizeSameMeaning, GeneratedPrograms) {
     if (!same_both_ways("seed " + std::to_string(seed), source, {}, kKeys)) break;
     const Outcome check = build_and_run(source, {"-s"}, "");
     compiled += check.compile_status == 0 ? 1 : 0;
-    if (getenv("ZEM_SHOW"))
-      printf("%s\n%d %s\n", source.c_str(), check.compile_status, check.compile_messages.c_str());
+    // ZEM_SHOW prints each program and whether it compiled, to tune the generator.
+    if (std::getenv("ZEM_SHOW")) {
+      std::printf("%s\n%d %s\n", source.c_str(), check.compile_status, check.compile_messages.c_str());
+    }
   }
   // Most generated programs must compile, or the comparison says little.
   EXPECT_GE(compiled, count * 9 / 10);
