@@ -23,7 +23,6 @@ constexpr size_t kWindow = 48;
 struct Held {
   AsmLine line;
   bool starts_statement = false;  // the first line its source line wrote
-  bool kept_inline = false;       // a once-inline rule's first match starts here
 };
 
 enum class Liveness { Dead, Live, Unknown };
@@ -184,14 +183,6 @@ class Optimizer : public LineFilter {
         liveness(at + rule.pattern.size(), rule.dead_after, closing) != Liveness::Dead) {
       return false;
     }
-    if (rule.once_inline) {
-      if (window_[at].kept_inline) return false;
-      if (!inline_kept_[rule.name]) {
-        inline_kept_[rule.name] = true;
-        window_[at].kept_inline = true;
-        return false;
-      }
-    }
     replace(rule, at, bindings);
     return true;
   }
@@ -265,7 +256,6 @@ class Optimizer : public LineFilter {
 
   std::deque<Held> window_;
   long last_source_line_ = -1;
-  std::map<std::string_view, bool> inline_kept_;
   std::map<std::string_view, bool> declared_;
 };
 

@@ -107,7 +107,7 @@ constexpr std::array kRules = {
     Rule{"UnreachableAfterReturn", kAfterReturn, kAfterReturnOut, 0,
          "no label stands between: nothing can reach the line after a return"},
     Rule{"NewlineRoutine", kNewline, kNewlineOut, 0,
-         "__newline runs the same lines and returns; its label is the compiler's own, used only here", true,
+         "__newline runs the same lines and returns; its label is the compiler's own, used only here",
          "__newline"},
 };
 

@@ -24,7 +24,6 @@ struct Rule {
   std::span<const std::string_view> replacement;
   RegisterSet dead_after;  // registers and flags that no later line may read before writing
   std::string_view reason;
-  bool once_inline = false;       // the first match stays as written (a routine pays from the second use)
   std::string_view routine = {};  // the run-time routine the replacement calls, declared once
 };
 
