@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "frontend/names.h"
 #include "frontend/scanner.h"
+#include "optimize/optimizer.h"
 
 namespace zem {
 
@@ -108,9 +109,9 @@ bool ends_with_newline(const std::string& piece) { return !piece.empty() && piec
 
 // The listing comment of one read, before any preparation.
 void write_listing(Output& out, long line_number, const std::string& piece) {
-  out.write(strf(";\t\t\t\t\t%8ld:", line_number));
-  out.write(piece);
-  if (!ends_with_newline(piece)) out.write("\n");
+  std::string listing = strf(";\t\t\t\t\t%8ld:", line_number) + piece;
+  if (!ends_with_newline(piece)) listing += "\n";
+  out.write_verbatim(listing);
 }
 
 // A label an ASM line defines ("NAME:" first), which jumps may name.
@@ -131,7 +132,7 @@ void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
     ctx.inline_asm = false;
   } else {
     note_assembler_label(ctx, piece);
-    ctx.out.write(piece);
+    ctx.out.write_verbatim(piece);
   }
 }
 
@@ -178,7 +179,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
     if (!ctx.warnings.empty()) report_warnings(ctx, source_name, diagnostics);
   }
   // The closing jump must not continue a copied last line.
-  if (copied_line_open) ctx.out.write("\n");
+  if (copied_line_open) ctx.out.write_verbatim("\n");
   ctx.out.begin_source_line(0);
   enter_read_targets(ctx);
   check_names(ctx);
@@ -210,6 +211,7 @@ CompileReport compile_file(const std::string& source_name, const BuildOptions& o
     Output out(output);
     // Only the tools' messages need the map, so -s keeps none.
     if (options.run_tools) out.keep_line_map();
+    if (options.optimize) out.install_filter(make_optimizer());
     CompileContext ctx(out, options);
     LineReader reader(source);
     report.result = compile_unit(ctx, reader, source_name, diagnostics);

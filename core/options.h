@@ -28,6 +28,7 @@ struct BuildOptions {
   bool delete_files = true;               // cleared by -n
   bool auto_refresh = false;              // -r
   bool warnings = true;                   // cleared by -w
+  bool optimize = false;                  // -O: the optimizer rewrites the code
   std::vector<std::string> library_dirs;  // -l, in the order given
   InputKind input_kind = InputKind::SourceFile;
 };

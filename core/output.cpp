@@ -23,7 +23,61 @@ long count_line_ends(std::string_view text) {
   return count;
 }
 
+void Output::write_verbatim(std::string_view bytes) {
+  if (!filter_) {
+    write(bytes);
+    return;
+  }
+  filter_->drain(*this);
+  put(bytes, source_line_);
+}
+
+void Output::release(std::string_view line, long source_line) {
+  put(line, source_line);
+  put("\n", source_line);
+}
+
+// Under a filter the map follows the lines as they are released, not as
+// the compiler writes them.
+void Output::put(std::string_view bytes, long source_line) {
+  if (mapping_ && source_line != mapped_source_line_) {
+    count_lines();
+    line_map_.begin(lines_ + 1, source_line);
+    mapped_source_line_ = source_line;
+  }
+  buffer_.append(bytes);
+  if (file_ && buffer_.size() >= kFlushSize) flush_file();
+}
+
+void Output::filter_lines(std::string_view bytes) {
+  while (!bytes.empty()) {
+    size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) {
+      open_line_.append(bytes);
+      return;
+    }
+    open_line_.append(bytes.substr(0, end));
+    bytes.remove_prefix(end + 1);
+    std::string line = std::move(open_line_);
+    open_line_.clear();
+    filter_->take(*this, line, source_line_);
+  }
+}
+
 void Output::flush() {
+  if (filter_) {
+    // A last line without its end goes to the file as it is.
+    if (!open_line_.empty()) {
+      filter_->drain(*this);
+      put(open_line_, source_line_);
+      open_line_.clear();
+    }
+    filter_->drain(*this);
+  }
+  flush_file();
+}
+
+void Output::flush_file() {
   if (!file_ || buffer_.empty()) return;
   if (mapping_) count_lines();
   if (fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,10 +12,26 @@
 
 namespace zem {
 
-// The assembler output: buffered writes to a file, or kept in memory when
-// no file is given.  A failed write is remembered, never ignored.
+class Output;
+
+// Sits between the compiler and the file (the optimizer): it is handed each
+// complete line the compiler writes, may hold a few, and hands lines back to
+// the file through Output::release, each with the source line it is counted
+// to.
+class LineFilter {
+ public:
+  virtual ~LineFilter() = default;
+  // One complete line, without its end, written by that source line (0: none).
+  virtual void take(Output& out, std::string_view line, long source_line) = 0;
+  // Hands back everything held: what follows must not be rewritten with it.
+  virtual void drain(Output& out) = 0;
+};
+
 // The line ends in the text, eight bytes at a time.
 long count_line_ends(std::string_view text);
+
+// The assembler output: buffered writes to a file, or kept in memory when
+// no file is given.  A failed write is remembered, never ignored.
 
 class Output {
  public:
@@ -24,19 +41,32 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   void write(std::string_view bytes) {
+    if (filter_) {
+      filter_lines(bytes);
+      return;
+    }
     buffer_.append(bytes);
-    if (file_ && buffer_.size() >= kFlushSize) flush();
+    if (file_ && buffer_.size() >= kFlushSize) flush_file();
   }
+  // Bytes that must reach the file as written (inline assembler, listing
+  // comments): a filter first hands back what it holds.
+  void write_verbatim(std::string_view bytes);
+  // From now on every complete line passes through the filter.
+  void install_filter(std::unique_ptr<LineFilter> filter) { filter_ = std::move(filter); }
+  // A line (without its end) a filter hands back, counted to that source line.
+  void release(std::string_view line, long source_line);
   // Keeps which source line writes which lines from now on; without it
   // nothing is counted.
   void keep_line_map() { mapping_ = true; }
   // What is written from here on comes from that source line (0: none).
   void begin_source_line(long source_line) {
-    if (!mapping_) return;
+    source_line_ = source_line;
+    if (!mapping_ || filter_) return;
     count_lines();
     line_map_.begin(lines_ + 1, source_line);
   }
   LineMap take_line_map() { return std::move(line_map_); }
+  // Hands back what a filter holds and writes everything to the file.
   void flush();
   bool failed() const { return failed_; }
   // Everything written so far (memory mode only).
@@ -44,6 +74,9 @@ class Output {
 
  private:
   static constexpr size_t kFlushSize = 1 << 16;
+  void filter_lines(std::string_view bytes);
+  void put(std::string_view bytes, long source_line);
+  void flush_file();
   FILE* file_;
   std::string buffer_;
   bool failed_ = false;
@@ -57,6 +90,10 @@ class Output {
   long lines_ = 0;  // complete lines in the buffer up to counted_, and before it
   size_t counted_ = 0;
   LineMap line_map_;
+  long source_line_ = 0;  // the source line now writing
+  std::unique_ptr<LineFilter> filter_;
+  std::string open_line_;         // the filter's next line, not yet complete
+  long mapped_source_line_ = -1;  // the source line of the map's last run, under a filter
 };
 
 }  // namespace zem

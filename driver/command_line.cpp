@@ -19,6 +19,7 @@ const char kUsage[] =
     "  -ac #\t  code area offset(1000h <= # < 0f000h) default=1000h\n"
     "  -ad #\t  data area offset(1000h <= # < 0f000h) default=4000h\n  -a #\t  same as -ad\n"
     "  -l path library directory\n  -v\t  verbose mode\n  -w\t  no warnings\n"
+    "  -O\t  optimize the code\n"
     "  source  default extention is '.zem'\n";
 
 namespace {
@@ -78,6 +79,7 @@ bool apply_switch(CommandLine& line, const std::string& word, Cursor& cursor) {
     case 'n': o.delete_files = false; return true;
     case 'v': o.verbose = true; return true;
     case 'w': o.warnings = false; return true;
+    case 'o': o.optimize = true; return true;
     case 'u': {
       std::string value = switch_value(word, 2, cursor);
       o.user_number = static_cast<int16_t>(parse_long32(value.c_str(), 10));

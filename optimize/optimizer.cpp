@@ -1,0 +1,266 @@
+#include "optimize/optimizer.h"
+
+#include <cctype>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "optimize/asm_line.h"
+#include "optimize/rules.h"
+
+namespace zem {
+
+namespace {
+
+// How many lines the optimizer holds before the oldest goes to the file: a
+// forward jump's target within this many lines is looked at to see what it
+// reads.
+constexpr size_t kWindow = 48;
+
+// A held line and what the optimizer knows about its place.
+struct Held {
+  AsmLine line;
+  bool starts_statement = false;  // the first line its source line wrote
+};
+
+enum class Liveness { Dead, Live, Unknown };
+
+using Bindings = std::map<char, std::string>;
+
+bool is_label_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+
+std::optional<unsigned> number_value(const std::string& text) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  bool hex = text.back() == 'h' || text.back() == 'H';
+  std::string digits = hex ? text.substr(0, text.size() - 1) : text;
+  unsigned value = 0;
+  for (char c : digits) {
+    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : -1;
+    if (hex && digit < 0 && std::isxdigit(static_cast<unsigned char>(c))) {
+      digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    }
+    if (digit < 0) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+    if (value > 0xffff) return std::nullopt;
+  }
+  return value;
+}
+
+// Whether a placeholder's text is of its class.
+bool fits(char placeholder, const std::string& text) {
+  if (text.empty()) return false;
+  switch (placeholder) {
+    case 'm':
+      if (text[0] != '_') return false;
+      for (char c : text) {
+        if (!is_label_char(c) && c != '+') return false;
+      }
+      return true;
+    case 'k': return text.find_first_of(" \t,;") == std::string::npos;
+    case 'n': {
+      std::optional<unsigned> value = number_value(text);
+      return value && *value <= 0xff;
+    }
+    case 'l':
+      for (char c : text) {
+        if (!is_label_char(c)) return false;
+      }
+      return true;
+    case 'c': return text == "z" || text == "nz" || text == "c" || text == "nc";
+    default: return false;
+  }
+}
+
+bool is_blank_or_comment(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t");
+  return first == std::string::npos || text[first] == ';';
+}
+
+bool is_local_label(const std::string& label) {
+  if (label.size() < 2 || label.back() != '$') return false;
+  for (size_t i = 0; i + 1 < label.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(label[i]))) return false;
+  }
+  return true;
+}
+
+// One pattern line against one line of text, extending the bindings.
+bool match_line(std::string_view pattern, const AsmLine& line, Bindings& bindings) {
+  if (pattern == "{i}") return line.kind == LineKind::Instruction;
+  const std::string& text = line.text;
+  size_t p = 0;
+  size_t t = 0;
+  while (p < pattern.size()) {
+    if (pattern[p] != '{') {
+      if (t >= text.size() || text[t] != pattern[p]) return false;
+      ++p;
+      ++t;
+      continue;
+    }
+    char placeholder = pattern[p + 1];
+    p += 3;
+    size_t end = p < pattern.size() ? text.find(pattern[p], t) : text.size();
+    if (end == std::string::npos) return false;
+    std::string value = text.substr(t, end - t);
+    if (!fits(placeholder, value)) return false;
+    auto [it, fresh] = bindings.emplace(placeholder, value);
+    if (!fresh && it->second != value) return false;
+    t = end;
+  }
+  return t == text.size();
+}
+
+std::string substitute(std::string_view pattern, const Bindings& bindings) {
+  std::string result;
+  for (size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] == '{') {
+      result += bindings.at(pattern[p + 1]);
+      p += 2;
+    } else {
+      result += pattern[p];
+    }
+  }
+  return result;
+}
+
+// A label a pattern line defines and its replacement drops: only the
+// compiler's own numbered labels, which nothing outside the pattern names.
+bool drops_only_own_labels(const Rule& rule, const Bindings& bindings) {
+  for (std::string_view line : rule.pattern) {
+    if (line.rfind("{l}:", 0) != 0) continue;
+    bool kept = false;
+    for (std::string_view out : rule.replacement) kept = kept || out.rfind("{l}:", 0) == 0;
+    if (!kept && !is_local_label(bindings.at('l'))) return false;
+  }
+  return true;
+}
+
+class Optimizer : public LineFilter {
+ public:
+  void take(Output& out, std::string_view text, long source_line) override {
+    Held held{parse_line(text, source_line), source_line != last_source_line_ && source_line != 0};
+    last_source_line_ = source_line;
+    window_.push_back(std::move(held));
+    settle(out, false);
+  }
+
+  void drain(Output& out) override {
+    settle(out, true);
+    while (!window_.empty()) release_front(out);
+  }
+
+ private:
+  void settle(Output& out, bool closing) {
+    while (rewrite_once(closing)) {
+    }
+    while (window_.size() > kWindow) release_front(out);
+  }
+
+  void release_front(Output& out) {
+    out.release(window_.front().line.text, window_.front().line.source_line);
+    window_.pop_front();
+  }
+
+  bool rewrite_once(bool closing) {
+    for (size_t i = 0; i < window_.size(); ++i) {
+      for (const Rule& rule : rewrite_rules()) {
+        if (try_rule(rule, i, closing)) return true;
+      }
+    }
+    return false;
+  }
+
+  bool try_rule(const Rule& rule, size_t at, bool closing) {
+    if (at + rule.pattern.size() > window_.size()) return false;
+    Bindings bindings;
+    for (size_t k = 0; k < rule.pattern.size(); ++k) {
+      if (!match_line(rule.pattern[k], window_[at + k].line, bindings)) return false;
+    }
+    if (!drops_only_own_labels(rule, bindings)) return false;
+    if (rule.dead_after != 0 &&
+        liveness(at + rule.pattern.size(), rule.dead_after, closing) != Liveness::Dead) {
+      return false;
+    }
+    replace(rule, at, bindings);
+    return true;
+  }
+
+  void replace(const Rule& rule, size_t at, const Bindings& bindings) {
+    const long source_line = window_[at].line.source_line;
+    const bool starts_statement = window_[at].starts_statement;
+    std::vector<Held> lines;
+    if (!rule.routine.empty() && !declared_[rule.routine]) {
+      declared_[rule.routine] = true;
+      lines.push_back({parse_line("external\t" + std::string(rule.routine), source_line), false});
+    }
+    for (std::string_view pattern : rule.replacement) {
+      lines.push_back({parse_line(substitute(pattern, bindings), source_line), false});
+    }
+    if (!lines.empty()) lines.front().starts_statement = starts_statement;
+    window_.erase(window_.begin() + static_cast<long>(at),
+                  window_.begin() + static_cast<long>(at + rule.pattern.size()));
+    window_.insert(window_.begin() + static_cast<long>(at), lines.begin(), lines.end());
+  }
+
+  // Whether every register of `wanted` is written before it is read on
+  // every way on from line `from`.
+  Liveness liveness(size_t from, RegisterSet wanted, bool closing) const {
+    Liveness result = Liveness::Dead;
+    for (size_t j = from;; ++j) {
+      if (j >= window_.size()) return closing ? Liveness::Live : Liveness::Unknown;
+      const Held& held = window_[j];
+      // Each statement's code loads what it uses before reading it.
+      if (held.starts_statement) return result;
+      if (held.line.kind == LineKind::Other) {
+        if (is_blank_or_comment(held.line.text)) continue;
+        return Liveness::Live;  // a directive: data, or anything not followed
+      }
+      if (held.line.kind == LineKind::Label && held.line.mnemonic.empty()) continue;
+      if (held.line.mnemonic == "jp" && held.line.operands.size() == 1 && held.line.operands[0] == "[0feh]") {
+        return result;  // the program ends: nothing is read any more
+      }
+      Effects effects = effects_of(held.line);
+      if (effects.flow == Effects::Flow::Unknown || (effects.reads & wanted) != 0) return Liveness::Live;
+      if (effects.flow == Effects::Flow::Branch || effects.flow == Effects::Flow::Jump) {
+        Liveness there = liveness_at_label(effects.target, j, wanted & ~effects.writes, closing);
+        if (there == Liveness::Live) return there;
+        if (there == Liveness::Unknown) result = there;
+        if (effects.flow == Effects::Flow::Jump) return result;
+      }
+      wanted &= ~effects.writes;
+      if (wanted == 0) return result;
+    }
+  }
+
+  // What a jump from line `from` finds at its label: only a label further
+  // on in the window is looked at.
+  Liveness liveness_at_label(const std::string& label, size_t from, RegisterSet wanted, bool closing) const {
+    if (wanted == 0) return Liveness::Dead;
+    for (size_t j = 0; j < window_.size(); ++j) {
+      const AsmLine& line = window_[j].line;
+      if (line.kind != LineKind::Label || line.label != label) continue;
+      if (j <= from) return Liveness::Live;
+      if (window_[j].starts_statement) return Liveness::Dead;
+      if (!line.mnemonic.empty()) {
+        Effects effects = effects_of(line);
+        if (effects.flow != Effects::Flow::Next || (effects.reads & wanted) != 0) return Liveness::Live;
+        wanted &= ~effects.writes;
+        if (wanted == 0) return Liveness::Dead;
+      }
+      return liveness(j + 1, wanted, closing);
+    }
+    return closing ? Liveness::Live : Liveness::Unknown;
+  }
+
+  std::deque<Held> window_;
+  long last_source_line_ = -1;
+  std::map<std::string_view, bool> declared_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineFilter> make_optimizer() { return std::make_unique<Optimizer>(); }
+
+}  // namespace zem

@@ -1,0 +1,118 @@
+#include "optimize/rules.h"
+
+#include <array>
+
+namespace zem {
+
+namespace {
+
+// Byte and word stores followed by a load of the same variable.
+constexpr std::string_view kStoreA[] = {"\tld\t[{m}],a", "\tld\ta,[{m}]"};
+constexpr std::string_view kStoreAOut[] = {"\tld\t[{m}],a"};
+constexpr std::string_view kStoreAToB[] = {"\tld\t[{m}],a", "\tld\tb,[{m}]"};
+constexpr std::string_view kStoreAToBOut[] = {"\tld\t[{m}],a", "\tld\tb,a"};
+constexpr std::string_view kStoreBa[] = {"\tld\t[{m}],ba", "\tld\tba,[{m}]"};
+constexpr std::string_view kStoreBaOut[] = {"\tld\t[{m}],ba"};
+constexpr std::string_view kStoreBaToHl[] = {"\tld\t[{m}],ba", "\tld\thl,[{m}]"};
+constexpr std::string_view kStoreBaToHlOut[] = {"\tld\t[{m}],ba", "\tld\thl,ba"};
+
+// A second operand loaded into b only to be used once.
+constexpr std::string_view kAddConstant[] = {"\tld\tb,#{k}", "\tadd\ta,b"};
+constexpr std::string_view kAddConstantOut[] = {"\tadd\ta,#{k}"};
+constexpr std::string_view kSubConstant[] = {"\tld\tb,#{k}", "\tsub\ta,b"};
+constexpr std::string_view kSubConstantOut[] = {"\tsub\ta,#{k}"};
+constexpr std::string_view kCpConstant[] = {"\tld\tb,#{k}", "\tcp\ta,b"};
+constexpr std::string_view kCpConstantOut[] = {"\tcp\ta,#{k}"};
+constexpr std::string_view kAndConstant[] = {"\tld\tb,#{k}", "\tand\ta,b"};
+constexpr std::string_view kAndConstantOut[] = {"\tand\ta,#{k}"};
+constexpr std::string_view kOrConstant[] = {"\tld\tb,#{k}", "\tor\ta,b"};
+constexpr std::string_view kOrConstantOut[] = {"\tor\ta,#{k}"};
+constexpr std::string_view kXorConstant[] = {"\tld\tb,#{k}", "\txor\ta,b"};
+constexpr std::string_view kXorConstantOut[] = {"\txor\ta,#{k}"};
+constexpr std::string_view kAddVariable[] = {"\tld\tb,[{m}]", "\tadd\ta,b"};
+constexpr std::string_view kAddVariableOut[] = {"\tadd\ta,[{m}]"};
+constexpr std::string_view kSubVariable[] = {"\tld\tb,[{m}]", "\tsub\ta,b"};
+constexpr std::string_view kSubVariableOut[] = {"\tsub\ta,[{m}]"};
+constexpr std::string_view kCpVariable[] = {"\tld\tb,[{m}]", "\tcp\ta,b"};
+constexpr std::string_view kCpVariableOut[] = {"\tcp\ta,[{m}]"};
+constexpr std::string_view kAddOne[] = {"\tadd\ta,#1"};
+constexpr std::string_view kAddOneOut[] = {"\tinc\ta"};
+constexpr std::string_view kSubOne[] = {"\tsub\ta,#1"};
+constexpr std::string_view kSubOneOut[] = {"\tdec\ta"};
+
+// Word constants built a byte at a time.
+constexpr std::string_view kWordConstantHl[] = {"\tld\tl,#{n}", "\tld\th,#0"};
+constexpr std::string_view kWordConstantHlOut[] = {"\tld\thl,#{n}"};
+constexpr std::string_view kWordConstantBa[] = {"\tld\ta,#{n}", "\tld\tb,#0"};
+constexpr std::string_view kWordConstantBaOut[] = {"\tld\tba,#{n}"};
+constexpr std::string_view kAddWordConstant[] = {"\tld\thl,#{k}", "\tadd\tba,hl"};
+constexpr std::string_view kAddWordConstantOut[] = {"\tadd\tba,#{k}"};
+constexpr std::string_view kSubWordConstant[] = {"\tld\thl,#{k}", "\tsub\tba,hl"};
+constexpr std::string_view kSubWordConstantOut[] = {"\tsub\tba,#{k}"};
+
+// Jumps.
+constexpr std::string_view kJumpToNext[] = {"\tjr\t{l}", "{l}:"};
+constexpr std::string_view kBranchToNext[] = {"\tjr\t{c},{l}", "{l}:"};
+constexpr std::string_view kLabelOnly[] = {"{l}:"};
+constexpr std::string_view kAfterJump[] = {"\tjr\t{l}", "{i}"};
+constexpr std::string_view kAfterJumpOut[] = {"\tjr\t{l}"};
+constexpr std::string_view kAfterExit[] = {"\tjp\t[0feh]", "{i}"};
+constexpr std::string_view kAfterExitOut[] = {"\tjp\t[0feh]"};
+constexpr std::string_view kAfterReturn[] = {"\tret", "{i}"};
+constexpr std::string_view kAfterReturnOut[] = {"\tret"};
+
+// The line end PRINT writes, as a call of the run-time routine that does the same.
+constexpr std::string_view kNewline[] = {"\tAPI\tGetPos", "\tcp\th,#2",     "\tjr\tz,{l}",
+                                         "\tinc\th",      "{l}:\tld\tl,#0", "\tAPI\tLocate"};
+constexpr std::string_view kNewlineOut[] = {"\tcar\t__newline"};
+
+using namespace reg;
+
+constexpr std::array kRules = {
+    Rule{"StoreThenLoad", kStoreA, kStoreAOut, 0, "a still holds the byte just stored; a load sets no flags"},
+    Rule{"StoreThenLoadIntoB", kStoreAToB, kStoreAToBOut, 0,
+         "a holds the byte just stored; a load sets no flags"},
+    Rule{"StoreWordThenLoad", kStoreBa, kStoreBaOut, 0, "ba still holds the word just stored"},
+    Rule{"StoreWordThenLoadIntoHl", kStoreBaToHl, kStoreBaToHlOut, 0, "ba holds the word just stored"},
+    Rule{"AddConstant", kAddConstant, kAddConstantOut, B,
+         "the same addition; b is written before it is read"},
+    Rule{"SubConstant", kSubConstant, kSubConstantOut, B, "the same subtraction; b is dead"},
+    Rule{"CompareConstant", kCpConstant, kCpConstantOut, B, "the same comparison; b is dead"},
+    Rule{"AndConstant", kAndConstant, kAndConstantOut, B, "the same operation; b is dead"},
+    Rule{"OrConstant", kOrConstant, kOrConstantOut, B, "the same operation; b is dead"},
+    Rule{"XorConstant", kXorConstant, kXorConstantOut, B, "the same operation; b is dead"},
+    Rule{"AddVariable", kAddVariable, kAddVariableOut, B, "the same addition from memory; b is dead"},
+    Rule{"SubVariable", kSubVariable, kSubVariableOut, B, "the same subtraction from memory; b is dead"},
+    Rule{"CompareVariable", kCpVariable, kCpVariableOut, B,
+         "the same comparison with memory (the IF prelude); b is dead"},
+    Rule{"AddOne", kAddOne, kAddOneOut, FlagC | FlagV | FlagN,
+         "inc sets the same a and Z; C, V and N are written before they are read"},
+    Rule{"SubtractOne", kSubOne, kSubOneOut, FlagC | FlagV | FlagN,
+         "dec sets the same a and Z; C, V and N are dead"},
+    Rule{"WordConstantInHl", kWordConstantHl, kWordConstantHlOut, 0,
+         "the same l and h in one load of a byte-sized number; loads set no flags"},
+    Rule{"WordConstantInBa", kWordConstantBa, kWordConstantBaOut, 0,
+         "the same a and b in one load of a byte-sized number; loads set no flags"},
+    Rule{"AddWordConstant", kAddWordConstant, kAddWordConstantOut, L | H,
+         "the same word addition; hl is written before it is read"},
+    Rule{"SubtractWordConstant", kSubWordConstant, kSubWordConstantOut, L | H,
+         "the same word subtraction; hl is dead"},
+    Rule{"JumpToNextLine", kJumpToNext, kLabelOnly, 0, "the jump lands where the next line starts anyway"},
+    Rule{"BranchToNextLine", kBranchToNext, kLabelOnly, 0,
+         "both ways lead to the next line; a jump sets no flags"},
+    Rule{"UnreachableAfterJump", kAfterJump, kAfterJumpOut, 0,
+         "no label stands between: nothing can reach the line after a jump"},
+    Rule{"UnreachableAfterExit", kAfterExit, kAfterExitOut, 0,
+         "no label stands between: the program has left through the system's address"},
+    Rule{"UnreachableAfterReturn", kAfterReturn, kAfterReturnOut, 0,
+         "no label stands between: nothing can reach the line after a return"},
+    Rule{"NewlineRoutine", kNewline, kNewlineOut, 0,
+         "__newline runs the same lines and returns; its label is the compiler's own, used only here",
+         "__newline"},
+};
+
+}  // namespace
+
+std::span<const Rule> rewrite_rules() { return kRules; }
+
+}  // namespace zem

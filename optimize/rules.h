@@ -1,0 +1,32 @@
+// The optimizer's rewrite rules: one table, one row per rule.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "optimize/asm_line.h"
+
+namespace zem {
+
+// A row: the lines it matches, the lines that replace them, what must be
+// dead after them, and why the rewrite keeps the program's meaning.
+//
+// Pattern lines are exact text with placeholders that stand for one operand
+// and must stand for the same text wherever they recur:
+//   {m}  a variable's address (_NAME, _NAME+n)
+//   {k}  an immediate's value (after the '#')
+//   {l}  a label
+//   {c}  a jump condition
+//   {i}  a whole instruction line (the only placeholder that takes a line)
+struct Rule {
+  std::string_view name;
+  std::span<const std::string_view> pattern;
+  std::span<const std::string_view> replacement;
+  RegisterSet dead_after;  // registers and flags that no later line may read before writing
+  std::string_view reason;
+  std::string_view routine = {};  // the run-time routine the replacement calls, declared once
+};
+
+std::span<const Rule> rewrite_rules();
+
+}  // namespace zem

@@ -1,0 +1,258 @@
+// The optimizer keeps a program's meaning: every program compiled with and
+// without -O runs in zemsim to the same screen, LCD dots, key requests and
+// exit status.  The programs are the examples, the benchmark programs and
+// generated ones that use every kind of statement with random operands
+// (ZEM_OPTIMIZE_PROGRAMS sets how many; the normal run makes 300).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/tests/chain_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace chain_test = kit::chain_test;
+using chain_test::ChildRun;
+using chain_test::ProgramResult;
+
+struct Outcome {
+  int compile_status = 0;
+  std::string compile_messages;  // the diagnostics (standard output)
+  int run_status = 0;
+  std::string run_output;  // screen, dots and events
+  std::string run_errors;
+};
+
+// Compiles `source` with the switches and runs the image as far as the key
+// script and a cycle limit allow.
+Outcome build_and_run(const std::string& source, const std::vector<std::string>& switches,
+                      const std::string& keys) {
+  const fs::path folder = chain_test::fresh_scratch_folder();
+  chain_test::write_text(folder / "prog.zem", source);
+  const std::string library = (fs::path(KIT_BIN_DIR).parent_path() / "lib").string();
+  std::vector<std::string> zem = {ZEM_BINARY};
+  zem.insert(zem.end(), switches.begin(), switches.end());
+  zem.insert(zem.end(), {"-l", library, "prog.zem"});
+  const ProgramResult compiled = chain_test::run_program({zem, folder, "", KIT_BIN_DIR});
+  Outcome outcome;
+  outcome.compile_status = compiled.status;
+  outcome.compile_messages = compiled.output;
+  if (compiled.status != 0) return outcome;
+  const ProgramResult run =
+      chain_test::run_program({{chain_test::kit_tool("zemsim"), "--screen", "--dots", "--events", "--seed",
+                                "7", "--max-cycles", "3000000", "--keys", keys, "prog.psa"},
+                               folder,
+                               "",
+                               ""});
+  outcome.run_status = run.status;
+  // Events name the cycle they happen at, which -O changes on purpose.
+  static const std::regex kCycle("cycle [0-9]+: ");
+  outcome.run_output = std::regex_replace(run.output, kCycle, "");
+  // The reason only: the register dump and the counts after it differ on purpose.
+  outcome.run_errors = run.error.substr(0, run.error.find('\n'));
+  // A run cut off by the cycle limit stops at a different place of the same
+  // endless run; only that it was cut off is compared.
+  if (outcome.run_errors.find("cycle limit") != std::string::npos) outcome.run_output.clear();
+  return outcome;
+}
+
+// Both ways; false (with the test failed) when anything differs.
+bool same_both_ways(const std::string& name, const std::string& source,
+                    const std::vector<std::string>& switches, const std::string& keys) {
+  const Outcome plain = build_and_run(source, switches, keys);
+  std::vector<std::string> optimized_switches = switches;
+  optimized_switches.push_back("-O");
+  const Outcome optimized = build_and_run(source, optimized_switches, keys);
+  EXPECT_EQ(plain.compile_status, optimized.compile_status) << name << "\n" << source;
+  EXPECT_EQ(plain.compile_messages, optimized.compile_messages) << name;
+  EXPECT_EQ(plain.run_status, optimized.run_status) << name << "\n" << source;
+  EXPECT_EQ(plain.run_output, optimized.run_output) << name << "\n" << source;
+  EXPECT_EQ(plain.run_errors, optimized.run_errors) << name << "\n" << source;
+  return plain.compile_status == optimized.compile_status && plain.run_status == optimized.run_status &&
+         plain.run_output == optimized.run_output && plain.run_errors == optimized.run_errors;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const char kKeys[] = "25\\n13\\n7\\nab\\n3\\n40\\n1\\n2\\n{idle 3}x9\\n";
+
+TEST(OptimizeSameMeaning, ExamplesAndBenchmarks) {
+  int programs = 0;
+  for (const char* folder : {"examples", "bench/programs"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(ZEM_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".zem") continue;
+      const std::string source = read_file(entry.path());
+      for (const std::vector<std::string>& switches : {std::vector<std::string>{}, {"-r"}}) {
+        same_both_ways(entry.path().filename().string(), source, switches, kKeys);
+      }
+      ++programs;
+    }
+  }
+  EXPECT_GE(programs, 9);
+}
+
+// A random program: every statement kind, random operands.
+class ProgramGenerator {
+ public:
+  explicit ProgramGenerator(unsigned seed) : random_(seed) {}
+
+  std::string program() {
+    out_.str("");
+    out_ << "DIM Q[9]\nDIM S$[12]\nDIM T$[12]\n";
+    for (const char* name : {"A", "B", "C", "D"}) out_ << name << " = " << number(256) << "\n";
+    out_ << "W% = " << number(65536) << "\nX% = " << number(65536) << "\nS$ = \"" << word() << "\"\n";
+    if (chance(3)) out_ << "INITGRAPH\n";
+    const int statements = 8 + number(14);
+    for (int i = 0; i < statements; ++i) statement(0);
+    out_ << "END\nSUB:\n";
+    in_subroutine_ = true;  // no GOSUB SUB in SUB: that recursion never ends
+    statement(1);
+    in_subroutine_ = false;
+    out_ << "RETURN\nROWS:\nDATA " << number(256) << ", " << number(256) << ", " << number(256) << "\n";
+    return out_.str();
+  }
+
+ private:
+  int number(int below) { return static_cast<int>(random_() % static_cast<unsigned>(below)); }
+  bool chance(int one_in) { return number(one_in) == 0; }
+  std::string pick(std::initializer_list<const char*> choices) {
+    auto it = choices.begin();
+    std::advance(it, number(static_cast<int>(choices.size())));
+    return *it;
+  }
+  std::string byte_variable() { return pick({"A", "B", "C", "D"}); }
+  std::string byte_operand() { return chance(2) ? byte_variable() : std::to_string(number(256)); }
+  std::string any_operand() {
+    return chance(3) ? pick({"W%", "X%"}) : chance(2) ? std::to_string(number(3000)) : byte_operand();
+  }
+  std::string word() {
+    std::string text;
+    for (int n = number(7); n > 0; --n) text += static_cast<char>('A' + number(26));
+    return text;
+  }
+  std::string relation() { return pick({"=", "<>", "<", "<=", ">", ">="}); }
+
+  void statement(int depth) {
+    switch (number(depth > 0 ? 16 : 20)) {
+      case 0:
+        out_ << byte_variable() << " = " << byte_operand() << " " << pick({"+", "-", "&", "^", "|"}) << " "
+             << byte_operand() << "\n";
+        break;
+      case 1: out_ << byte_variable() << " = " << byte_variable() << " " << pick({"+", "-"}) << " 1\n"; break;
+      case 2: out_ << byte_variable() << " = " << byte_operand() << "\n"; break;
+      case 3:
+        out_ << pick({"W%", "X%"}) << " = " << any_operand() << " " << pick({"+", "-", "*", "&", "|", "^"})
+             << " " << any_operand() << "\n";
+        break;
+      case 4:
+        out_ << pick({"A", "W%"}) << " = " << any_operand() << " " << pick({"/", "%"}) << " "
+             << 1 + number(40) << "\n";
+        break;
+      case 5:
+        out_ << "PRINT " << pick({"A", "B", "W%", "X%", "S$", "\"HI\"", "T$", "Q[3]"}) << pick({"", ";"})
+             << "\n";
+        break;
+      case 6: out_ << "PRINT\n"; break;
+      case 7: out_ << "LOCATE " << number(16) << ", " << number(3) << "\n"; break;
+      case 8:
+        out_ << "Q[" << number(10) << "] = " << byte_operand() << "\n"
+             << byte_variable() << " = Q[" << number(10) << "]\n";
+        break;
+      case 9: out_ << pick({"T$ = LEFT$(S$, ", "T$ = RIGHT$(S$, "}) << number(8) << ")\n"; break;
+      case 10: out_ << "T$ = MID$(S$, " << number(6) << ", " << number(6) << ")\n"; break;
+      case 11:
+        out_ << pick({"A = LEN(S$)", "W% = VAL(T$)", "T$ = STR$(W%)", "S$ = \"", "T$ = S$ + T$"});
+        if (out_.str().back() == '"') out_ << word() << "\"";
+        out_ << "\n";
+        break;
+      case 12: out_ << byte_variable() << " = RND(" << 1 + number(200) << ")\n"; break;
+      case 13:
+        if (in_subroutine_) break;
+        out_ << "IF " << byte_operand() << " " << relation() << " " << any_operand() << " GOSUB SUB\n";
+        break;
+      case 14: out_ << pick({"PSET ", "PRESET "}) << number(96) << ", " << number(32) << "\n"; break;
+      case 15:
+        // ASM sees the registers the compiled code before it left.
+        out_ << "ASM\n"
+             << pick({"\tld\ta,[_B]\n\tinc\ta\n\tld\t[_B],a\n", "\tld\t[_A],b\n", "\tld\t[_B],a\n",
+                      "\tld\t[_W],hl\n"})
+             << "ENDASM\n";
+        break;
+      case 16: {
+        out_ << "IF " << any_operand() << " " << relation() << " " << any_operand() << " THEN\n";
+        block(depth);
+        if (chance(2)) {
+          out_ << "ELSEIF " << byte_operand() << " " << relation() << " " << byte_operand() << " THEN\n";
+          block(depth);
+        }
+        if (chance(2)) {
+          out_ << "ELSE\n";
+          block(depth);
+        }
+        out_ << "ENDIF\n";
+        break;
+      }
+      case 17:
+        out_ << "FOR I = " << number(4) << " TO " << number(6) << "\n";
+        block(depth);
+        out_ << "NEXT\n";
+        break;
+      case 18:
+        out_ << pick({"K = INKEY(0)", "K = GETCHAR", "K = INPUT(3)", "T$ = INPUT(4)", "K = SENSEKEY"})
+             << "\n";
+        break;
+      default:
+        out_ << pick({"RESTORE ROWS\nREAD A, B", "LINE 0, 0, 40, 20", "CIRCLE 40, 16, 9",
+                      "LINE 2, 2, 30, 9, BF", "REFRESH", "CLS", "BEEP 1, 2", "GPRINTS 10, 10, S$"})
+             << "\n";
+        break;
+    }
+  }
+
+  void block(int depth) {
+    for (int n = 1 + number(3); n > 0; --n) statement(depth + 1);
+  }
+
+  std::mt19937 random_;
+  std::ostringstream out_;
+  bool in_subroutine_ = false;
+};
+
+int generated_count() {
+  const char* count = std::getenv("ZEM_OPTIMIZE_PROGRAMS");
+  return count ? std::atoi(count) : 300;
+}
+
+TEST(OptimizeSameMeaning, GeneratedPrograms) {
+  const int count = generated_count();
+  int compiled = 0;
+  for (int seed = 1; seed <= count; ++seed) {
+    ProgramGenerator generator(static_cast<unsigned>(seed));
+    const std::string source = generator.program();
+    if (!same_both_ways("seed " + std::to_string(seed), source, {}, kKeys)) break;
+    const Outcome check = build_and_run(source, {"-s"}, "");
+    compiled += check.compile_status == 0 ? 1 : 0;
+    // ZEM_SHOW prints each program and whether it compiled, to tune the generator.
+    if (std::getenv("ZEM_SHOW")) {
+      std::printf("%s\n%d %s\n", source.c_str(), check.compile_status, check.compile_messages.c_str());
+    }
+  }
+  // Most generated programs must compile, or the comparison says little.
+  EXPECT_GE(compiled, count * 9 / 10);
+}
+
+}  // namespace
