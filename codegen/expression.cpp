@@ -122,9 +122,9 @@ ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assi
     // The target is the right operand: build the result in the work buffer.
     emit_load(out, "hl", "iy");
     emit_load(out, "iy", "ix");
-    TableEntry entry = ctx.symbols.add_variable(ArrayElement, "_STRTMP", 128, 0);
+    TableEntry entry = ctx.symbols.add_variable(ArrayElement, kWorkStringLabel, 128, 0);
     if (entry.failed()) return entry.error;
-    emit_load_immediate(out, "ix", "_STRTMP");
+    emit_load_immediate(out, "ix", kWorkStringLabel);
     call_runtime(ctx, "__strcpy");
     emit_load(out, "iy", "hl");
     call_runtime(ctx, "__strcat");
@@ -133,7 +133,7 @@ ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assi
     } else {
       load_operand_address(ctx, assignment.token, "ix");  // another row of the same array
     }
-    emit_load_immediate(out, "iy", "_STRTMP");
+    emit_load_immediate(out, "iy", kWorkStringLabel);
     call_runtime(ctx, "__strcpy");
     return ValueType::Stored;
   }

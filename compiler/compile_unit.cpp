@@ -105,6 +105,37 @@ void write_trailer(Output& out, const SymbolTables& symbols) {
   emit_line(out, "\tend");
 }
 
+// The program's variables in the language's terms; the compiler's own
+// data pointer is none of them.
+std::vector<SourceVariable> source_variables(const SymbolTables& symbols) {
+  std::vector<SourceVariable> variables;
+  for (const VariableEntry& entry : symbols.variables()) {
+    if (is_compiler_variable(entry.name) || entry.name.size() < 2) continue;
+    SourceVariable variable{entry.name, entry.name.substr(1)};
+    switch (entry.kind) {
+      case ByteVariable: variable.shape = VariableShape::Byte; break;
+      case WordVariable:
+        variable.shape = VariableShape::Word;
+        variable.name += "%";
+        break;
+      case StringVariable:
+        variable.name += "$";
+        variable.shape = entry.rows != 0 ? VariableShape::Strings : VariableShape::String;
+        variable.rows = entry.rows;
+        variable.size = entry.rows != 0 ? entry.row_size : std::max<int>(entry.row_size, entry.stored);
+        break;
+      case ArrayElement:
+        variable.shape = VariableShape::Array;
+        variable.rows = entry.rows;
+        variable.size = entry.row_size;
+        break;
+      default: continue;
+    }
+    variables.push_back(std::move(variable));
+  }
+  return variables;
+}
+
 bool ends_with_newline(const std::string& piece) { return !piece.empty() && piece.back() == '\n'; }
 
 // The listing comment of one read, before any preparation.
@@ -219,6 +250,7 @@ CompileReport compile_file(const std::string& source_name, const BuildOptions& o
     write_failed = out.failed();
     report.map.lines = out.take_line_map();
     report.map.symbols = std::move(ctx.symbol_notes);
+    report.map.variables = source_variables(ctx.symbols);
   }
   if (fflush(output) != 0 || ferror(output)) write_failed = true;
   if (fclose(output) != 0) write_failed = true;

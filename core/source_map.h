@@ -34,9 +34,21 @@ struct SymbolNote {
   std::string message;
 };
 
+// A variable as the language writes it, for the debug file.
+enum class VariableShape { Byte, Word, String, Array, Strings };
+
+struct SourceVariable {
+  std::string label;  // the assembler's name, such as _T
+  std::string name;   // the language's: A, A%, A$, T, S$
+  VariableShape shape = VariableShape::Byte;
+  int rows = 0;  // Array: 0 for one dimension; Strings: the number of strings
+  int size = 0;  // String: its bytes; Array: the columns; Strings: each string's bytes
+};
+
 struct SourceMap {
   std::string source_name;  // as given on the command line
   LineMap lines;
+  std::vector<SourceVariable> variables;
   std::unordered_map<std::string, SymbolNote> symbols;  // keyed by the assembler's name
 
   const SymbolNote* note_for(std::string_view symbol) const {

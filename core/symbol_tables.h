@@ -26,6 +26,16 @@ inline constexpr size_t kMaxExternals = 128;
 inline constexpr int kMaxRowSize = 128;
 inline constexpr int16_t kDefaultStringSize = 33;
 
+// The compiler's own variables, which the program does not name: READ's
+// data pointer, the work string of joins and number conversions, and the
+// key that ended an INPUT.
+inline constexpr std::string_view kDataPointerLabel = "_DATAPTR";
+inline constexpr std::string_view kWorkStringLabel = "_STRTMP";
+inline constexpr std::string_view kExitKeyLabel = "_EXITKEY";
+inline bool is_compiler_variable(std::string_view label) {
+  return label == kDataPointerLabel || label == kWorkStringLabel || label == kExitKeyLabel;
+}
+
 // Where a name was entered, or why it could not be.
 struct TableEntry {
   ErrorCode error = ErrorCode::None;

@@ -13,10 +13,10 @@ namespace zem {
 namespace {
 
 // The work buffer that receives a typed number before its conversion.
-constexpr const char* kNumberBuffer = "_STRTMP";
+constexpr std::string_view kNumberBuffer = kWorkStringLabel;
 constexpr int16_t kNumberBufferSize = 128;
 // The key that ended the last input.
-constexpr const char* kExitKey = "_EXITKEY";
+constexpr std::string_view kExitKey = kExitKeyLabel;
 
 // A length written as a number must lie within the buffer: the clearing
 // loop counts b down from n and so clears 256 bytes for 0.  A variable or a
@@ -70,7 +70,7 @@ void clear_buffer_and_read(CompileContext& ctx) {
 ErrorCode keep_exit_key(CompileContext& ctx) {
   TableEntry entry = ctx.symbols.add_variable(ByteVariable, kExitKey, 0, 0);
   if (entry.failed()) return entry.error;
-  emit_load(ctx.out, std::string("[") + kExitKey + "]", "a");
+  emit_load(ctx.out, "[" + std::string(kExitKey) + "]", "a");
   return ErrorCode::None;
 }
 

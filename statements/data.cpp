@@ -16,7 +16,7 @@ namespace {
 
 // The one word that READ and RESTORE work through: the address of the next
 // value to read.
-constexpr std::string_view kDataPointer = "_DATAPTR";
+constexpr std::string_view kDataPointer = kDataPointerLabel;
 constexpr std::string_view kDataPointerMemory = "[_DATAPTR]";
 
 bool enter_data_pointer(CompileContext& ctx) {

@@ -8,6 +8,7 @@
 #include "toolchain/link_commands.h"
 #include "toolchain/process.h"
 #include "toolchain/quiet_streams.h"
+#include "toolchain/source_debug.h"
 
 namespace zem {
 
@@ -15,14 +16,14 @@ namespace {
 
 // The files of one run, all named after the source.
 struct DerivedNames {
-  std::string assembler, preprocessed, object, image, listing, commands, records;
+  std::string assembler, preprocessed, object, image, listing, commands, records, debug;
 };
 
 DerivedNames derive_names(const std::string& source_name) {
-  return {replace_extension(source_name, "s"),  replace_extension(source_name, "ms"),
-          replace_extension(source_name, "o"),  replace_extension(source_name, "a"),
-          replace_extension(source_name, "e"),  replace_extension(source_name, "lcm"),
-          replace_extension(source_name, "psa")};
+  return {replace_extension(source_name, "s"),   replace_extension(source_name, "ms"),
+          replace_extension(source_name, "o"),   replace_extension(source_name, "a"),
+          replace_extension(source_name, "e"),   replace_extension(source_name, "lcm"),
+          replace_extension(source_name, "psa"), replace_extension(source_name, "dbg")};
 }
 
 // A file that does not exist is no error.
@@ -110,6 +111,12 @@ ChainOutcome link(const BuildOptions& options, StageOutput& output, const Derive
       return ChainOutcome::LibraryMissing;
   }
   if (!run_stage(output, "LINK88:\n", {{"link88"}, names.commands})) return ChainOutcome::Failed;
+  if (output.map) {
+    // The debug file is a help, not part of the image: a failure is said
+    // and the build goes on.
+    std::string failure = write_source_debug(names.debug, names.assembler, *output.map);
+    if (!failure.empty()) console_message(output.console, "warning: " + failure + "\n");
+  }
   if (options.delete_files) remove_linker_inputs(options.input_kind, names);
   return ChainOutcome::Done;
 }

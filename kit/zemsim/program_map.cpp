@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "kit/base/file_io.h"
 #include "kit/base/hex.h"
@@ -135,11 +136,22 @@ int ProgramMap::file_index(const std::string& name) const {
   return -1;
 }
 
+// The file most of the program's own code came from: a compiled program's
+// source rather than the few lines of its generated file's header.
 int ProgramMap::main_file() const {
+  std::map<int, size_t> records;
   for (const object::DebugLine& line : info_.lines) {
-    if (!in_routine(line.address) && !is_include_name(file_name(line.file))) return line.file;
+    if (!in_routine(line.address) && !is_include_name(file_name(line.file))) ++records[line.file];
   }
-  return info_.lines.empty() ? -1 : info_.lines.front().file;
+  int main = info_.lines.empty() ? -1 : info_.lines.front().file;
+  size_t most = 0;
+  for (const auto& [file, count] : records) {
+    if (count > most) {
+      most = count;
+      main = file;
+    }
+  }
+  return main;
 }
 
 const std::vector<std::string>& ProgramMap::lines_of(int file) const {
