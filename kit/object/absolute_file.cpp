@@ -15,27 +15,11 @@ constexpr std::string_view kAbsoluteMagic = "ZEMABS 1";
 
 std::string_view section_name(SectionKind kind) { return kind == SectionKind::Code ? "code" : "data"; }
 
-std::string place_name(SymbolPlace place) {
-  switch (place) {
-    case SymbolPlace::Code: return "code";
-    case SymbolPlace::Data: return "data";
-    default: return "absolute";
-  }
-}
-
 SectionKind section_word(const Words& words, size_t index) {
   const std::string& word = plain_word(words, index, "a section");
   if (word == "code") return SectionKind::Code;
   if (word == "data") return SectionKind::Data;
   throw ParseError{"unknown section '" + word + "'"};
-}
-
-SymbolPlace place_word(const Words& words, size_t index) {
-  const std::string& word = plain_word(words, index, "a symbol place");
-  if (word == "code") return SymbolPlace::Code;
-  if (word == "data") return SymbolPlace::Data;
-  if (word == "absolute") return SymbolPlace::Absolute;
-  throw ParseError{"unknown symbol place '" + word + "'"};
 }
 
 uint32_t address_word(const Words& words, size_t index, std::string_view what) {
@@ -106,7 +90,7 @@ class AbsoluteParser {
     PlacedSymbol symbol;
     symbol.name = string_word(words, 1, "symbol name");
     if (symbol.name.empty()) throw ParseError{"empty symbol name"};
-    symbol.place = place_word(words, 2);
+    symbol.place = place_word(words, 2, false);
     symbol.address = hex_word(words, 3, "symbol address");
     const std::string& scope = plain_word(words, 4, "global or local");
     if (scope != "global" && scope != "local") throw ParseError{"expected global or local"};
@@ -134,8 +118,8 @@ std::string write_absolute(const AbsoluteImage& image) {
     write_bytes(out, chunk.bytes);
   }
   for (const PlacedSymbol& symbol : image.symbols) {
-    out += "symbol " + quoted(symbol.name) + " " + place_name(symbol.place) + " " + hex(symbol.address) +
-           (symbol.global ? " global " : " local ") + quoted(symbol.object) + "\n";
+    out += "symbol " + quoted(symbol.name) + " " + std::string(place_name(symbol.place)) + " " +
+           hex(symbol.address) + (symbol.global ? " global " : " local ") + quoted(symbol.object) + "\n";
   }
   out += "end\n";
   return out;

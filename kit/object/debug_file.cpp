@@ -29,22 +29,6 @@ constexpr std::array<KindName, 5> kKindNames = {{
     {VariableKind::Strings, "strings", 2},
 }};
 
-std::string place_name(SymbolPlace place) {
-  switch (place) {
-    case SymbolPlace::Code: return "code";
-    case SymbolPlace::Data: return "data";
-    default: return "absolute";
-  }
-}
-
-SymbolPlace place_word(const Words& words, size_t index) {
-  const std::string& word = plain_word(words, index, "a symbol place");
-  if (word == "code") return SymbolPlace::Code;
-  if (word == "data") return SymbolPlace::Data;
-  if (word == "absolute") return SymbolPlace::Absolute;
-  throw ParseError{"unknown symbol place '" + word + "'"};
-}
-
 uint32_t address_word(const Words& words, size_t index, std::string_view what) {
   uint32_t value = hex_word(words, index, what);
   if (value >= kAddressSpace) throw ParseError{std::string(what) + " beyond the 24-bit address space"};
@@ -129,7 +113,7 @@ class DebugParser {
     expect_count(words, 7);
     DebugSymbol symbol;
     symbol.name = string_word(words, 1, "symbol name");
-    symbol.place = place_word(words, 2);
+    symbol.place = place_word(words, 2, false);
     symbol.address = hex_word(words, 3, "symbol address");
     symbol.size = hex_word(words, 4, "symbol size");
     symbol.global = scope_word(words, 5);
@@ -211,7 +195,7 @@ std::string write_debug(const DebugInfo& info) {
            std::to_string(line.line) + "\n";
   }
   for (const DebugSymbol& symbol : info.symbols) {
-    out += "symbol " + object::quoted(symbol.name) + " " + place_name(symbol.place) + " " +
+    out += "symbol " + object::quoted(symbol.name) + " " + std::string(place_name(symbol.place)) + " " +
            hex(symbol.address) + " " + hex(symbol.size) + (symbol.global ? " global " : " local ") +
            object::quoted(symbol.object) + "\n";
   }

@@ -54,13 +54,6 @@ std::string_view reloc_name(RelocKind kind) {
   return "?";
 }
 
-std::string_view place_name(SymbolPlace place) {
-  for (const auto& entry : kPlaceNames) {
-    if (entry.place == place) return entry.name;
-  }
-  return "?";
-}
-
 // ---------------------------------------------------------------- writing
 
 void write_section(std::string& out, SectionKind kind, const Section& section) {
@@ -109,14 +102,6 @@ SectionKind section_word(const Words& words, size_t index) {
   if (word == "code") return SectionKind::Code;
   if (word == "data") return SectionKind::Data;
   throw ParseError{"unknown section '" + word + "'"};
-}
-
-SymbolPlace place_word(const Words& words, size_t index) {
-  const std::string& word = plain_word(words, index, "a symbol place");
-  for (const auto& entry : kPlaceNames) {
-    if (entry.name == word) return entry.place;
-  }
-  throw ParseError{"unknown symbol place '" + word + "'"};
 }
 
 RelocKind reloc_word(const Words& words, size_t index) {
@@ -191,7 +176,7 @@ class ObjectParser {
     expect_count(words, 5);
     Symbol symbol;
     symbol.name = string_word(words, 1, "symbol name");
-    symbol.place = place_word(words, 2);
+    symbol.place = place_word(words, 2, true);
     symbol.value = hex_word(words, 3, "symbol value");
     const std::string& scope = plain_word(words, 4, "global or local");
     if (scope != "global" && scope != "local") throw ParseError{"expected global or local"};
@@ -399,6 +384,22 @@ std::optional<Library> read_library(const std::string& text, std::string& error)
         return library;
       },
       lines, error);
+}
+
+std::string_view place_name(SymbolPlace place) {
+  for (const auto& entry : kPlaceNames) {
+    if (entry.place == place) return entry.name;
+  }
+  return "?";
+}
+
+SymbolPlace place_word(const Words& words, size_t index, bool undefined_allowed) {
+  const std::string& word = plain_word(words, index, "a symbol place");
+  for (const auto& entry : kPlaceNames) {
+    if (entry.name == word && (undefined_allowed || entry.place != SymbolPlace::Undefined))
+      return entry.place;
+  }
+  throw ParseError{"unknown symbol place '" + word + "'"};
 }
 
 }  // namespace kit::object

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/object/object_file.h"
+
 namespace kit::object {
 
 struct ParseError {
@@ -43,6 +45,11 @@ uint32_t hex_word(const Words& words, size_t index, std::string_view what);
 int32_t decimal_word(const Words& words, size_t index, std::string_view what);
 void expect_count(const Words& words, size_t count);
 bool is_magic(const Words& words, std::string_view magic);
+
+// A symbol's place as every text file writes it, and read back: undefined
+// only where the file may hold undefined symbols (objects).
+std::string_view place_name(SymbolPlace place);
+SymbolPlace place_word(const Words& words, size_t index, bool undefined_allowed);
 bool starts_with_line(const std::string& text, std::string_view magic);
 
 // Reads a file's magic line, then gives every record up to `end` to

@@ -80,4 +80,17 @@ std::vector<std::string> font_file_glyph(uint8_t code) {
   throw std::runtime_error(std::string("the font file has no ") + head);
 }
 
+std::string srecord(char type, uint32_t address, int address_bytes, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> body{static_cast<uint8_t>(address_bytes + data.size() + 1)};
+  for (int i = address_bytes - 1; i >= 0; --i) body.push_back(static_cast<uint8_t>(address >> (8 * i)));
+  body.insert(body.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  std::string text = std::string("S") + type;
+  for (uint8_t byte : body) {
+    text += kit::base::hex(byte, 2);
+    sum += byte;
+  }
+  return text + kit::base::hex(~sum & 0xFF, 2) + "\n";
+}
+
 }  // namespace kit::device_test

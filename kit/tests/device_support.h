@@ -56,4 +56,8 @@ class DeviceRun {
 // The rows of a glyph of the font file, as '#'/'.' text of 5 columns.
 std::vector<std::string> font_file_glyph(uint8_t code);
 
+// One S-record of that type ('0' to '9') with an address of that many bytes,
+// its count and checksum computed.
+std::string srecord(char type, uint32_t address, int address_bytes, const std::vector<uint8_t>& data);
+
 }  // namespace kit::device_test

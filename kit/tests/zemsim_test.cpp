@@ -19,19 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using chain_test::ProgramResult;
-
-std::string srecord(char type, uint32_t address, int address_bytes, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> body{static_cast<uint8_t>(address_bytes + data.size() + 1)};
-  for (int i = address_bytes - 1; i >= 0; --i) body.push_back(static_cast<uint8_t>(address >> (8 * i)));
-  body.insert(body.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  std::string text = std::string("S") + type;
-  for (uint8_t byte : body) {
-    text += base::hex(byte, 2);
-    sum += byte;
-  }
-  return text + base::hex(~sum & 0xFF, 2) + "\n";
-}
+using device_test::srecord;
 
 // An image of `program` at 101000h with the slot of user 1 pointing at it.
 fs::path write_image(const fs::path& folder, const Program& program, const std::vector<uint8_t>& data = {}) {
