@@ -75,8 +75,9 @@ void note_open_blocks(CompileContext& ctx) {
   for (int i = 0; i < ctx.if_depth; ++i) {
     const IfLevel& level = ctx.if_stack[static_cast<size_t>(i)];
     note_symbol(ctx, label_reference(level.pending_label), level.line, "IF without ENDIF");
-    if (level.in_elseif)
+    if (level.in_elseif) {
       note_symbol(ctx, label_reference(level.elseif_label), level.line, "IF without ENDIF");
+    }
   }
   for (int i = 0; i < ctx.for_depth; ++i) {
     const ForLevel& level = ctx.for_stack[static_cast<size_t>(i)];

@@ -396,8 +396,9 @@ std::string_view place_name(SymbolPlace place) {
 SymbolPlace place_word(const Words& words, size_t index, bool undefined_allowed) {
   const std::string& word = plain_word(words, index, "a symbol place");
   for (const auto& entry : kPlaceNames) {
-    if (entry.name == word && (undefined_allowed || entry.place != SymbolPlace::Undefined))
+    if (entry.name == word && (undefined_allowed || entry.place != SymbolPlace::Undefined)) {
       return entry.place;
+    }
   }
   throw ParseError{"unknown symbol place '" + word + "'"};
 }
