@@ -16,6 +16,18 @@
 
 namespace kit::chain_test {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,7 +69,10 @@ ProgramResult run_program(const ChildRun& child) {
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    if (child.address_space_limit > 0) {
+    // A tool built with AddressSanitizer reserves terabytes of address
+    // space for its shadow memory, which the cap would refuse before main;
+    // there the tools' own input limits are what the test sees.
+    if (child.address_space_limit > 0 && !kAddressSanitizer) {
       const rlimit limit{child.address_space_limit, child.address_space_limit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
