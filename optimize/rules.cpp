@@ -61,10 +61,10 @@ constexpr std::string_view kAfterExitOut[] = {"\tjp\t[0feh]"};
 constexpr std::string_view kAfterReturn[] = {"\tret", "{i}"};
 constexpr std::string_view kAfterReturnOut[] = {"\tret"};
 
-// The line end PRINT writes, as a call of the run-time routine that does the same.
+// The line end PRINT writes: Locate itself keeps the row at 2 at most.
 constexpr std::string_view kNewline[] = {"\tAPI\tGetPos", "\tcp\th,#2",     "\tjr\tz,{l}",
                                          "\tinc\th",      "{l}:\tld\tl,#0", "\tAPI\tLocate"};
-constexpr std::string_view kNewlineOut[] = {"\tcar\t__newline"};
+constexpr std::string_view kNewlineOut[] = {"\tAPI\tGetPos", "\tinc\th", "\tld\tl,#0", "\tAPI\tLocate"};
 
 using namespace reg;
 
@@ -106,9 +106,9 @@ constexpr std::array kRules = {
          "no label stands between: the program has left through the system's address"},
     Rule{"UnreachableAfterReturn", kAfterReturn, kAfterReturnOut, 0,
          "no label stands between: nothing can reach the line after a return"},
-    Rule{"NewlineRoutine", kNewline, kNewlineOut, 0,
-         "__newline runs the same lines and returns; its label is the compiler's own, used only here",
-         "__newline"},
+    Rule{"ShortNewline", kNewline, kNewlineOut, H | Flags,
+         "Locate brings row 3 back to row 2, as the row test did; h and the flags are dead; the label is "
+         "the compiler's own, used only here"},
 };
 
 }  // namespace
