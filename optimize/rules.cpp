@@ -66,6 +66,12 @@ constexpr std::string_view kNewline[] = {"\tAPI\tGetPos", "\tcp\th,#2",     "\tj
                                          "\tinc\th",      "{l}:\tld\tl,#0", "\tAPI\tLocate"};
 constexpr std::string_view kNewlineOut[] = {"\tAPI\tGetPos", "\tinc\th", "\tld\tl,#0", "\tAPI\tLocate"};
 
+// Faster variants of run-time routines, called instead of the routines
+// themselves; a variant keeps what its routine takes, does and returns.
+constexpr std::string_view kRefresh[] = {"\tcar\t__sendLCD"};
+constexpr std::string_view kRefreshOut[] = {"\tcar\t__sendLCDfast"};
+constexpr std::string_view kRefreshExternal[] = {"external\t__sendLCD"};
+
 using namespace reg;
 
 constexpr std::array kRules = {
@@ -109,6 +115,14 @@ constexpr std::array kRules = {
     Rule{"ShortNewline", kNewline, kNewlineOut, H | Flags,
          "Locate brings row 3 back to row 2, as the row test did; h and the flags are dead; the label is "
          "the compiler's own, used only here"},
+    Rule{"FastRefresh", kRefresh, kRefreshOut, 0,
+         "__sendLCDfast copies the same bytes to the same place and keeps every register, as __sendLCD does",
+         "__sendLCDfast"},
+    Rule{"RefreshNotLinked",
+         kRefreshExternal,
+         {},
+         0,
+         "every call the compiler wrote goes to __sendLCDfast, so the slower routine is not linked"},
 };
 
 }  // namespace
