@@ -59,7 +59,8 @@ bool fits(char placeholder, const std::string& text) {
       }
       return true;
     case 'k': return text.find_first_of(" \t,;") == std::string::npos;
-    case 'n': {
+    case 'n':
+    case 'o': {
       std::optional<unsigned> value = number_value(text);
       return value && *value <= 0xff;
     }
@@ -115,7 +116,12 @@ bool match_line(std::string_view pattern, const AsmLine& line, Bindings& binding
 std::string substitute(std::string_view pattern, const Bindings& bindings) {
   std::string result;
   for (size_t p = 0; p < pattern.size(); ++p) {
-    if (pattern[p] == '{') {
+    if (pattern[p] == '{' && pattern[p + 2] == ':') {
+      // {o:n}: the word whose high byte is {o} and low byte {n}
+      result += std::to_string(*number_value(bindings.at(pattern[p + 1])) * 256 +
+                               *number_value(bindings.at(pattern[p + 3])));
+      p += 4;
+    } else if (pattern[p] == '{') {
       result += bindings.at(pattern[p + 1]);
       p += 2;
     } else {

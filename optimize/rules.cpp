@@ -45,6 +45,10 @@ constexpr std::string_view kWordConstantHl[] = {"\tld\tl,#{n}", "\tld\th,#0"};
 constexpr std::string_view kWordConstantHlOut[] = {"\tld\thl,#{n}"};
 constexpr std::string_view kWordConstantBa[] = {"\tld\ta,#{n}", "\tld\tb,#0"};
 constexpr std::string_view kWordConstantBaOut[] = {"\tld\tba,#{n}"};
+constexpr std::string_view kBytesInHl[] = {"\tld\tl,#{n}", "\tld\th,#{o}"};
+constexpr std::string_view kBytesInBa[] = {"\tld\ta,#{n}", "\tld\tb,#{o}"};
+constexpr std::string_view kBytesInHlOut[] = {"\tld\thl,#{o:n}"};
+constexpr std::string_view kBytesInBaOut[] = {"\tld\tba,#{o:n}"};
 constexpr std::string_view kAddWordConstant[] = {"\tld\thl,#{k}", "\tadd\tba,hl"};
 constexpr std::string_view kAddWordConstantOut[] = {"\tadd\tba,#{k}"};
 constexpr std::string_view kSubWordConstant[] = {"\tld\thl,#{k}", "\tsub\tba,hl"};
@@ -99,6 +103,10 @@ constexpr std::array kRules = {
          "the same l and h in one load of a byte-sized number; loads set no flags"},
     Rule{"WordConstantInBa", kWordConstantBa, kWordConstantBaOut, 0,
          "the same a and b in one load of a byte-sized number; loads set no flags"},
+    Rule{"BytesInHl", kBytesInHl, kBytesInHlOut, 0,
+         "the same l and h in one load of their word (a graphics call's x and y); loads set no flags"},
+    Rule{"BytesInBa", kBytesInBa, kBytesInBaOut, 0,
+         "the same a and b in one load of their word; loads set no flags"},
     Rule{"AddWordConstant", kAddWordConstant, kAddWordConstantOut, L | H,
          "the same word addition; hl is written before it is read"},
     Rule{"SubtractWordConstant", kSubWordConstant, kSubWordConstantOut, L | H,

@@ -1,6 +1,6 @@
 ; __sendLCDfast: __sendLCD for code compiled with -O, which calls it
 ; instead: the same copy of the graphics screen (__gbuf) to the LCD's video
-; RAM in page 0, eight bytes a round, for about two thirds of the cycles.
+; RAM in page 0, four bytes a round, for about three quarters of the cycles.
 ; Keeps every register.
 
 	include	api.inc
@@ -8,7 +8,7 @@
 
 	external	__sendLCDfast,__gbuf
 
-ROUND_BYTES	equ	8
+ROUND_BYTES	equ	4
 
 	code
 __sendLCDfast:
@@ -21,18 +21,6 @@ __sendLCDfast:
 	ld	hl,#LCD_VRAM
 	ld	b,#SCREEN_BYTES/ROUND_BYTES
 1$:	ld	[hl],[ix]
-	inc	hl
-	inc	ix
-	ld	[hl],[ix]
-	inc	hl
-	inc	ix
-	ld	[hl],[ix]
-	inc	hl
-	inc	ix
-	ld	[hl],[ix]
-	inc	hl
-	inc	ix
-	ld	[hl],[ix]
 	inc	hl
 	inc	ix
 	ld	[hl],[ix]
