@@ -87,6 +87,22 @@ bool is_local_label(const std::string& label) {
   return true;
 }
 
+// A label the program's source names (_NAME, or digits for a name that
+// begins with one): a statement of its own, so nothing is live there.
+bool is_source_label(const std::string& label) {
+  if (label.empty()) return false;
+  if (label[0] == '_') {
+    for (char c : label) {
+      if (!is_label_char(c) || c == '$') return false;
+    }
+    return label.size() > 1 && label[1] != '_';
+  }
+  for (char c : label) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
 // One pattern line against one line of text, extending the bindings.
 bool match_line(std::string_view pattern, const AsmLine& line, Bindings& bindings) {
   if (pattern == "{i}") return line.kind == LineKind::Instruction;
@@ -243,12 +259,12 @@ class Optimizer : public LineFilter {
   // What a jump from line `from` finds at its label: only a label further
   // on in the window is looked at.
   Liveness liveness_at_label(const std::string& label, size_t from, RegisterSet wanted, bool closing) const {
-    if (wanted == 0) return Liveness::Dead;
+    if (wanted == 0 || is_source_label(label)) return Liveness::Dead;
     for (size_t j = 0; j < window_.size(); ++j) {
       const AsmLine& line = window_[j].line;
       if (line.kind != LineKind::Label || line.label != label) continue;
-      if (j <= from) return Liveness::Live;
       if (window_[j].starts_statement) return Liveness::Dead;
+      if (j <= from) return Liveness::Live;
       if (!line.mnemonic.empty()) {
         Effects effects = effects_of(line);
         if (effects.flow != Effects::Flow::Next || (effects.reads & wanted) != 0) return Liveness::Live;

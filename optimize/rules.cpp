@@ -40,6 +40,12 @@ constexpr std::string_view kAddOneOut[] = {"\tinc\ta"};
 constexpr std::string_view kSubOne[] = {"\tsub\ta,#1"};
 constexpr std::string_view kSubOneOut[] = {"\tdec\ta"};
 
+// A byte variable counted up or down through a.
+constexpr std::string_view kIncrementVariable[] = {"\tld\ta,[{m}]", "\tinc\ta", "\tld\t[{m}],a"};
+constexpr std::string_view kIncrementVariableOut[] = {"\tld\thl,#{m}", "\tinc\t[hl]"};
+constexpr std::string_view kDecrementVariable[] = {"\tld\ta,[{m}]", "\tdec\ta", "\tld\t[{m}],a"};
+constexpr std::string_view kDecrementVariableOut[] = {"\tld\thl,#{m}", "\tdec\t[hl]"};
+
 // Word constants built a byte at a time.
 constexpr std::string_view kWordConstantHl[] = {"\tld\tl,#{n}", "\tld\th,#0"};
 constexpr std::string_view kWordConstantHlOut[] = {"\tld\thl,#{n}"};
@@ -99,6 +105,11 @@ constexpr std::array kRules = {
          "inc sets the same a and Z; C, V and N are written before they are read"},
     Rule{"SubtractOne", kSubOne, kSubOneOut, FlagC | FlagV | FlagN,
          "dec sets the same a and Z; C, V and N are dead"},
+    Rule{"IncrementInMemory", kIncrementVariable, kIncrementVariableOut, A | L | H,
+         "the variable and Z come out the same; a and hl are written before they are read (NEXT, whose loop "
+         "head reads a, keeps its lines)"},
+    Rule{"DecrementInMemory", kDecrementVariable, kDecrementVariableOut, A | L | H,
+         "the variable and Z come out the same; a and hl are dead"},
     Rule{"WordConstantInHl", kWordConstantHl, kWordConstantHlOut, 0,
          "the same l and h in one load of a byte-sized number; loads set no flags"},
     Rule{"WordConstantInBa", kWordConstantBa, kWordConstantBaOut, 0,
