@@ -16,6 +16,10 @@ constexpr std::string_view kStoreBaOut[] = {"\tld\t[{m}],ba"};
 constexpr std::string_view kStoreBaToHl[] = {"\tld\t[{m}],ba", "\tld\thl,[{m}]"};
 constexpr std::string_view kStoreBaToHlOut[] = {"\tld\t[{m}],ba", "\tld\thl,ba"};
 
+// An index just stored, loaded again for the array's offset.
+constexpr std::string_view kIndexStored[] = {"\tld\t[{m}],a", "\tld\tiy,#{k}", "\tld\tl,[{m}]"};
+constexpr std::string_view kIndexStoredOut[] = {"\tld\t[{m}],a", "\tld\tiy,#{k}", "\tld\tl,a"};
+
 // A second operand loaded into b only to be used once.
 constexpr std::string_view kAddConstant[] = {"\tld\tb,#{k}", "\tadd\ta,b"};
 constexpr std::string_view kAddConstantOut[] = {"\tadd\ta,#{k}"};
@@ -90,6 +94,8 @@ constexpr std::array kRules = {
          "a holds the byte just stored; a load sets no flags"},
     Rule{"StoreWordThenLoad", kStoreBa, kStoreBaOut, 0, "ba still holds the word just stored"},
     Rule{"StoreWordThenLoadIntoHl", kStoreBaToHl, kStoreBaToHlOut, 0, "ba holds the word just stored"},
+    Rule{"StoredIndexFromA", kIndexStored, kIndexStoredOut, 0,
+         "a still holds the index just stored (loading iy changes neither a nor memory); loads set no flags"},
     Rule{"AddConstant", kAddConstant, kAddConstantOut, B,
          "the same addition; b is written before it is read"},
     Rule{"SubConstant", kSubConstant, kSubConstantOut, B, "the same subtraction; b is dead"},
