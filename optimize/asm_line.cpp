@@ -42,7 +42,7 @@ bool split_instruction(std::string_view text, AsmLine& line) {
   while (from <= rest.size()) {
     size_t comma = rest.find(',', from);
     if (comma == std::string_view::npos) comma = rest.size();
-    line.operands.push_back(lower(rest.substr(from, comma - from)));
+    line.operands.emplace_back(rest.substr(from, comma - from));  // labels keep their case
     from = comma + 1;
   }
   return true;
@@ -79,7 +79,8 @@ struct Operand {
   RegisterSet registers = 0;  // the register itself, or the address's registers
 };
 
-Operand operand_of(const std::string& text) {
+Operand operand_of(const std::string& written) {
+  const std::string text = lower(written);
   Operand operand;
   if (text.empty()) {
     operand.known = false;
@@ -103,7 +104,8 @@ Operand operand_of(const std::string& text) {
   return operand;
 }
 
-RegisterSet condition_reads(const std::string& condition) {
+RegisterSet condition_reads(const std::string& written) {
+  const std::string condition = lower(written);
   if (condition == "z" || condition == "nz") return reg::FlagZ;
   if (condition == "c" || condition == "nc") return reg::FlagC;
   return reg::Flags;
@@ -141,7 +143,8 @@ Effects load(const AsmLine& line) {
 
 Effects jump(const AsmLine& line) {
   Effects effects;
-  if (line.operands.size() == 1 && line.operands[0][0] != '[' && register_named(line.operands[0]) == 0) {
+  if (line.operands.size() == 1 && line.operands[0][0] != '[' &&
+      register_named(lower(line.operands[0])) == 0) {
     effects.flow = Effects::Flow::Jump;
     effects.target = line.operands[0];
   } else if (line.operands.size() == 2) {

@@ -42,9 +42,9 @@ struct AsmLine {
   std::string text;
   long source_line = 0;
   LineKind kind = LineKind::Other;
-  std::string label;     // of a Label line
-  std::string mnemonic;  // lower case; of an Instruction, or the instruction after a label
-  std::vector<std::string> operands;
+  std::string label;                  // of a Label line
+  std::string mnemonic;               // lower case; of an Instruction, or the instruction after a label
+  std::vector<std::string> operands;  // as written: labels are case-sensitive
 };
 
 AsmLine parse_line(std::string_view text, long source_line);

@@ -59,7 +59,8 @@ bool fits(char placeholder, const std::string& text) {
       }
       return true;
     case 'k': return text.find_first_of(" \t,;") == std::string::npos;
-    case 'n': {
+    case 'n':
+    case 'o': {
       std::optional<unsigned> value = number_value(text);
       return value && *value <= 0xff;
     }
@@ -82,6 +83,22 @@ bool is_local_label(const std::string& label) {
   if (label.size() < 2 || label.back() != '$') return false;
   for (size_t i = 0; i + 1 < label.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(label[i]))) return false;
+  }
+  return true;
+}
+
+// A label the program's source names (_NAME, or digits for a name that
+// begins with one): a statement of its own, so nothing is live there.
+bool is_source_label(const std::string& label) {
+  if (label.empty()) return false;
+  if (label[0] == '_') {
+    for (char c : label) {
+      if (!is_label_char(c) || c == '$') return false;
+    }
+    return label.size() > 1 && label[1] != '_';
+  }
+  for (char c : label) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }
@@ -115,7 +132,12 @@ bool match_line(std::string_view pattern, const AsmLine& line, Bindings& binding
 std::string substitute(std::string_view pattern, const Bindings& bindings) {
   std::string result;
   for (size_t p = 0; p < pattern.size(); ++p) {
-    if (pattern[p] == '{') {
+    if (pattern[p] == '{' && pattern[p + 2] == ':') {
+      // {o:n}: the word whose high byte is {o} and low byte {n}
+      result += std::to_string(*number_value(bindings.at(pattern[p + 1])) * 256 +
+                               *number_value(bindings.at(pattern[p + 3])));
+      p += 4;
+    } else if (pattern[p] == '{') {
       result += bindings.at(pattern[p + 1]);
       p += 2;
     } else {
@@ -237,12 +259,12 @@ class Optimizer : public LineFilter {
   // What a jump from line `from` finds at its label: only a label further
   // on in the window is looked at.
   Liveness liveness_at_label(const std::string& label, size_t from, RegisterSet wanted, bool closing) const {
-    if (wanted == 0) return Liveness::Dead;
+    if (wanted == 0 || is_source_label(label)) return Liveness::Dead;
     for (size_t j = 0; j < window_.size(); ++j) {
       const AsmLine& line = window_[j].line;
       if (line.kind != LineKind::Label || line.label != label) continue;
-      if (j <= from) return Liveness::Live;
       if (window_[j].starts_statement) return Liveness::Dead;
+      if (j <= from) return Liveness::Live;
       if (!line.mnemonic.empty()) {
         Effects effects = effects_of(line);
         if (effects.flow != Effects::Flow::Next || (effects.reads & wanted) != 0) return Liveness::Live;

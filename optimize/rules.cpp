@@ -16,6 +16,10 @@ constexpr std::string_view kStoreBaOut[] = {"\tld\t[{m}],ba"};
 constexpr std::string_view kStoreBaToHl[] = {"\tld\t[{m}],ba", "\tld\thl,[{m}]"};
 constexpr std::string_view kStoreBaToHlOut[] = {"\tld\t[{m}],ba", "\tld\thl,ba"};
 
+// An index just stored, loaded again for the array's offset.
+constexpr std::string_view kIndexStored[] = {"\tld\t[{m}],a", "\tld\tiy,#{k}", "\tld\tl,[{m}]"};
+constexpr std::string_view kIndexStoredOut[] = {"\tld\t[{m}],a", "\tld\tiy,#{k}", "\tld\tl,a"};
+
 // A second operand loaded into b only to be used once.
 constexpr std::string_view kAddConstant[] = {"\tld\tb,#{k}", "\tadd\ta,b"};
 constexpr std::string_view kAddConstantOut[] = {"\tadd\ta,#{k}"};
@@ -40,11 +44,21 @@ constexpr std::string_view kAddOneOut[] = {"\tinc\ta"};
 constexpr std::string_view kSubOne[] = {"\tsub\ta,#1"};
 constexpr std::string_view kSubOneOut[] = {"\tdec\ta"};
 
+// A byte variable counted up or down through a.
+constexpr std::string_view kIncrementVariable[] = {"\tld\ta,[{m}]", "\tinc\ta", "\tld\t[{m}],a"};
+constexpr std::string_view kIncrementVariableOut[] = {"\tld\thl,#{m}", "\tinc\t[hl]"};
+constexpr std::string_view kDecrementVariable[] = {"\tld\ta,[{m}]", "\tdec\ta", "\tld\t[{m}],a"};
+constexpr std::string_view kDecrementVariableOut[] = {"\tld\thl,#{m}", "\tdec\t[hl]"};
+
 // Word constants built a byte at a time.
 constexpr std::string_view kWordConstantHl[] = {"\tld\tl,#{n}", "\tld\th,#0"};
 constexpr std::string_view kWordConstantHlOut[] = {"\tld\thl,#{n}"};
 constexpr std::string_view kWordConstantBa[] = {"\tld\ta,#{n}", "\tld\tb,#0"};
 constexpr std::string_view kWordConstantBaOut[] = {"\tld\tba,#{n}"};
+constexpr std::string_view kBytesInHl[] = {"\tld\tl,#{n}", "\tld\th,#{o}"};
+constexpr std::string_view kBytesInBa[] = {"\tld\ta,#{n}", "\tld\tb,#{o}"};
+constexpr std::string_view kBytesInHlOut[] = {"\tld\thl,#{o:n}"};
+constexpr std::string_view kBytesInBaOut[] = {"\tld\tba,#{o:n}"};
 constexpr std::string_view kAddWordConstant[] = {"\tld\thl,#{k}", "\tadd\tba,hl"};
 constexpr std::string_view kAddWordConstantOut[] = {"\tadd\tba,#{k}"};
 constexpr std::string_view kSubWordConstant[] = {"\tld\thl,#{k}", "\tsub\tba,hl"};
@@ -61,10 +75,16 @@ constexpr std::string_view kAfterExitOut[] = {"\tjp\t[0feh]"};
 constexpr std::string_view kAfterReturn[] = {"\tret", "{i}"};
 constexpr std::string_view kAfterReturnOut[] = {"\tret"};
 
-// The line end PRINT writes, as a call of the run-time routine that does the same.
+// The line end PRINT writes: Locate itself keeps the row at 2 at most.
 constexpr std::string_view kNewline[] = {"\tAPI\tGetPos", "\tcp\th,#2",     "\tjr\tz,{l}",
                                          "\tinc\th",      "{l}:\tld\tl,#0", "\tAPI\tLocate"};
-constexpr std::string_view kNewlineOut[] = {"\tcar\t__newline"};
+constexpr std::string_view kNewlineOut[] = {"\tAPI\tGetPos", "\tinc\th", "\tld\tl,#0", "\tAPI\tLocate"};
+
+// Faster variants of run-time routines, called instead of the routines
+// themselves; a variant keeps what its routine takes, does and returns.
+constexpr std::string_view kRefresh[] = {"\tcar\t__sendLCD"};
+constexpr std::string_view kRefreshOut[] = {"\tcar\t__sendLCDfast"};
+constexpr std::string_view kRefreshExternal[] = {"external\t__sendLCD"};
 
 using namespace reg;
 
@@ -74,6 +94,8 @@ constexpr std::array kRules = {
          "a holds the byte just stored; a load sets no flags"},
     Rule{"StoreWordThenLoad", kStoreBa, kStoreBaOut, 0, "ba still holds the word just stored"},
     Rule{"StoreWordThenLoadIntoHl", kStoreBaToHl, kStoreBaToHlOut, 0, "ba holds the word just stored"},
+    Rule{"StoredIndexFromA", kIndexStored, kIndexStoredOut, 0,
+         "a still holds the index just stored (loading iy changes neither a nor memory); loads set no flags"},
     Rule{"AddConstant", kAddConstant, kAddConstantOut, B,
          "the same addition; b is written before it is read"},
     Rule{"SubConstant", kSubConstant, kSubConstantOut, B, "the same subtraction; b is dead"},
@@ -89,10 +111,19 @@ constexpr std::array kRules = {
          "inc sets the same a and Z; C, V and N are written before they are read"},
     Rule{"SubtractOne", kSubOne, kSubOneOut, FlagC | FlagV | FlagN,
          "dec sets the same a and Z; C, V and N are dead"},
+    Rule{"IncrementInMemory", kIncrementVariable, kIncrementVariableOut, A | L | H,
+         "the variable and Z come out the same; a and hl are written before they are read (NEXT, whose loop "
+         "head reads a, keeps its lines)"},
+    Rule{"DecrementInMemory", kDecrementVariable, kDecrementVariableOut, A | L | H,
+         "the variable and Z come out the same; a and hl are dead"},
     Rule{"WordConstantInHl", kWordConstantHl, kWordConstantHlOut, 0,
          "the same l and h in one load of a byte-sized number; loads set no flags"},
     Rule{"WordConstantInBa", kWordConstantBa, kWordConstantBaOut, 0,
          "the same a and b in one load of a byte-sized number; loads set no flags"},
+    Rule{"BytesInHl", kBytesInHl, kBytesInHlOut, 0,
+         "the same l and h in one load of their word (a graphics call's x and y); loads set no flags"},
+    Rule{"BytesInBa", kBytesInBa, kBytesInBaOut, 0,
+         "the same a and b in one load of their word; loads set no flags"},
     Rule{"AddWordConstant", kAddWordConstant, kAddWordConstantOut, L | H,
          "the same word addition; hl is written before it is read"},
     Rule{"SubtractWordConstant", kSubWordConstant, kSubWordConstantOut, L | H,
@@ -106,9 +137,17 @@ constexpr std::array kRules = {
          "no label stands between: the program has left through the system's address"},
     Rule{"UnreachableAfterReturn", kAfterReturn, kAfterReturnOut, 0,
          "no label stands between: nothing can reach the line after a return"},
-    Rule{"NewlineRoutine", kNewline, kNewlineOut, 0,
-         "__newline runs the same lines and returns; its label is the compiler's own, used only here",
-         "__newline"},
+    Rule{"ShortNewline", kNewline, kNewlineOut, H | Flags,
+         "Locate brings row 3 back to row 2, as the row test did; h and the flags are dead; the label is "
+         "the compiler's own, used only here"},
+    Rule{"FastRefresh", kRefresh, kRefreshOut, 0,
+         "__sendLCDfast copies the same bytes to the same place and keeps every register, as __sendLCD does",
+         "__sendLCDfast"},
+    Rule{"RefreshNotLinked",
+         kRefreshExternal,
+         {},
+         0,
+         "every call the compiler wrote goes to __sendLCDfast, so the slower routine is not linked"},
 };
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace zem {
 // and must stand for the same text wherever they recur:
 //   {m}  a variable's address (_NAME, _NAME+n)
 //   {k}  an immediate's value (after the '#')
+//   {n}, {o}  an immediate that is a number from 0 to 255; in a replacement
+//        {o:n} is the word of high byte {o} and low byte {n}
 //   {l}  a label
 //   {c}  a jump condition
 //   {i}  a whole instruction line (the only placeholder that takes a line)

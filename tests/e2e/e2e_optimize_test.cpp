@@ -207,6 +207,8 @@ class ProgramGenerator {
         break;
       }
       case 17:
+        // NEXT leaves the counter in a for the loop head's test: a rule that
+        // takes a as dead there (counting I in memory) breaks the loop.
         out_ << "FOR I = " << number(4) << " TO " << number(6) << "\n";
         block(depth);
         out_ << "NEXT\n";
