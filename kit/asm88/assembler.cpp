@@ -558,9 +558,7 @@ bool Assembler::compute_field(Pass& pass, Statement& statement, const isa::Instr
       if (pattern.bits == 8) return byte_field(statement, value, field, "8 bits");
       return word_field(statement, value, field, -32768, 0xFFFF);
     case isa::OperandKind::BrOffset: return byte_field(statement, value, field, "8 bits");
-    case isa::OperandKind::Absolute:
-      // A 24-bit address names its offset in the page.
-      return word_field(statement, value, field, 0, 0xFFFFFF);
+    case isa::OperandKind::Absolute: return address_field(statement, value, field);
     case isa::OperandKind::Vector:
       if (!value.absolute() || value.offset < 0 || value.offset > 0xFF) {
         report(statement, "A vector must be a constant from 0 to 0FFh");
@@ -634,6 +632,20 @@ bool Assembler::word_field(Statement& statement, const Value& value, Field& fiel
   field.relocated = true;
   field.target = value;
   return true;
+}
+
+// [hhll]: an offset in the page EP selects.  A constant above 0FFFFh is a
+// 24-bit address whose page the field cannot hold, so it is refused; `lod x`
+// takes its offset in the page where the program sets the page itself (with
+// `pod x`), and a symbol stands for its offset as in every 16-bit field.
+bool Assembler::address_field(Statement& statement, const Value& value, Field& field) {
+  if (value.absolute() && (value.offset < 0 || value.offset > 0xFFFF)) {
+    report(statement,
+           "Address out of range: " + std::to_string(value.offset) +
+               " is no offset in a page (0 to 0FFFFh; lod x gives the offset of a 24-bit address)");
+    return false;
+  }
+  return word_field(statement, value, field, 0, 0xFFFF);
 }
 
 // The distance from the instruction's last byte to the target: computed

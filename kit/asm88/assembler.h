@@ -121,6 +121,7 @@ class Assembler {
                      Field& field);
   bool byte_field(Statement& statement, const Value& value, Field& field, const char* what);
   bool word_field(Statement& statement, const Value& value, Field& field, int64_t low, int64_t high);
+  bool address_field(Statement& statement, const Value& value, Field& field);
   bool relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,
                       Field& field);
   void add_relocation(Statement& statement, uint32_t offset, const Field& field);
