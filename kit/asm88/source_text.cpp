@@ -90,7 +90,8 @@ bool read_source_text(const std::string& name, const std::string& text, SourceTe
       diagnostics.error(next, "Binary data (a NUL byte): this is no assembler source");
       return false;
     }
-    if (line.substr(0, 5) == "#line") {
+    // `#line` as a word of its own: `#lineX` is an ordinary line.
+    if (line.substr(0, 5) == "#line" && (line.size() == 5 || is_blank(line[5]))) {
       std::optional<Marker> marker = parse_marker(line);
       if (!marker) {
         diagnostics.error(Location{0, physical_line}, "Malformed #line marker");
