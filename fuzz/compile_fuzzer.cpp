@@ -122,10 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Compiled quiet = compile(source, options);
   if (warned.output != quiet.output) fail("warnings changed the output", std::string(source));
   if (warned.result != quiet.result) fail("warnings changed the result", warned.diagnostics);
-  if (errors_only(warned.diagnostics) != quiet.diagnostics)
+  if (errors_only(warned.diagnostics) != quiet.diagnostics) {
     fail("warnings without -w only", warned.diagnostics);
-  if (quiet.diagnostics.find("): warning: ") != std::string::npos)
+  }
+  if (quiet.diagnostics.find("): warning: ") != std::string::npos) {
     fail("a warning under -w", quiet.diagnostics);
+  }
   if ((quiet.result == zem::ErrorCode::None) != quiet.diagnostics.empty()) {
     fail("result and diagnostics disagree", quiet.diagnostics);
   }

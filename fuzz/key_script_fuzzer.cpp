@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (strokes->size() != script.size()) kit::fuzz::fail("not one key a byte", script);
   for (size_t i = 0; i < script.size(); ++i) {
     const uint8_t expected = script[i] == '\n' ? key::kEnter : static_cast<uint8_t>(script[i]);
-    if ((*strokes)[i].code != expected || (*strokes)[i].idle_polls != 0)
+    if ((*strokes)[i].code != expected || (*strokes)[i].idle_polls != 0) {
       kit::fuzz::fail("a key changed", script);
+    }
   }
   return 0;
 }

@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (command.line < 1 || command.line > lines) kit::fuzz::fail("a command of no line", text);
     if (command.address > 0xFFFFFF) kit::fuzz::fail("an address beyond 24 bits", text);
     if (command.name.find('\n') != std::string::npos) kit::fuzz::fail("a name with a line end", text);
-    if (command.kind != Command::Kind::Location && command.name.empty())
+    if (command.kind != Command::Kind::Location && command.name.empty()) {
       kit::fuzz::fail("an empty name", text);
+    }
   }
   for (const CommandError& error : errors) {
     if (error.line < 1 || error.line > lines) kit::fuzz::fail("an error of no line", error.message);

@@ -11,7 +11,8 @@ build=${BUILD:-$top/build}
 seeds=$top/fuzz/seeds
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rm -rf "$seeds"
+# Inputs that once failed (found_*) stay; everything else is made again.
+find "$seeds" -type f ! -name 'found_*' -delete 2>/dev/null || true
 mkdir -p "$seeds"/{spp88,asm88,object,absolute,link_commands,srecord,key_script}
 for source in "$top"/examples/*.zem; do
   name=$(basename "$source" .zem)
