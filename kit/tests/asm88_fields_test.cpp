@@ -23,8 +23,9 @@ struct FieldCase {
 // The field as the instruction ends with it.
 std::vector<uint8_t> field_bytes(int64_t value, int bytes) {
   std::vector<uint8_t> field;
-  for (int i = 0; i < bytes; ++i)
+  for (int i = 0; i < bytes; ++i) {
     field.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+  }
   return field;
 }
 
