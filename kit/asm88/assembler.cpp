@@ -1,6 +1,7 @@
 #include "kit/asm88/assembler.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 
 namespace kit::asm88 {
@@ -35,6 +36,12 @@ bool is_function_name(const std::string& name) {
   std::string folded = name;
   for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return folded == "pod" || folded == "lod" || folded == "boc" || folded == "loc";
+}
+
+// True when the expression uses `$`.
+bool uses_here(const Expr& expr) {
+  if (expr.kind == Expr::Kind::Here) return true;
+  return (expr.left && uses_here(*expr.left)) || (expr.right && uses_here(*expr.right));
 }
 
 }  // namespace
@@ -83,6 +90,7 @@ Assembler::Assembler(const SourceText& source, Diagnostics& diagnostics)
 bool Assembler::assemble() {
   read_statements();
   if (!diagnostics_.full()) resolve_references();
+  if (!diagnostics_.full()) order_equs();
   if (!diagnostics_.full()) settle_addresses();
   return !diagnostics_.failed();
 }
@@ -231,6 +239,44 @@ void Assembler::resolve_references() {
   }
 }
 
+// The equ statements in an order in which each follows the equ names its
+// expression uses.  An equ of `$` needs its own place in the pass and stays
+// out, as do those in a cycle (they never get a value, and are reported
+// where they stand).
+void Assembler::order_equs() {
+  std::map<std::string, size_t> position;  // equ key -> index into `equs`
+  std::vector<size_t> equs;
+  for (size_t i = 0; i < statements_.size(); ++i) {
+    const Statement& statement = statements_[i];
+    if (statement.kind != StatementKind::Equ || statement.failed || uses_here(*statement.expr)) continue;
+    position[statement.text] = equs.size();
+    equs.push_back(i);
+  }
+  std::vector<std::vector<size_t>> users(equs.size());
+  std::vector<size_t> waiting(equs.size(), 0);  // the equ names each one still waits for
+  for (size_t e = 0; e < equs.size(); ++e) {
+    for_each_symbol(*statements_[equs[e]].expr, [&](Expr& symbol) {
+      auto found = position.find(symbol.key);
+      if (found == position.end()) return;
+      users[found->second].push_back(e);
+      ++waiting[e];
+    });
+  }
+  std::deque<size_t> ready;
+  for (size_t e = 0; e < equs.size(); ++e) {
+    if (waiting[e] == 0) ready.push_back(e);
+  }
+  equ_order_.clear();
+  while (!ready.empty()) {
+    const size_t e = ready.front();
+    ready.pop_front();
+    equ_order_.push_back(equs[e]);
+    for (size_t user : users[e]) {
+      if (--waiting[user] == 0) ready.push_back(user);
+    }
+  }
+}
+
 // ------------------------------------------------------------------- layout
 
 // Branches only grow and each equ gets its value at most one pass after the
@@ -263,9 +309,24 @@ void Assembler::run_pass(Pass& pass) {
     line_records_.clear();
     listing_.clear();
   }
+  evaluate_equs_first(pass);
   for (Statement& statement : statements_) {
     pass.statement = &statement;
     place_statement(pass, statement);
+  }
+}
+
+// The equ values from the labels as the previous pass placed them; each
+// equ is computed again where it stands, which also reports its errors.
+void Assembler::evaluate_equs_first(Pass& pass) {
+  for (size_t index : equ_order_) {
+    const Statement& statement = statements_[index];
+    if (statement.failed) continue;
+    const Evaluation result = evaluate_in(pass, *statement.expr);
+    if (result.ok() && result.value.base != Value::Base::External &&
+        result.value.function == AddressFunction::None) {
+      set_symbol(pass, statement.text, result.value);
+    }
   }
 }
 
@@ -497,9 +558,7 @@ bool Assembler::compute_field(Pass& pass, Statement& statement, const isa::Instr
       if (pattern.bits == 8) return byte_field(statement, value, field, "8 bits");
       return word_field(statement, value, field, -32768, 0xFFFF);
     case isa::OperandKind::BrOffset: return byte_field(statement, value, field, "8 bits");
-    case isa::OperandKind::Absolute:
-      // A 24-bit address names its offset in the page.
-      return word_field(statement, value, field, 0, 0xFFFFFF);
+    case isa::OperandKind::Absolute: return address_field(statement, value, field);
     case isa::OperandKind::Vector:
       if (!value.absolute() || value.offset < 0 || value.offset > 0xFF) {
         report(statement, "A vector must be a constant from 0 to 0FFh");
@@ -573,6 +632,20 @@ bool Assembler::word_field(Statement& statement, const Value& value, Field& fiel
   field.relocated = true;
   field.target = value;
   return true;
+}
+
+// [hhll]: an offset in the page EP selects.  A constant above 0FFFFh is a
+// 24-bit address whose page the field cannot hold, so it is refused; `lod x`
+// takes its offset in the page where the program sets the page itself (with
+// `pod x`), and a symbol stands for its offset as in every 16-bit field.
+bool Assembler::address_field(Statement& statement, const Value& value, Field& field) {
+  if (value.absolute() && (value.offset < 0 || value.offset > 0xFFFF)) {
+    report(statement,
+           "Address out of range: " + std::to_string(value.offset) +
+               " is no offset in a page (0 to 0FFFFh; lod x gives the offset of a 24-bit address)");
+    return false;
+  }
+  return word_field(statement, value, field, 0, 0xFFFF);
 }
 
 // The distance from the instruction's last byte to the target: computed

@@ -2,7 +2,9 @@
 //
 // It reads every line first (defining labels and equ names and resolving
 // local labels), then lays the sections out again and again until no
-// address changes.  The generic jr / car start in their short form and grow
+// address changes.  Each pass first computes the equ values in the order of
+// their dependencies, so a chain of forward references settles in one pass
+// instead of one pass per link.  The generic jr / car start in their short form and grow
 // to the long one, never back, when the target lies too far away in the same
 // section; a target in the other section, imported or absolute always takes
 // the long form (where the condition has one) with a relocation.  Fields are
@@ -96,10 +98,12 @@ class Assembler {
   void adopt_numeric_label(Expr& target);
   void resolve_references();
   bool resolve(Expr& symbol, const Statement& statement);
+  void order_equs();
 
   // Layout.
   void settle_addresses();
   void run_pass(Pass& pass);
+  void evaluate_equs_first(Pass& pass);
   void place_statement(Pass& pass, Statement& statement);
   void set_symbol(Pass& pass, const std::string& key, const Value& value);
   uint64_t statement_size(Pass& pass, Statement& statement);
@@ -117,6 +121,7 @@ class Assembler {
                      Field& field);
   bool byte_field(Statement& statement, const Value& value, Field& field, const char* what);
   bool word_field(Statement& statement, const Value& value, Field& field, int64_t low, int64_t high);
+  bool address_field(Statement& statement, const Value& value, Field& field);
   bool relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,
                       Field& field);
   void add_relocation(Statement& statement, uint32_t offset, const Field& field);
@@ -130,6 +135,7 @@ class Assembler {
   const SourceText& source_;
   Diagnostics& diagnostics_;
   std::vector<Statement> statements_;
+  std::vector<size_t> equ_order_;               // equ statements, each after the equ names it uses
   std::map<std::string, SymbolEntry> symbols_;  // by key: the name, or N$@scope for local labels
   std::vector<std::string> symbol_order_;       // keys as first seen
   std::map<std::string, std::vector<std::string>> local_definitions_;  // N$ -> its keys

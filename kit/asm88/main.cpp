@@ -34,23 +34,25 @@ struct CommandLine {
   std::string source;
   std::string object;
   ReportOptions report;
+  int object_argument = 0;  // the argument that named the object; 0 for the default
 };
 
 constexpr std::string_view kTool = "asm88";
 
 void tool_message(const std::string& message) { kit::base::report(kTool, message); }
 
-std::optional<CommandLine> parse_command_line(int argc, char** argv) {
-  CommandLine line;
+// Fills `line` as far as the arguments are good; false after a message.
+bool parse_command_line(int argc, char** argv, CommandLine& line) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.rfind("-o", 0) == 0) {
       std::optional<std::string> object = kit::base::option_value(argc, argv, i);
       if (!object) {
         tool_message("option -o needs a file name");
-        return std::nullopt;
+        return false;
       }
       line.object = *object;
+      line.object_argument = i;
     } else if (argument == "-l") {
       line.report.listing = true;
     } else if (argument == "-x") {
@@ -61,15 +63,15 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
       line.source = argument;
     } else {
       tool_message("more than one source file: " + argument);
-      return std::nullopt;
+      return false;
     }
   }
   if (line.source.empty()) {
     std::fputs(kUsage, stderr);
-    return std::nullopt;
+    return false;
   }
   if (line.object.empty()) line.object = fs::path(line.source).replace_extension(".o").string();
-  return line;
+  return true;
 }
 
 // A report beside a device or FIFO (`-o /dev/null`) would be made in its
@@ -135,10 +137,13 @@ int main(int argc, char** argv) {
       kTool,
       [&] {
         if (kit::base::print_help_if_asked(argc, argv, kit::asm88::kHelp)) return 0;
-        std::optional<CommandLine> line = parse_command_line(argc, argv);
-        if (!line) return 1;
-        object = line->object;
-        return run(*line);
+        CommandLine line;
+        // A refused command line removes an object left from an earlier run.
+        if (!parse_command_line(argc, argv, line)) {
+          return kit::base::fail_on_command_line(line.object, line.object_argument, argc, argv);
+        }
+        object = line.object;
+        return run(line);
       },
       object);
 }

@@ -19,7 +19,7 @@ void skip_blanks(std::string_view text, size_t& at) {
   while (at < text.size() && is_blank(text[at])) ++at;
 }
 
-// `"name"` with \\ and \" escapes.
+// `"name"` with \\, \" and \n (a line end) escapes.
 std::optional<std::string> quoted_name(std::string_view text, size_t& at) {
   if (at >= text.size() || text[at] != '"') return std::nullopt;
   std::string name;
@@ -28,7 +28,11 @@ std::optional<std::string> quoted_name(std::string_view text, size_t& at) {
       ++at;
       return name;
     }
-    if (text[at] == '\\' && at + 1 < text.size()) ++at;
+    if (text[at] == '\\' && at + 1 < text.size()) {
+      ++at;
+      name += text[at] == 'n' ? '\n' : text[at];
+      continue;
+    }
     name += text[at];
   }
   return std::nullopt;
@@ -86,7 +90,8 @@ bool read_source_text(const std::string& name, const std::string& text, SourceTe
       diagnostics.error(next, "Binary data (a NUL byte): this is no assembler source");
       return false;
     }
-    if (line.substr(0, 5) == "#line") {
+    // `#line` as a word of its own: `#lineX` is an ordinary line.
+    if (line.substr(0, 5) == "#line" && (line.size() == 5 || is_blank(line[5]))) {
       std::optional<Marker> marker = parse_marker(line);
       if (!marker) {
         diagnostics.error(Location{0, physical_line}, "Malformed #line marker");

@@ -1,5 +1,7 @@
 #include "kit/base/tool.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "kit/base/file_io.h"
@@ -36,6 +38,28 @@ int write_output(std::string_view tool, const std::string& path, const std::stri
     return 1;
   }
   return 0;
+}
+
+namespace {
+
+bool same_file(const struct stat& a, const char* path) {
+  struct stat b {};
+  return ::stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+int fail_on_command_line(const std::string& output, int output_argument, int argc, char** argv) {
+  struct stat named {};
+  if (output.empty() || ::stat(output.c_str(), &named) != 0) {
+    return 1;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (i != output_argument && same_file(named, argv[i])) {
+      return 1;
+    }
+  }
+  return fail_removing(output);
 }
 
 void report(std::string_view tool, std::string_view message) {

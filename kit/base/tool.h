@@ -24,6 +24,12 @@ std::optional<std::string> option_value(int argc, char** argv, int& i);
 // or 1 after the message.
 int write_output(std::string_view tool, const std::string& path, const std::string& text);
 
+// Ends a run refused on its command line (status 1): the output named so
+// far is removed as fail_removing() removes it, unless another argument
+// names the same file (`-o t.s -x t.s` must not take the source with it).
+// `output_argument` is the index of the argument that gave `output`.
+int fail_on_command_line(const std::string& output, int output_argument, int argc, char** argv);
+
 // "tool: message" on standard error.
 void report(std::string_view tool, std::string_view message);
 // One line on standard error.

@@ -29,47 +29,51 @@ struct CommandLine {
   std::string output;
   std::vector<std::string> include_dirs;
   std::string local_prefix = "__L";
+  int output_argument = 0;  // the argument that named the output; 0 for the default
 };
 
 constexpr std::string_view kTool = "spp88";
 
 void report(const std::string& message) { kit::base::report(kTool, message); }
 
-std::optional<CommandLine> parse_command_line(int argc, char** argv) {
-  CommandLine line;
+// Fills `line` as far as the arguments are good; false after a message.
+bool parse_command_line(int argc, char** argv, CommandLine& line) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.size() >= 2 && argument[0] == '-') {
       const char option = argument[1];
       if (option != 'o' && option != 'I' && option != 'l') {
         report("unknown option " + argument);
-        return std::nullopt;
+        return false;
       }
       std::optional<std::string> value = kit::base::option_value(argc, argv, i);
       if (!value) {
         report("option " + argument + " needs a value");
-        return std::nullopt;
+        return false;
       }
-      if (option == 'o') line.output = *value;
+      if (option == 'o') {
+        line.output = *value;
+        line.output_argument = i;
+      }
       if (option == 'I') line.include_dirs.push_back(*value);
       if (option == 'l') line.local_prefix = *value;
     } else if (line.source.empty()) {
       line.source = argument;
     } else {
       report("more than one source file: " + argument);
-      return std::nullopt;
+      return false;
     }
   }
   if (line.source.empty()) {
     std::fputs(kUsage, stderr);
-    return std::nullopt;
+    return false;
   }
   if (!kit::spp88::is_name(line.local_prefix)) {
     report("the prefix " + line.local_prefix + " cannot start a name");
-    return std::nullopt;
+    return false;
   }
   if (line.output.empty()) line.output = fs::path(line.source).replace_extension(".ms").string();
-  return line;
+  return true;
 }
 
 // The kit's own include files lie beside the program's folder, in the build
@@ -95,25 +99,28 @@ namespace {
 // `output` is set as soon as it is known, for the guard to remove.
 int run(int argc, char** argv, std::string& output) {
   if (kit::base::print_help_if_asked(argc, argv, kit::spp88::kHelp)) return 0;
-  std::optional<CommandLine> line = parse_command_line(argc, argv);
-  if (!line) return 1;
-  if (same_file(line->source, line->output)) {
-    report("the output " + line->output + " would overwrite the source");
+  CommandLine line;
+  // A refused command line removes an output left from an earlier run.
+  if (!parse_command_line(argc, argv, line)) {
+    return kit::base::fail_on_command_line(line.output, line.output_argument, argc, argv);
+  }
+  if (same_file(line.source, line.output)) {
+    report("the output " + line.output + " would overwrite the source");
     return 1;
   }
-  output = line->output;
+  output = line.output;
   kit::spp88::PreprocessorOptions options;
-  options.include_dirs = line->include_dirs;
+  options.include_dirs = line.include_dirs;
   for (std::string& dir : kit_include_dirs(argv[0])) options.include_dirs.push_back(dir);
-  options.local_prefix = line->local_prefix;
+  options.local_prefix = line.local_prefix;
 
   kit::spp88::Preprocessor preprocessor(options);
-  const bool ok = preprocessor.run(line->source);
+  const bool ok = preprocessor.run(line.source);
   for (const std::string& diagnostic : preprocessor.diagnostics()) {
     std::fprintf(stderr, "%s\n", diagnostic.c_str());
   }
-  if (!ok) return kit::base::fail_removing(line->output);
-  return kit::base::write_output(kTool, line->output, preprocessor.output());
+  if (!ok) return kit::base::fail_removing(line.output);
+  return kit::base::write_output(kTool, line.output, preprocessor.output());
 }
 
 }  // namespace

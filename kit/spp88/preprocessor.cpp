@@ -41,10 +41,15 @@ int line_of_offset(const std::string& text, size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
-// A file name in a marker is quoted, with `\` and `"` escaped.
+// A file name in a marker is quoted, with `\` and `"` escaped and a line end
+// written as `\n`.
 std::string quoted_file_name(std::string_view name) {
   std::string quoted = "\"";
   for (char c : name) {
+    if (c == '\n') {
+      quoted += "\\n";  // a line end would cut the marker
+      continue;
+    }
     if (c == '\\' || c == '"') quoted += '\\';
     quoted += c;
   }

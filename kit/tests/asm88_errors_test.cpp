@@ -48,6 +48,7 @@ TEST(Asm88Errors, EachFaultIsReportedAndLeavesNoObject) {
       {"binary without NUL", "\x89PNG\r\n\x1a\n", "prog.ms(1): Syntax error at 89h"},
       {"a huge line", "\tld\ta," + std::string(1000000, '('), "prog.ms(1): Expression too long"},
       {"malformed marker", "#line x\n", "prog.ms(1): Malformed #line marker"},
+      {"no marker but a word", "\tnop\n#lineX\tequ\t1\n", "prog.ms(2): Syntax error at '#'"},
       {"marker names the source", "#line 7 \"main.s\"\n\tnop\n\tbad\n", "main.s(8): Unknown mnemonic bad"},
       {"back from an include",
        "#line 1 \"main.s\"\n\tnop\n#line 3 \"api.inc\"\n\tnop\n#line 2 \"main.s\"\n\tld\ta,#999\n",

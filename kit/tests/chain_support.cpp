@@ -1,6 +1,7 @@
 #include "chain_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,11 @@ ProgramResult run_program(const ChildRun& child) {
     redirect(0, child.input_file.empty() ? "/dev/null" : child.input_file, O_RDONLY);
     redirect(1, output_path, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(2, error_path, O_WRONLY | O_CREAT | O_TRUNC);
+    constexpr uid_t kNobody = 65534;
+    if (child.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(126);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -21,6 +21,9 @@ struct ChildRun {
   std::string input_file;              // its standard input; /dev/null when empty
   std::string path_prefix;             // put before PATH when not empty
   size_t address_space_limit = 0;      // bytes (RLIMIT_AS) when not 0
+  // Run as the user nobody when the tests run as root, whom no file mode
+  // stops, so that a read-only folder is read-only for the child too.
+  bool unprivileged = false;
 };
 
 // Runs in a new session with no controlling terminal, so that zem's console

@@ -166,7 +166,7 @@ const OutputCase kOutputCases[] = {
 };
 
 ProgramResult run_with_output(const OutputCase& c, const std::vector<std::string>& words,
-                              const fs::path& folder, const std::string& output) {
+                              const fs::path& folder, const std::string& output, bool unprivileged = false) {
   std::vector<std::string> replaced;
   for (const std::string& word : words) {
     std::string text = word;
@@ -177,10 +177,14 @@ ProgramResult run_with_output(const OutputCase& c, const std::vector<std::string
     std::string commands;
     for (const std::string& line : replaced) commands += line + "\n";
     write_text(folder / "commands.lcm", commands);
-    return run_program({{kit_tool("link88")}, folder, (folder / "commands.lcm").string(), ""});
+    ChildRun child{{kit_tool("link88")}, folder, (folder / "commands.lcm").string(), ""};
+    child.unprivileged = unprivileged;
+    return run_program(child);
   }
   replaced.insert(replaced.begin(), kit_tool(c.tool));
-  return run_program({replaced, folder, "", ""});
+  ChildRun child{replaced, folder, "", ""};
+  child.unprivileged = unprivileged;
+  return run_program(child);
 }
 
 bool has_temporary_file(const fs::path& folder) {
@@ -250,6 +254,42 @@ TEST_F(KitOutputs, AFolderNamedAsTheOutputStaysAndTheRunFails) {
     EXPECT_TRUE(fs::is_directory(folder / "taken")) << c.tool;
   }
   EXPECT_FALSE(has_temporary_file(folder));
+}
+
+// The tools run as nobody when the tests run as root, so the folder's mode
+// holds for them.  Neither a new output nor one that exists can be written;
+// the run fails and the folder keeps exactly what it held.
+TEST_F(KitOutputs, AReadOnlyFolderFailsTheRunAndKeepsItsFiles) {
+  const fs::path folder = folder_with_inputs();
+  const fs::path locked = folder / "locked";
+  fs::create_directory(locked);
+  write_text(locked / "old", "from an earlier run\n");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  for (const OutputCase& c : kOutputCases) {
+    for (const char* output : {"locked/new", "locked/old"}) {
+      const ProgramResult run = run_with_output(c, c.good, folder, output, true);
+      EXPECT_EQ(run.status, c.write_error_status) << c.tool << " " << output << ": " << run.error;
+      EXPECT_NE(run.error.find("Permission denied"), std::string::npos) << c.tool << ": " << run.error;
+      EXPECT_EQ(folder_entries(locked), std::vector<std::string>{"old"}) << c.tool << " " << output;
+      EXPECT_EQ(read_text(locked / "old"), "from an earlier run\n") << c.tool << " " << output;
+    }
+  }
+  fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_FALSE(has_temporary_file(folder));
+}
+
+// A report that cannot be written fails the run before the object is made.
+TEST_F(KitOutputs, Asm88ReportOnAFullDiskFailsTheRunWithoutAnObject) {
+  const fs::path folder = folder_with_inputs();
+  fs::remove(folder / "t.o");
+  fs::remove(folder / "t.e");
+  fs::create_symlink("/dev/full", folder / "t.e");
+  const ProgramResult run = run_program({{kit_tool("asm88"), "t.ms"}, folder, "", ""});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.error.find("cannot write t.e: No space left on device"), std::string::npos) << run.error;
+  EXPECT_FALSE(fs::exists(folder / "t.o"));
+  EXPECT_TRUE(fs::is_symlink(folder / "t.e"));
 }
 
 // asm88 writes its report beside the object; beside a device it would be
