@@ -1,0 +1,52 @@
+// The pictures of a run besides its last screen, taken while it runs:
+// --snapshot-on-wait (the text screen and a PNG each time the program
+// waits for a key) and --gif (the LCD at the device's frame times).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "kit/sim/device.h"
+#include "kit/zemsim/gif_output.h"
+
+namespace kit::zemsim {
+
+struct PictureSettings {
+  std::string snapshot_folder;  // empty: no snapshots
+  std::string gif;              // empty: no GIF
+  int scale = 4;                // pixels per dot in the PNGs and the GIF
+  double gif_hold = 1.0;        // seconds the GIF shows a wait for a key, and the end
+};
+
+class RunPictures : public sim::RunObserver {
+ public:
+  RunPictures(const sim::Device& device, const PictureSettings& settings);
+
+  // Makes the snapshot folder when it is missing; false, with `error`, when
+  // it cannot be made.
+  bool prepare(std::string& error);
+
+  void frame_passed(uint64_t frame) override;
+  void waiting_for_key(const char* service) override;
+
+  // After the run: the GIF written with the last picture; false, with
+  // `error`, when it or a snapshot could not be written.
+  bool finish(std::string& error);
+
+  // The snapshot files of wait `number` (from 1): wait-0001.txt and .png.
+  static std::filesystem::path snapshot_path(const std::string& folder, int number, const char* extension);
+
+ private:
+  double seconds() const;
+  void snapshot();
+
+  const sim::Device& device_;
+  PictureSettings settings_;
+  std::optional<LcdRecording> recording_;
+  int snapshots_ = 0;
+  std::string snapshot_error_;  // the first snapshot that could not be written
+};
+
+}  // namespace kit::zemsim
