@@ -15,15 +15,7 @@
 
 namespace kit::zemsim {
 
-LcdPicture picture_of(const sim::Lcd& lcd) {
-  LcdPicture picture{};
-  for (int y = 0; y < sim::lcd::kHeight; ++y) {
-    for (int x = 0; x < sim::lcd::kWidth; ++x) {
-      if (lcd.dot(x, y)) picture[y * sim::lcd::kRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
-  }
-  return picture;
-}
+LcdPicture picture_of(const sim::Lcd& lcd) { return lcd.video_ram(); }
 
 bool picture_dot(const LcdPicture& picture, int x, int y) {
   return (picture[y * sim::lcd::kRowBytes + x / 8] & (0x80 >> (x % 8))) != 0;
@@ -42,16 +34,16 @@ void LcdRecording::hold(const LcdPicture& picture, double device_seconds) {
 }
 
 std::vector<GifFrame> LcdRecording::frames() const {
-  constexpr int64_t kLongestDelay = 65535;
+  constexpr uint16_t kLongestDelay = 65535;
   auto hundredths = [](double seconds) { return static_cast<int64_t>(std::llround(seconds * 100)); };
   std::vector<GifFrame> frames;
-  // A picture that lasted less than a hundredth is dropped; its neighbours
-  // may then be one picture.
+  // A picture that lasted less than a hundredth is dropped (its neighbours
+  // may then be one picture), but for the last: the LCD at the end.
   std::vector<std::pair<LcdPicture, int64_t>> lasting;
   for (size_t i = 0; i < shown_.size(); ++i) {
     const double next = i + 1 < shown_.size() ? shown_[i + 1].start : end_;
     const int64_t length = hundredths(next) - hundredths(shown_[i].start);
-    if (length <= 0) continue;
+    if (length <= 0 && i + 1 < shown_.size()) continue;
     if (!lasting.empty() && lasting.back().first == shown_[i].picture) {
       lasting.back().second += length;
     } else {
@@ -59,12 +51,10 @@ std::vector<GifFrame> LcdRecording::frames() const {
     }
   }
   for (auto& [picture, length] : lasting) {
-    for (int64_t left = length; left > 0; left -= kLongestDelay) {
-      frames.push_back({picture, static_cast<uint16_t>(std::min(left, kLongestDelay))});
-    }
+    int64_t left = std::max<int64_t>(length, 0);
+    for (; left > kLongestDelay; left -= kLongestDelay) frames.push_back({picture, kLongestDelay});
+    frames.push_back({picture, static_cast<uint16_t>(left)});
   }
-  // A run too short for a hundredth still shows its last picture.
-  if (frames.empty() && !shown_.empty()) frames.push_back({shown_.back().picture, 0});
   return frames;
 }
 
