@@ -120,7 +120,7 @@ class Device : private InterruptHook, private IoPort {
   // 0: no limit.
   void set_cycle_limit(uint64_t limit) { cycle_limit_ = limit; }
   // nullptr: none.  The observer must outlive its use.  With one, a run
-  // stops at each frame time to tell it (which costs nothing measurable).
+  // stops at each frame time to tell it (about 0.1 % more host instructions).
   void set_observer(RunObserver* observer) { observer_ = observer; }
 
   // The device as it is switched on: the system area written, the LCD and

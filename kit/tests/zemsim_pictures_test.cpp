@@ -43,8 +43,9 @@ double frame_time(int frame) { return frame / 32.0; }
 
 TEST(LcdRecording, FramesOfAThirtySecondKeepThePace) {
   LcdRecording recording(0);
-  for (int frame = 1; frame <= 32; ++frame)
+  for (int frame = 1; frame <= 32; ++frame) {
     recording.take(picture(static_cast<uint8_t>(frame)), frame_time(frame));
+  }
   recording.hold(picture(33), frame_time(33));
   const std::vector<GifFrame> frames = recording.frames();
   ASSERT_EQ(frames.size(), 33u);

@@ -76,8 +76,9 @@ int run(const std::vector<std::string>& arguments, const char* argv0) {
   const std::string name = copy_name(*source);
   std::error_code problem;
   fs::copy_file(*source, folder.build() / name, problem);
-  if (problem)
+  if (problem) {
     return fail(kSourceUnreadable, "cannot copy the source " + source->string() + ": " + problem.message());
+  }
 
   if (const int status = build(*kit, folder, name); status != 0) return status;
   const std::optional<fs::path> image = folder.image();
