@@ -6,7 +6,8 @@
 // The script's keys take no time of the device, so a screen that waits for
 // a key would flash by; the recording holds it for a given time instead
 // (and the last picture as well), on a time line of its own: the device's
-// time plus the holds so far.
+// time plus the holds so far.  (--live gives it the terminal's time, and
+// holds only the end.)
 #pragma once
 
 #include <array>

@@ -91,6 +91,7 @@ kit::zemsim::PictureSettings picture_settings(const kit::zemsim::Options& option
   settings.gif = options.gif;
   settings.scale = options.png_scale;
   settings.gif_hold = options.gif_hold;
+  settings.wall_clock = options.live;
   return settings;
 }
 

@@ -33,18 +33,23 @@ std::filesystem::path RunPictures::snapshot_path(const std::string& folder, int 
 }
 
 double RunPictures::seconds() const {
+  if (settings_.wall_clock) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
   return static_cast<double>(device_.cpu().cycles()) / static_cast<double>(sim::Device::kCyclesPerSecond);
 }
 
 void RunPictures::frame_passed(uint64_t frame) {
   if (!recording_) return;
-  const double at = static_cast<double>(frame * sim::Device::kCyclesPerFrame) /
-                    static_cast<double>(sim::Device::kCyclesPerSecond);
+  const double at = settings_.wall_clock ? seconds()
+                                         : static_cast<double>(frame * sim::Device::kCyclesPerFrame) /
+                                               static_cast<double>(sim::Device::kCyclesPerSecond);
   recording_->take(picture_of(device_.lcd()), at);
 }
 
 void RunPictures::waiting_for_key(const char*) {
-  if (recording_) recording_->hold(picture_of(device_.lcd()), seconds());
+  if (recording_ && settings_.wall_clock) recording_->take(picture_of(device_.lcd()), seconds());
+  if (recording_ && !settings_.wall_clock) recording_->hold(picture_of(device_.lcd()), seconds());
   if (!settings_.snapshot_folder.empty()) snapshot();
 }
 

@@ -3,6 +3,7 @@
 // waits for a key) and --gif (the LCD at the device's frame times).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,9 @@ struct PictureSettings {
   std::string gif;              // empty: no GIF
   int scale = 4;                // pixels per dot in the PNGs and the GIF
   double gif_hold = 1.0;        // seconds the GIF shows a wait for a key, and the end
+  // --live: the GIF's time line is the time that passed in the terminal,
+  // a wait for a key as long as the player took; only the end is held.
+  bool wall_clock = false;
 };
 
 class RunPictures : public sim::RunObserver {
@@ -39,12 +43,13 @@ class RunPictures : public sim::RunObserver {
   static std::filesystem::path snapshot_path(const std::string& folder, int number, const char* extension);
 
  private:
-  double seconds() const;
+  double seconds() const;  // on the GIF's time line
   void snapshot();
 
   const sim::Device& device_;
   PictureSettings settings_;
   std::optional<LcdRecording> recording_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   int snapshots_ = 0;
   std::string snapshot_error_;  // the first snapshot that could not be written
 };

@@ -5,14 +5,17 @@
 // the screen of runs that stop at that wait.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
 #include "kit/tests/chain_support.h"
+#include "kit/tests/tmux_pane.h"
 
 #ifdef KIT_HAVE_GIF
 #include "kit/tests/gif_reader.h"
@@ -82,6 +85,34 @@ TEST_P(E2eGif, HasAFrameForEachPictureAtTheDevicesFrameTimes) {
   if (loop.count > 1 && loop.ticks > 0) {
     EXPECT_NE(first.output, run.output);
   }
+}
+
+// In --live the GIF's time is the terminal's: the wait for the first guess
+// lasts as long as the player took, with no hold.
+TEST(E2eLiveGif, AWaitLastsAsLongAsThePlayerTook) {
+  if (!chain_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path folder = chain_test::fresh_scratch_folder();
+  fs::copy_file(fs::path(ZEM_SOURCE_DIR) / "examples" / "guess.zem", folder / "prog.zem");
+  const fs::path library = fs::path(KIT_BIN_DIR) / ".." / "lib";
+  ASSERT_EQ(
+      chain_test::run_program({{ZEM_BINARY, "-l", library.string(), "prog.zem"}, folder, "", KIT_BIN_DIR})
+          .status,
+      0);
+  {
+    chain_test::Pane pane(folder, "--gif live.gif --gif-hold 0 prog.psa");
+    ASSERT_TRUE(pane.shows("text| Guess?\n")) << pane.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    pane.keys({"50", "Enter"});
+    ASSERT_TRUE(pane.shows("text| Guess?50")) << pane.screen();
+    pane.keys({"C-q"});
+    ASSERT_EQ(pane.status(), 0) << pane.errors();
+  }
+  const std::optional<chain_test::GifMovie> movie = chain_test::read_gif((folder / "live.gif").string());
+  ASSERT_TRUE(movie);
+  ASSERT_GE(movie->frames.size(), 2u);
+  EXPECT_GE(movie->frames[0].delay, 150);
+  EXPECT_EQ(movie->dots(0, 4), zemsim(folder, {"--dots"}).output);
+  EXPECT_EQ(movie->dots(movie->frames.size() - 1, 4), zemsim(folder, {"--dots", "--keys", "50\\n"}).output);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2ePictures, E2eGif,
