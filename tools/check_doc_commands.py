@@ -27,7 +27,7 @@ import subprocess
 import sys
 import tempfile
 
-PROGRAMS = ("zem", "zemsim", "spp88", "asm88", "link88", "lib88", "hex88", "examples/run", "cmake",
+PROGRAMS = ("zem", "zemsim", "zemrun", "spp88", "asm88", "link88", "lib88", "hex88", "examples/run", "cmake",
             "ctest", "export", "./build/zem", "bench/", "tools/")
 PLACEHOLDERS = re.compile(r"\[|\.\.\.|\bname\.|\bsource\b|\bfile\.o\b|\boptions\b|\bNAME\b")
 CI_OWN = re.compile(r"^(cmake -S|cmake --build|ctest)\b")

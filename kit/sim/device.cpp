@@ -1,5 +1,6 @@
 #include "kit/sim/device.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "kit/base/hex.h"
@@ -118,6 +119,7 @@ void Device::begin_run() {
   } else {
     cpu_.clear_cycle_limit();
   }
+  frames_passed_ = cpu_.cycles() / kCyclesPerFrame;
   fault_.reset();
 }
 
@@ -127,11 +129,31 @@ Stop Device::step_instruction() {
     *trace_ << cpu_.trace_line() << '\n';
   }
   cpu_.step();
+  if (observer_) report_frames();
   return cpu_.stop();
 }
 
-// With a trace, one instruction at a time, each line written before it runs.
+// With an observer, the run stops at each frame time under the limit the
+// caller set, which is back in place when it returns.
 Stop Device::run_cpu() {
+  if (!observer_) return run_processor();
+  const uint64_t limit = cpu_.cycle_limit();
+  for (;;) {
+    const uint64_t next_frame = (frames_passed_ + 1) * kCyclesPerFrame;
+    cpu_.set_cycle_limit(std::min(limit, next_frame));
+    const Stop stop = run_processor();
+    cpu_.set_cycle_limit(limit);
+    report_frames();
+    if (stop != Stop::CycleLimit || cpu_.cycles() >= limit) return stop;
+  }
+}
+
+void Device::report_frames() {
+  while ((frames_passed_ + 1) * kCyclesPerFrame <= cpu_.cycles()) observer_->frame_passed(++frames_passed_);
+}
+
+// With a trace, one instruction at a time, each line written before it runs.
+Stop Device::run_processor() {
   if (!trace_) return cpu_.run();
   cpu_.clear_stop();
   while (cpu_.running()) {
@@ -230,7 +252,8 @@ uint8_t Device::poll_key(bool take) {
   return keys_.poll(take);
 }
 
-std::optional<uint8_t> Device::wait_key(const char* service) {
+std::optional<uint8_t> Device::wait_key(const char* service, bool first_of_call) {
+  if (observer_ && first_of_call) observer_->waiting_for_key(service);
   std::optional<uint8_t> code = keys_.wait_key();
   if (!code && key_source_) {
     code = key_source_->wait_key();
@@ -413,8 +436,8 @@ void Device::input() {
   const unsigned capacity = buffer_size - 1;
   text_.locate(r.h, r.l);
   std::string typed;
-  for (;;) {
-    std::optional<uint8_t> code = wait_key("Input");
+  for (bool first = true;; first = false) {
+    std::optional<uint8_t> code = wait_key("Input", first);
     if (!code) return;
     if (ends_input(*code)) {
       r.a = *code;

@@ -77,10 +77,27 @@ class KeySource {
   virtual uint8_t poll(bool take) = 0;
 };
 
+// Told of the moments of a run worth a picture.  Called from inside the
+// run: an observer reads the device but does not change it.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // The LCD's frame `frame` has come (the bus cycle frame *
+  // Device::kCyclesPerFrame is reached or passed); a host service that takes
+  // time (WAIT) passes several frames at once.
+  virtual void frame_passed(uint64_t frame) = 0;
+  // A service is about to wait for a key: once for each GetChar, ReadKey,
+  // InKeyS and Input call, whether the key is there already or not.
+  virtual void waiting_for_key(const char* service) = 0;
+};
+
 class Device : private InterruptHook, private IoPort {
  public:
   // One tick of the wait timer: 1/32 s of the 2 MHz bus.
   static constexpr uint64_t kCyclesPerTick = 62'500;
+  static constexpr uint64_t kCyclesPerSecond = 32 * kCyclesPerTick;
+  // The LCD shows its video RAM anew 32 times a second, once a tick.
+  static constexpr uint64_t kCyclesPerFrame = kCyclesPerTick;
 
   Device();
   Device(const Device&) = delete;
@@ -88,6 +105,7 @@ class Device : private InterruptHook, private IoPort {
 
   Memory& memory() { return memory_; }
   Cpu& cpu() { return cpu_; }
+  const Cpu& cpu() const { return cpu_; }
   Lcd& lcd() { return lcd_; }
   const Lcd& lcd() const { return lcd_; }
   TextScreen& text_screen() { return text_; }
@@ -101,6 +119,9 @@ class Device : private InterruptHook, private IoPort {
   void set_trace(std::ostream* trace) { trace_ = trace; }
   // 0: no limit.
   void set_cycle_limit(uint64_t limit) { cycle_limit_ = limit; }
+  // nullptr: none.  The observer must outlive its use.  With one, a run
+  // stops at each frame time to tell it (about 0.1 % more host instructions).
+  void set_observer(RunObserver* observer) { observer_ = observer; }
 
   // The device as it is switched on: the system area written, the LCD and
   // the text screen clear, the processor reset.
@@ -144,10 +165,12 @@ class Device : private InterruptHook, private IoPort {
 
   void write_system_area();
   Stop run_cpu();
+  Stop run_processor();
+  void report_frames();
   RunResult outcome_of(Stop stop);
   void fault(Outcome outcome, std::string message);
   void event(const std::string& text);
-  std::optional<uint8_t> wait_key(const char* service);
+  std::optional<uint8_t> wait_key(const char* service, bool first_of_call = true);
   uint8_t poll_key(bool take);
   uint32_t xp_address(uint16_t offset) const { return uint32_t{cpu_.regs().xp} << 16 | offset; }
 
@@ -200,6 +223,8 @@ class Device : private InterruptHook, private IoPort {
   uint64_t cycle_limit_ = 0;
   std::ostream* events_ = nullptr;
   std::ostream* trace_ = nullptr;
+  RunObserver* observer_ = nullptr;
+  uint64_t frames_passed_ = 0;  // the frames told to the observer
   std::optional<RunResult> fault_;
 };
 

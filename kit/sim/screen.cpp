@@ -35,6 +35,12 @@ bool Lcd::dot(int x, int y) const {
   return inside(x, y) && (memory_->peek(byte_address(x, y)) & bit_mask(x)) != 0;
 }
 
+std::array<uint8_t, lcd::kVideoRamSize> Lcd::video_ram() const {
+  std::array<uint8_t, lcd::kVideoRamSize> bytes{};
+  for (uint32_t i = 0; i < lcd::kVideoRamSize; ++i) bytes[i] = memory_->peek(lcd::kVideoRam + i);
+  return bytes;
+}
+
 void Lcd::set_dot(int x, int y, bool on) {
   if (!inside(x, y)) return;
   const uint32_t address = byte_address(x, y);

@@ -37,6 +37,8 @@ class Lcd {
   void shift_band(int top, int height, int dx, int dy);
   // 32 lines of 96 characters, '#' for a dot and '.' for none.
   std::string picture() const;
+  // The video RAM's bytes, row by row (a picture taken 32 times a second).
+  std::array<uint8_t, lcd::kVideoRamSize> video_ram() const;
 
  private:
   Memory* memory_;

@@ -39,13 +39,20 @@ inline bool have_tmux() { return run_program({{"tmux", "-V"}, {}, "", ""}).statu
 // A tmux server of its own, with no user configuration.
 class Pane {
  public:
+  // A command line of the shell.
+  struct Command {
+    std::string line;
+  };
+
   // Runs `zemsim --live ARGUMENTS` in `folder`.
-  explicit Pane(const std::filesystem::path& folder, const std::string& zemsim_arguments) : folder_(folder) {
+  explicit Pane(const std::filesystem::path& folder, const std::string& zemsim_arguments)
+      : Pane(folder, Command{kit_tool("zemsim") + " --live " + zemsim_arguments}) {}
+  // Runs the command in `folder`.
+  Pane(const std::filesystem::path& folder, const Command& command) : folder_(folder) {
     // A server of its own for each pane: a server being killed takes no new session.
     static int panes = 0;
     socket_ = "zemsim-live-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
-    const std::string script = "trap true INT; stty -a > before.txt; echo $$ > pid.txt; " +
-                               kit_tool("zemsim") + " --live " + zemsim_arguments +
+    const std::string script = "trap true INT; stty -a > before.txt; echo $$ > pid.txt; " + command.line +
                                " 2> err.txt; echo $? > status.txt; stty -a > after.txt; " + "sleep 60";
     tmux({"new-session", "-d", "-x", "80", "-y", "24", "-c", folder.string(), "sh", "-c", script});
   }

@@ -24,6 +24,7 @@
 #include "kit/zemsim/help.h"
 #include "kit/zemsim/live.h"
 #include "kit/zemsim/options.h"
+#include "kit/zemsim/pictures.h"
 #include "kit/zemsim/png_output.h"
 #include "kit/zemsim/program_map.h"
 
@@ -70,15 +71,28 @@ bool read_image(const std::string& path, kit::sim::SRecordImage& image, std::str
 }
 
 // The pictures asked for, after the run whatever its outcome.
-bool write_outputs(const kit::zemsim::Options& options, const Device& device) {
+bool write_outputs(const kit::zemsim::Options& options, const Device& device,
+                   kit::zemsim::RunPictures& pictures) {
+  std::string error;
+  const bool taken = pictures.finish(error);
+  if (!taken) std::cerr << "zemsim: " << error << '\n';
   if (options.screen) std::cout << device.text_screen().shown_text();
   if (options.dots) std::cout << device.lcd().picture();
   std::cout.flush();
-  if (options.png.empty()) return true;
-  std::string error;
-  if (kit::zemsim::write_lcd_png(device.lcd(), options.png_scale, options.png, error)) return true;
+  if (options.png.empty()) return taken;
+  if (kit::zemsim::write_lcd_png(device.lcd(), options.png_scale, options.png, error)) return taken;
   std::cerr << "zemsim: " << error << '\n';
   return false;
+}
+
+kit::zemsim::PictureSettings picture_settings(const kit::zemsim::Options& options) {
+  kit::zemsim::PictureSettings settings;
+  settings.snapshot_folder = options.snapshot_folder;
+  settings.gif = options.gif;
+  settings.scale = options.png_scale;
+  settings.gif_hold = options.gif_hold;
+  settings.wall_clock = options.live;
+  return settings;
 }
 
 void print_stats(const kit::sim::Cpu& cpu, double seconds) {
@@ -124,7 +138,8 @@ std::optional<kit::sim::RunResult> debug(const kit::zemsim::Options& options, De
 }
 
 // The run in the terminal; its end is told once the terminal is back.
-int live(const kit::zemsim::Options& options, Device& device, const kit::zemsim::ProgramMap* map) {
+int live(const kit::zemsim::Options& options, Device& device, const kit::zemsim::ProgramMap* map,
+         kit::zemsim::RunPictures& pictures) {
   kit::zemsim::LiveOptions live_options;
   live_options.speed = options.speed;
   live_options.max_cycles = options.max_cycles_given ? options.max_cycles : 0;
@@ -134,7 +149,7 @@ int live(const kit::zemsim::Options& options, Device& device, const kit::zemsim:
       kit::zemsim::run_live(device, map, live_options, error);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (!result) return fail(Outcome::CommandLine, error);
-  const bool written = write_outputs(options, device);
+  const bool written = write_outputs(options, device, pictures);
   if (options.stats) print_stats(device.cpu(), elapsed.count());
   if (result->signal != 0) {
     std::cerr << "zemsim: stopped by signal " << result->signal << '\n';
@@ -180,7 +195,11 @@ int run(const kit::zemsim::Options& options) {
                                           kit::object::debug_file_name(options.image) + " beside the image");
   }
 
-  if (options.live) return live(options, *device, map ? &*map : nullptr);
+  kit::zemsim::RunPictures pictures(*device, picture_settings(options));
+  if (!pictures.prepare(error)) return fail(Outcome::OutputFailed, error);
+  if (!options.snapshot_folder.empty() || !options.gif.empty()) device->set_observer(&pictures);
+
+  if (options.live) return live(options, *device, map ? &*map : nullptr, pictures);
 
   const auto start = std::chrono::steady_clock::now();
   std::optional<kit::sim::RunResult> result;
@@ -191,7 +210,7 @@ int run(const kit::zemsim::Options& options) {
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
-  const bool written = write_outputs(options, *device);
+  const bool written = write_outputs(options, *device, pictures);
   if (options.stats) print_stats(device->cpu(), elapsed.count());
   if (result && result->outcome != Outcome::Returned) {
     std::cerr << "zemsim: " << result->message << '\n';

@@ -9,6 +9,12 @@ namespace kit::zemsim {
 
 namespace {
 
+// Every option with a value; Parser::value() takes one for no other.
+constexpr std::string_view kValueOptions[] = {
+    "-u",         "--user",         "--keys",      "--keys-file",        "--max-cycles",
+    "--seed",     "--png",          "--png-scale", "--snapshot-on-wait", "--gif",
+    "--gif-hold", "--debug-script", "--speed"};
+
 template <typename Number>
 bool parse_number(const std::string& text, Number& value) {
   auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -86,6 +92,9 @@ class Parser {
     if (argument == "--seed") return number(argument, options_.seed, uint32_t{0}, UINT32_MAX);
     if (argument == "--png-scale") return number(argument, options_.png_scale, 1, 16);
     if (argument == "--png") return value(argument, options_.png);
+    if (argument == "--snapshot-on-wait") return value(argument, options_.snapshot_folder);
+    if (argument == "--gif") return value(argument, options_.gif);
+    if (argument == "--gif-hold") return seconds(argument, options_.gif_hold);
     if (argument == "--keys") {
       std::string script;
       return value(argument, script) && add_keys(script, options_, error_);
@@ -125,6 +134,19 @@ class Parser {
     return true;
   }
 
+  // A time from 0 to 60 seconds, in decimals.
+  bool seconds(const std::string& name, double& target) {
+    std::string text;
+    if (!value(name, text)) return false;
+    double parsed = 0;
+    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (status != std::errc() || end != text.data() + text.size() || !(parsed >= 0) || parsed > 60) {
+      return failure(name + " needs a number of seconds from 0 to 60, not '" + text + "'");
+    }
+    target = parsed;
+    return true;
+  }
+
   bool flag(bool& target) {
     if (attached_) return failure("the option takes no value");
     target = true;
@@ -132,6 +154,7 @@ class Parser {
   }
 
   bool value(const std::string& name, std::string& target) {
+    if (!option_takes_value(name)) return failure("zemsim's table of options with a value misses " + name);
     if (attached_) {
       target = *attached_;
       return true;
@@ -167,6 +190,13 @@ class Parser {
 };
 
 }  // namespace
+
+bool option_takes_value(std::string_view name) {
+  for (std::string_view option : kValueOptions) {
+    if (option == name) return true;
+  }
+  return false;
+}
 
 std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error) {
   return Parser(arguments, error).parse();

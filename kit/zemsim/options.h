@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/sim/keys.h"
@@ -25,7 +26,10 @@ struct Options {
   bool screen = false;
   bool dots = false;
   std::string png;
-  int png_scale = 4;
+  int png_scale = 4;            // the snapshots' PNGs and the GIF too
+  std::string snapshot_folder;  // --snapshot-on-wait
+  std::string gif;              // --gif
+  double gif_hold = 1.0;        // seconds the GIF shows a wait for a key, and the end
   bool trace = false;
   bool events = false;
   bool stats = false;
@@ -35,6 +39,10 @@ struct Options {
   double speed = 1.0;        // --live: times the device's speed; 0 for --speed max
   bool help = false;
 };
+
+// Whether the option (as "--name" or "-u", without "=value") takes the
+// next argument as its value; zemrun asks, to find the image among them.
+bool option_takes_value(std::string_view name);
 
 // Reads the arguments (without the program name); on an error returns
 // nothing and sets `error`.
