@@ -29,6 +29,7 @@ std::string file_name(const std::string& path) {
 
 struct Arguments {
   std::string output;
+  int output_argument = 0;  // the index of the argument that names it
   std::vector<std::string> inputs;
 };
 
@@ -42,6 +43,7 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
         return false;
       }
       arguments.output = *output;
+      arguments.output_argument = i;
     } else if (!word.empty() && word[0] == '-') {
       report("unknown option '" + word + "'");
       return false;
@@ -117,13 +119,19 @@ bool check_members(const kit::object::Library& library) {
   return ok;
 }
 
-int run(const Arguments& arguments) {
+// A failed run removes the output it was told to make, but never a file
+// that is also one of its inputs (`lib88 -o t.o t.o`).
+int fail(const Arguments& arguments, int argc, char** argv) {
+  return kit::base::fail_on_command_line(arguments.output, arguments.output_argument, argc, argv);
+}
+
+int run(const Arguments& arguments, int argc, char** argv) {
   kit::object::Library library;
   bool ok = true;
   size_t read_bytes = 0;
   for (const std::string& input : arguments.inputs) ok = add_input(library, input, read_bytes) && ok;
   ok = ok && check_members(library);
-  if (!ok) return kit::base::fail_removing(arguments.output);
+  if (!ok) return fail(arguments, argc, argv);
   return kit::base::write_output(kTool, arguments.output, kit::object::write_library(library));
 }
 
@@ -135,8 +143,8 @@ int main(int argc, char** argv) {
       kTool,
       [&] {
         if (kit::base::print_help_if_asked(argc, argv, kit::lib88::kHelp)) return 0;
-        if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
-        return run(arguments);
+        if (!parse_arguments(argc, argv, arguments)) return fail(arguments, argc, argv);
+        return run(arguments, argc, argv);
       },
       arguments.output);
 }

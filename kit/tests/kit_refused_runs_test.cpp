@@ -76,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "hex88_unknown_option", {"hex88", "-o", "t.psa", "-x", "t.a"}, "unknown option", {"t.psa"}},
         CommandLineCase{
-            "lib88_unknown_option", {"lib88", "-o", "OUT", "-x", "t.o"}, "unknown option", {"OUT"}}),
+            "lib88_unknown_option", {"lib88", "-o", "OUT", "-x", "t.o"}, "unknown option", {"OUT"}},
+        CommandLineCase{
+            "lib88_output_is_an_input", {"lib88", "-o", "t.o", "-x", "t.o"}, "unknown option", {}},
+        CommandLineCase{
+            "lib88_failed_input_is_the_output", {"lib88", "-o", "t.o", "t.o"}, "not an object file", {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
