@@ -91,13 +91,8 @@ TEST_P(E2eGif, HasAFrameForEachPictureAtTheDevicesFrameTimes) {
 // lasts as long as the player took, with no hold.
 TEST(E2eLiveGif, AWaitLastsAsLongAsThePlayerTook) {
   if (!chain_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path folder = chain_test::fresh_scratch_folder();
-  fs::copy_file(fs::path(ZEM_SOURCE_DIR) / "examples" / "guess.zem", folder / "prog.zem");
-  const fs::path library = fs::path(KIT_BIN_DIR) / ".." / "lib";
-  ASSERT_EQ(
-      chain_test::run_program({{ZEM_BINARY, "-l", library.string(), "prog.zem"}, folder, "", KIT_BIN_DIR})
-          .status,
-      0);
+  const fs::path folder = compile(chain_test::read_text(fs::path(ZEM_SOURCE_DIR) / "examples" / "guess.zem"));
+  ASSERT_TRUE(fs::exists(folder / "prog.psa"));
   {
     chain_test::Pane pane(folder, "--gif live.gif --gif-hold 0 prog.psa");
     ASSERT_TRUE(pane.shows("text| Guess?\n")) << pane.screen();
@@ -146,13 +141,8 @@ std::optional<std::string> png_dots(const fs::path& path) {
 // The guessing game, guessing 25 and 37: three waits for a key, the last
 // with the script used up.
 TEST(E2eSnapshots, EachWaitForAKeyLeavesTheScreenAsARunStoppedThereShowsIt) {
-  const fs::path folder = chain_test::fresh_scratch_folder();
-  fs::copy_file(fs::path(ZEM_SOURCE_DIR) / "examples" / "guess.zem", folder / "prog.zem");
-  const fs::path library = fs::path(KIT_BIN_DIR) / ".." / "lib";
-  ASSERT_EQ(
-      chain_test::run_program({{ZEM_BINARY, "-l", library.string(), "prog.zem"}, folder, "", KIT_BIN_DIR})
-          .status,
-      0);
+  const fs::path folder = compile(chain_test::read_text(fs::path(ZEM_SOURCE_DIR) / "examples" / "guess.zem"));
+  ASSERT_TRUE(fs::exists(folder / "prog.psa"));
   const std::vector<std::string> guesses{"25\\n", "37\\n"};
   const ProgramResult run = zemsim(folder, {"--snapshot-on-wait", "shots/of a run", "--keys", "25\\n37\\n"});
   EXPECT_EQ(run.status, 7) << run.error;  // the third wait finds no key
