@@ -143,8 +143,9 @@ class Converter {
     if (!in_chunk_) throw ParseError{"bytes outside a chunk"};
     const std::string& digits = object::plain_word(words, 1, "hex bytes");
     if (digits.size() % 2 != 0) throw ParseError{"odd number of hex digits"};
-    if (chunk_filled_ + digits.size() / 2 > chunk_length_)
+    if (chunk_filled_ + digits.size() / 2 > chunk_length_) {
       throw ParseError{"more bytes than the chunk length"};
+    }
     for (size_t i = 0; i < digits.size(); i += 2) {
       const int high = base::hex_digit(digits[i]);
       const int low = base::hex_digit(digits[i + 1]);
