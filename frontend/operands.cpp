@@ -1,5 +1,6 @@
 #include "frontend/operands.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "core/context.h"
@@ -27,18 +28,29 @@ size_t literal_end(std::string_view token) {
   return std::min(i, token.size());
 }
 
+// "#" and the value in decimal, or "#0" and the value in lower-case hex
+// and "h".
+std::string number_operand(uint16_t value, int base) {
+  char buffer[16];
+  char* p = buffer;
+  *p++ = '#';
+  if (base == 16) *p++ = '0';
+  p = std::to_chars(p, buffer + sizeof buffer, value, base).ptr;
+  if (base == 16) *p++ = 'h';
+  return std::string(buffer, p);
+}
+
 std::string format_constant(std::string_view token) {
-  char buffer[32];
   switch (token[0]) {
     case '#': return std::string(token);
     case '%': return "#" + rest_after_first(token);
-    case '$': snprintf(buffer, sizeof buffer, "#0%xh", constant_value(token)); return buffer;
+    case '$': return number_operand(constant_value(token), 16);
     case '`': {
       std::string text = "#'";
       if (token.size() > 1 && token[1] != '\0') text += token[1];
       return text + "'";
     }
-    default: snprintf(buffer, sizeof buffer, "#%u", constant_value(token)); return buffer;
+    default: return number_operand(constant_value(token), 10);
   }
 }
 
@@ -54,9 +66,11 @@ std::string format_literal(CompileContext& ctx, std::string_view token) {
     ctx.note_operand_error(entry.error);
     index = static_cast<int>(kMaxStrings);
   }
-  char label[32];
-  snprintf(label, sizeof label, "#_STR%03d", index);
-  std::string result = label;
+  // "#_STR%03d"
+  std::string result = "#_STR";
+  const std::string number = std::to_string(index);
+  if (number.size() < 3) result.append(3 - number.size(), '0');
+  result += number;
   result += "\t;\"";
   result += text;
   result += '"';
@@ -76,9 +90,9 @@ uint16_t constant_value(std::string_view token) {
   switch (token[0]) {
     case '#': return 255;
     case '%': return 65535;
-    case '$': return parse_modulo_65536(rest_after_first(token).c_str(), 16);
+    case '$': return parse_modulo_65536(token.substr(1), 16);
     case '`': return token.size() > 1 ? static_cast<unsigned char>(token[1]) : 0;
-    default: return parse_modulo_65536(std::string(token).c_str(), 10);
+    default: return parse_modulo_65536(token, 10);
   }
 }
 
@@ -103,7 +117,9 @@ std::string variable_label(std::string_view token) {
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
   std::string_view name = token.substr(0, i);
   if (!name.empty() && name[0] == '_') return std::string(name);
-  return "_" + std::string(name);
+  std::string label(name.size() + 1, '_');
+  name.copy(label.data() + 1, name.size());
+  return label;
 }
 
 namespace {
