@@ -128,9 +128,10 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
       ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
     }
     emit_line(ctx.out, label_name(word));
-    if (*cursor)
+    if (*cursor) {
       ctx.warn("text after the label " + word + " is ignored: " + cursor +
                " (a label line holds only the label)");
+    }
     return ErrorCode::None;
   }
   ctx.operand_error = ErrorCode::None;
@@ -144,8 +145,9 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
 ErrorCode compile_statement(CompileContext& ctx, const std::string& word, const char* rest) {
   if (const StatementRow* row = find_statement(word)) {
     ErrorCode result = row->handler(ctx, rest);
-    if (result == ErrorCode::None && ctx.options.warnings)
+    if (result == ErrorCode::None && ctx.options.warnings) {
       warn_text_after_statement(ctx, rest, row->operands);
+    }
     return result;
   }
   if (*rest != '=') return ErrorCode::SyntaxError;
