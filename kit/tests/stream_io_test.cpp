@@ -171,8 +171,9 @@ TEST(InputLines, RefusesWhatTheWholeFileReaderRefuses) {
 // Pieces of every size, several times the buffer in all.
 std::vector<std::string> output_pieces() {
   std::vector<std::string> pieces;
-  for (int i = 0; i < 5000; ++i)
+  for (int i = 0; i < 5000; ++i) {
     pieces.push_back(std::string(static_cast<size_t>(i % 97), char('a' + i % 26)) + "\n");
+  }
   pieces.push_back(std::string(200 << 10, 'z'));
   return pieces;
 }
