@@ -77,6 +77,16 @@ std::string format_literal(CompileContext& ctx, std::string_view token) {
   return result;
 }
 
+// before + text + after, made in one piece.
+std::string enclosed(std::string_view before, std::string_view text, std::string_view after) {
+  std::string result;
+  result.reserve(before.size() + text.size() + after.size());
+  result += before;
+  result += text;
+  result += after;
+  return result;
+}
+
 }  // namespace
 
 bool is_constant_token(std::string_view token) {
@@ -117,9 +127,11 @@ std::string variable_label(std::string_view token) {
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
   std::string_view name = token.substr(0, i);
   if (!name.empty() && name[0] == '_') return std::string(name);
-  std::string label(name.size() + 1, '_');
-  name.copy(label.data() + 1, name.size());
-  return label;
+  char label[64];
+  if (name.size() >= sizeof label) return "_" + std::string(name);
+  label[0] = '_';
+  name.copy(label + 1, name.size());
+  return std::string(label, name.size() + 1);
 }
 
 namespace {
@@ -188,10 +200,10 @@ std::string format_operand(CompileContext& ctx, std::string_view token) {
     case ByteConstant:
     case WordConstant: warn_operator_without_blanks(ctx, token); return format_constant(token);
     case ByteVariable:
-    case WordVariable: return "[" + use_variable(ctx, token, kind) + "]";
+    case WordVariable: return enclosed("[", use_variable(ctx, token, kind), "]");
     case StringLiteral: return format_literal(ctx, token);
     case StringVariable:
-    case ArrayElement: return "#" + use_variable(ctx, token, kind);
+    case ArrayElement: return enclosed("#", use_variable(ctx, token, kind), "");
   }
   return std::string();
 }

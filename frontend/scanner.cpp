@@ -121,18 +121,29 @@ Cursor token_end(Cursor p) {
 }
 
 void prepare_line(std::string& line) {
-  const size_t length = strlen(line.c_str());
-  char* text = line.data();
+  char* text = line.data();  // NUL-terminated: the line ends at its first NUL
   size_t first = 0;
-  while (first < length && is_blank(static_cast<unsigned char>(text[first]))) ++first;
-  if (first == length) {
+  while (is_blank(static_cast<unsigned char>(text[first]))) ++first;
+  if (text[first] == '\0') {
     line.clear();
     return;
   }
+  // Most lines hold no quote, backquote, escape, lead byte or comment: one
+  // pass upper-cases them and finds their end.  From the first other byte
+  // on, both scans go on as they would from the start of the line.
+  char* p = text + first;
+  for (;; ++p) {
+    const ByteClass kind = byte_class(p);
+    if (kind == ByteClass::Lower) {
+      *p = static_cast<char>(*p - 'a' + 'A');
+    } else if (kind != ByteClass::Plain) {
+      break;
+    }
+  }
   // Upper-casing never changes where the comment starts, so only the bytes
   // before it are upper-cased.
-  size_t end = static_cast<size_t>(comment_start(text + first) - text);
-  upper_case_outside_quotes(text + first, text + end);
+  size_t end = static_cast<size_t>(comment_start(p) - text);
+  upper_case_outside_quotes(p, text + end);
   while (end > first && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
   line.resize(end);
   line.erase(0, first);
