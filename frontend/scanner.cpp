@@ -146,7 +146,7 @@ void prepare_line(std::string& line) {
   upper_case_outside_quotes(p, text + end);
   while (end > first && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
   line.resize(end);
-  line.erase(0, first);
+  if (first > 0) line.erase(0, first);
 }
 
 Cursor skip_blanks(Cursor p) {
