@@ -93,7 +93,7 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
 // target = right-hand side
 ErrorCode compile_assignment(CompileContext& ctx, const std::string& token, const char* rest) {
   OperandKind kind = classify_operand(token);
-  TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token), 0, 0);
+  TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token, kind), 0, 0);
   if (entry.failed()) return entry.error;
   AssignmentTarget target{token, kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);

@@ -195,7 +195,10 @@ std::string use_label(CompileContext& ctx, std::string_view text) {
 }
 
 std::string format_operand(CompileContext& ctx, std::string_view token) {
-  OperandKind kind = classify_operand(token);
+  return format_operand(ctx, token, classify_operand(token));
+}
+
+std::string format_operand(CompileContext& ctx, std::string_view token, OperandKind kind) {
   switch (kind) {
     case ByteConstant:
     case WordConstant: warn_operator_without_blanks(ctx, token); return format_constant(token);
