@@ -15,12 +15,13 @@ namespace {
 // Loads a lone operand into its result register.
 ValueType load_single(CompileContext& ctx, const std::string& token) {
   Output& out = ctx.out;
-  switch (classify_operand(token)) {
+  const OperandKind kind = classify_operand(token);
+  switch (kind) {
     case ByteConstant:
-    case ByteVariable: emit_load(out, "a", format_operand(ctx, token)); return ValueType::Byte;
+    case ByteVariable: emit_load(out, "a", format_operand(ctx, token, kind)); return ValueType::Byte;
     case WordConstant:
-    case WordVariable: emit_load(out, "ba", format_operand(ctx, token)); return ValueType::Word;
-    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token)); return ValueType::String;
+    case WordVariable: emit_load(out, "ba", format_operand(ctx, token, kind)); return ValueType::Word;
+    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token, kind)); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "iy"); return ValueType::String;
     case ArrayElement: access_array_element(ctx, token, "a"); return ValueType::Byte;
   }
@@ -49,16 +50,16 @@ ValueResult load_right_operand(CompileContext& ctx, const std::string& token, Va
     case ByteConstant:
     case ByteVariable:
       if (state == ValueType::Byte) {
-        emit_load(out, "b", format_operand(ctx, token));
+        emit_load(out, "b", format_operand(ctx, token, kind));
       } else {
-        emit_load(out, "l", format_operand(ctx, token));
+        emit_load(out, "l", format_operand(ctx, token, kind));
         emit_load_immediate(out, "h", "0");
       }
       return state;
     case WordConstant:
     case WordVariable:
       if (state == ValueType::Byte) emit_load_immediate(out, "b", "0");
-      emit_load(out, "hl", format_operand(ctx, token));
+      emit_load(out, "hl", format_operand(ctx, token, kind));
       return ValueType::Word;
     case ArrayElement:
       if (state == ValueType::Byte) {
@@ -68,7 +69,7 @@ ValueResult load_right_operand(CompileContext& ctx, const std::string& token, Va
         emit_load_immediate(out, "h", "0");
       }
       return state;
-    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token)); return state;
+    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token, kind)); return state;
     case StringVariable: load_operand_address(ctx, token, "iy"); return state;
   }
   return state;

@@ -1,5 +1,8 @@
 #include "compiler/dispatch.h"
 
+#include <array>
+#include <vector>
+
 #include "codegen/array.h"
 #include "codegen/calls.h"
 #include "codegen/emit.h"
@@ -13,12 +16,38 @@ namespace zem {
 
 namespace {
 
+// The rows of a keyword table by the first byte of their keyword, each
+// bucket in the table's search order.
 template <typename Row>
-const Row* find_row(const Row* table, std::string_view word) {
-  for (const Row* row = table; !row->keyword.empty(); ++row) {
-    if (row->keyword == word) return row;
+class RowIndex {
+ public:
+  explicit RowIndex(const Row* table) {
+    for (const Row* row = table; !row->keyword.empty(); ++row) {
+      buckets_[static_cast<unsigned char>(row->keyword[0])].push_back(row);
+    }
   }
-  return nullptr;
+
+  // The first row whose keyword is the word, as a search of the table finds it.
+  const Row* find(std::string_view word) const {
+    if (word.empty()) return nullptr;
+    for (const Row* row : buckets_[static_cast<unsigned char>(word[0])]) {
+      if (row->keyword == word) return row;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::array<std::vector<const Row*>, 256> buckets_;
+};
+
+const StatementRow* find_statement(std::string_view word) {
+  static const RowIndex<StatementRow> index(kStatementTable);
+  return index.find(word);
+}
+
+const FunctionRow* find_function(std::string_view word) {
+  static const RowIndex<FunctionRow> index(kFunctionTable);
+  return index.find(word);
 }
 
 // The target's label as a memory operand.
@@ -64,14 +93,14 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
 // target = right-hand side
 ErrorCode compile_assignment(CompileContext& ctx, const std::string& token, const char* rest) {
   OperandKind kind = classify_operand(token);
-  TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token), 0, 0);
+  TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token, kind), 0, 0);
   if (entry.failed()) return entry.error;
   AssignmentTarget target{token, kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);
   Cursor peek = cursor;
   std::string first = next_operand(peek);
   ValueResult value = ErrorCode::None;
-  const FunctionRow* function = find_row(kFunctionTable, first);
+  const FunctionRow* function = find_function(first);
   const char* right = cursor;
   if (function) {
     next_operand(cursor);
@@ -114,7 +143,7 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
 }
 
 ErrorCode compile_statement(CompileContext& ctx, const std::string& word, const char* rest) {
-  if (const StatementRow* row = find_row(kStatementTable, word)) {
+  if (const StatementRow* row = find_statement(word)) {
     ErrorCode result = row->handler(ctx, rest);
     if (result == ErrorCode::None && ctx.options.warnings) {
       warn_text_after_statement(ctx, rest, row->operands);

@@ -19,6 +19,8 @@ const KindClash* NameUses::note_variable(std::string_view label, std::string_vie
 }
 
 void NameUses::note_read_target(std::string_view label, OperandKind kind) {
+  if (read_target_index_.find(label) != read_target_index_.end()) return;
+  read_target_index_.emplace(std::string(label), read_targets_.size());
   read_targets_.push_back({std::string(label), kind});
 }
 

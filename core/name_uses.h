@@ -39,7 +39,8 @@ class NameUses {
   // A variable's label met in an operand (read or written). A second kind
   // for the same label is returned once, to be warned about.
   const KindClash* note_variable(std::string_view label, std::string_view token, OperandKind kind, long line);
-  // A variable that READ assigns.
+  // A variable that READ assigns; only a label's first READ is kept, the
+  // one that enters it, so the list grows with the names, not the lines.
   void note_read_target(std::string_view label, OperandKind kind);
   void note_label_use(std::string_view label, std::string_view text, long line);
   void note_label_definition(std::string_view label, std::string_view text, long line);
@@ -57,6 +58,7 @@ class NameUses {
   std::vector<std::pair<std::string, NameUse>> variables_;
   std::vector<bool> clash_reported_;  // by variable index
   std::vector<std::pair<std::string, OperandKind>> read_targets_;
+  NameMap<size_t> read_target_index_;
   NameMap<size_t> label_use_index_;
   std::vector<std::pair<std::string, NameUse>> label_uses_;
   NameMap<size_t> label_definitions_;

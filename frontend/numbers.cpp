@@ -26,13 +26,25 @@ int digit_value(char c, int base) {
 }  // namespace
 
 uint16_t parse_modulo_65536(const char* text, int base) {
-  Cursor p = skip_blanks(text);
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2], 16) >= 0) p += 2;
+  return parse_modulo_65536(std::string_view(text, std::strlen(text)), base);
+}
+
+uint16_t parse_modulo_65536(std::string_view text, int base) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && is_blank(static_cast<unsigned char>(*p))) ++p;
+  const auto at = [&](const char* q) { return q < end ? *q : '\0'; };
+  bool negative = at(p) == '-';
+  if (at(p) == '+' || at(p) == '-') ++p;
+  if (base == 16 && at(p) == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X') &&
+      digit_value(at(p + 2), 16) >= 0) {
+    p += 2;
+  }
   // Unsigned arithmetic wraps, so every digit counts and only the low 16 bits stay.
   uint16_t value = 0;
-  for (int digit = digit_value(*p, base); digit >= 0; digit = digit_value(*++p, base)) {
+  for (; p < end; ++p) {
+    const int digit = digit_value(*p, base);
+    if (digit < 0) break;
     value = static_cast<uint16_t>(value * static_cast<unsigned>(base) + static_cast<unsigned>(digit));
   }
   return negative ? static_cast<uint16_t>(0u - value) : value;

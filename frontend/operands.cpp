@@ -1,5 +1,6 @@
 #include "frontend/operands.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "core/context.h"
@@ -27,18 +28,29 @@ size_t literal_end(std::string_view token) {
   return std::min(i, token.size());
 }
 
+// "#" and the value in decimal, or "#0" and the value in lower-case hex
+// and "h".
+std::string number_operand(uint16_t value, int base) {
+  char buffer[16];
+  char* p = buffer;
+  *p++ = '#';
+  if (base == 16) *p++ = '0';
+  p = std::to_chars(p, buffer + sizeof buffer, value, base).ptr;
+  if (base == 16) *p++ = 'h';
+  return std::string(buffer, p);
+}
+
 std::string format_constant(std::string_view token) {
-  char buffer[32];
   switch (token[0]) {
     case '#': return std::string(token);
     case '%': return "#" + rest_after_first(token);
-    case '$': snprintf(buffer, sizeof buffer, "#0%xh", constant_value(token)); return buffer;
+    case '$': return number_operand(constant_value(token), 16);
     case '`': {
       std::string text = "#'";
       if (token.size() > 1 && token[1] != '\0') text += token[1];
       return text + "'";
     }
-    default: snprintf(buffer, sizeof buffer, "#%u", constant_value(token)); return buffer;
+    default: return number_operand(constant_value(token), 10);
   }
 }
 
@@ -54,12 +66,24 @@ std::string format_literal(CompileContext& ctx, std::string_view token) {
     ctx.note_operand_error(entry.error);
     index = static_cast<int>(kMaxStrings);
   }
-  char label[32];
-  snprintf(label, sizeof label, "#_STR%03d", index);
-  std::string result = label;
+  // "#_STR%03d"
+  std::string result = "#_STR";
+  const std::string number = std::to_string(index);
+  if (number.size() < 3) result.append(3 - number.size(), '0');
+  result += number;
   result += "\t;\"";
   result += text;
   result += '"';
+  return result;
+}
+
+// before + text + after, made in one piece.
+std::string enclosed(std::string_view before, std::string_view text, std::string_view after) {
+  std::string result;
+  result.reserve(before.size() + text.size() + after.size());
+  result += before;
+  result += text;
+  result += after;
   return result;
 }
 
@@ -76,9 +100,9 @@ uint16_t constant_value(std::string_view token) {
   switch (token[0]) {
     case '#': return 255;
     case '%': return 65535;
-    case '$': return parse_modulo_65536(rest_after_first(token).c_str(), 16);
+    case '$': return parse_modulo_65536(token.substr(1), 16);
     case '`': return token.size() > 1 ? static_cast<unsigned char>(token[1]) : 0;
-    default: return parse_modulo_65536(std::string(token).c_str(), 10);
+    default: return parse_modulo_65536(token, 10);
   }
 }
 
@@ -103,7 +127,11 @@ std::string variable_label(std::string_view token) {
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
   std::string_view name = token.substr(0, i);
   if (!name.empty() && name[0] == '_') return std::string(name);
-  return "_" + std::string(name);
+  char label[64];
+  if (name.size() >= sizeof label) return "_" + std::string(name);
+  label[0] = '_';
+  name.copy(label + 1, name.size());
+  return std::string(label, name.size() + 1);
 }
 
 namespace {
@@ -167,15 +195,18 @@ std::string use_label(CompileContext& ctx, std::string_view text) {
 }
 
 std::string format_operand(CompileContext& ctx, std::string_view token) {
-  OperandKind kind = classify_operand(token);
+  return format_operand(ctx, token, classify_operand(token));
+}
+
+std::string format_operand(CompileContext& ctx, std::string_view token, OperandKind kind) {
   switch (kind) {
     case ByteConstant:
     case WordConstant: warn_operator_without_blanks(ctx, token); return format_constant(token);
     case ByteVariable:
-    case WordVariable: return "[" + use_variable(ctx, token, kind) + "]";
+    case WordVariable: return enclosed("[", use_variable(ctx, token, kind), "]");
     case StringLiteral: return format_literal(ctx, token);
     case StringVariable:
-    case ArrayElement: return "#" + use_variable(ctx, token, kind);
+    case ArrayElement: return enclosed("#", use_variable(ctx, token, kind), "");
   }
   return std::string();
 }

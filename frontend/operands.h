@@ -36,6 +36,8 @@ std::string use_label(CompileContext& ctx, std::string_view text);
 // The token as an assembler operand: an immediate, [label] or #label.  A
 // string literal is entered in the string table each time it is formatted.
 std::string format_operand(CompileContext& ctx, std::string_view token);
+// The same for a token whose class is known: `kind` is classify_operand(token).
+std::string format_operand(CompileContext& ctx, std::string_view token, OperandKind kind);
 // The operand text of subscript n (0 or 1), or empty when there is none.
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n);
 // The decimal row size of the array or string variable, registering it with

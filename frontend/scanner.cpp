@@ -1,5 +1,6 @@
 #include "frontend/scanner.h"
 
+#include <array>
 #include <cstring>
 
 namespace zem {
@@ -10,41 +11,86 @@ namespace {
 // the character and the closing backquote.
 constexpr int kCharacterConstantBytes = 3;
 
-void upper_case_outside_quotes(char* p) {
+// What the line preparation looks at in a byte; most bytes are Plain.
+enum class ByteClass : unsigned char { Plain, Lower, Skip, Quote, Backquote, Apostrophe, End };
+
+constexpr std::array<ByteClass, 256> make_byte_classes() {
+  std::array<ByteClass, 256> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = ByteClass::Lower;
+  for (int c = 0; c < 256; ++c) {
+    if (is_lead_byte(static_cast<unsigned char>(c))) classes[c] = ByteClass::Skip;
+  }
+  classes['\\'] = ByteClass::Skip;
+  classes['"'] = ByteClass::Quote;
+  classes['`'] = ByteClass::Backquote;
+  classes['\0'] = ByteClass::End;
+  classes['\''] = ByteClass::Apostrophe;
+  return classes;
+}
+
+constexpr std::array<ByteClass, 256> kByteClasses = make_byte_classes();
+
+ByteClass byte_class(const char* p) { return kByteClasses[static_cast<unsigned char>(*p)]; }
+
+// Upper-cases [p, end): the byte after an escape or a lead byte is never
+// examined, and quoted text and character constants stay as written.
+void upper_case_outside_quotes(char* p, const char* end) {
   bool in_literal = false;
-  for (; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '\\' || is_lead_byte(c)) {
-      // The byte after an escape or a lead byte is never examined.
-      if (p[1] == '\0') return;
-      ++p;
-    } else if (c == '"') {
-      in_literal = !in_literal;
-    } else if (!in_literal && c == '`') {
-      // The character and the closing backquote stay as written.
-      for (int i = 1; i < kCharacterConstantBytes && p[1]; ++i) ++p;
-    } else if (!in_literal && c >= 'a' && c <= 'z') {
-      *p = static_cast<char>(c - 'a' + 'A');
+  for (; p < end; ++p) {
+    const ByteClass kind = byte_class(p);
+    if (kind == ByteClass::Plain) continue;
+    switch (kind) {
+      case ByteClass::Plain:
+      case ByteClass::Apostrophe:
+      case ByteClass::End: break;
+      case ByteClass::Lower:
+        if (!in_literal) *p = static_cast<char>(*p - 'a' + 'A');
+        break;
+      case ByteClass::Skip:
+        if (p + 1 >= end) return;
+        ++p;
+        break;
+      case ByteClass::Quote: in_literal = !in_literal; break;
+      case ByteClass::Backquote:
+        // The character and the closing backquote stay as written.
+        if (!in_literal) {
+          for (int i = 1; i < kCharacterConstantBytes && p + 1 < end; ++i) ++p;
+        }
+        break;
     }
   }
 }
 
 // Where the comment starts (an apostrophe outside a literal or a character
-// constant), or the end.
+// constant), or the end.  A lead byte is not skipped here, unlike in the
+// upper-casing.
 const char* comment_start(const char* p) {
-  while (*p) {
-    if (*p == '"') {
-      p = skip_string_literal(p);
-    } else if (*p == '`') {
-      for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
-    } else if (*p == '\'') {
-      break;
-    } else {
-      ++p;
+  for (;;) {
+    while (byte_class(p) == ByteClass::Plain) ++p;
+    switch (byte_class(p)) {
+      case ByteClass::End: return p;
+      case ByteClass::Plain:
+      case ByteClass::Lower:
+      case ByteClass::Skip: ++p; break;
+      case ByteClass::Quote: p = skip_string_literal(p); break;
+      case ByteClass::Backquote:
+        for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
+        break;
+      case ByteClass::Apostrophe: return p;
     }
   }
-  return p;
 }
+
+// Bytes that end a token outside brackets, and the brackets themselves.
+constexpr std::array<unsigned char, 256> make_token_stops() {
+  std::array<unsigned char, 256> stops{};
+  for (int c = 0; c <= 0x20; ++c) stops[c] = 1;
+  stops[','] = stops['('] = stops[')'] = 1;
+  stops['['] = stops[']'] = 2;
+  return stops;
+}
+
+constexpr std::array<unsigned char, 256> kTokenStops = make_token_stops();
 
 std::string scan_token(Cursor& cursor) {
   Cursor start = skip_blanks(cursor);
@@ -55,36 +101,52 @@ std::string scan_token(Cursor& cursor) {
 }  // namespace
 
 Cursor token_end(Cursor p) {
-  if (*p == '"') {
-    p = skip_string_literal(p);
-  } else if (*p == '`') {
+  if (*p == '"') return skip_string_literal(p);
+  if (*p == '`') {
     for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
-  } else {
-    bool in_brackets = false;
-    while (*p) {
-      unsigned char c = static_cast<unsigned char>(*p);
-      if (!in_brackets && is_token_separator(c)) break;
-      if (c == '[') {
-        in_brackets = true;
-      } else if (c == ']') {
-        in_brackets = false;
-      }
-      ++p;
+    return p;
+  }
+  bool in_brackets = false;
+  for (;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const unsigned char stop = kTokenStops[c];
+    if (stop == 0) continue;
+    if (c == '\0') return p;
+    if (stop == 2) {
+      in_brackets = c == '[';
+    } else if (!in_brackets) {
+      return p;
     }
   }
-  return p;
 }
 
 void prepare_line(std::string& line) {
-  line.resize(strlen(line.c_str()));
-  upper_case_outside_quotes(line.data());
+  char* text = line.data();  // NUL-terminated: the line ends at its first NUL
   size_t first = 0;
-  while (first < line.size() && is_blank(static_cast<unsigned char>(line[first]))) ++first;
-  line.erase(0, first);
-  if (line.empty()) return;
-  size_t end = static_cast<size_t>(comment_start(line.c_str()) - line.c_str());
-  while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) --end;
+  while (is_blank(static_cast<unsigned char>(text[first]))) ++first;
+  if (text[first] == '\0') {
+    line.clear();
+    return;
+  }
+  // Most lines hold no quote, backquote, escape, lead byte or comment: one
+  // pass upper-cases them and finds their end.  From the first other byte
+  // on, both scans go on as they would from the start of the line.
+  char* p = text + first;
+  for (;; ++p) {
+    const ByteClass kind = byte_class(p);
+    if (kind == ByteClass::Lower) {
+      *p = static_cast<char>(*p - 'a' + 'A');
+    } else if (kind != ByteClass::Plain) {
+      break;
+    }
+  }
+  // Upper-casing never changes where the comment starts, so only the bytes
+  // before it are upper-cased.
+  size_t end = static_cast<size_t>(comment_start(p) - text);
+  upper_case_outside_quotes(p, text + end);
+  while (end > first && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
   line.resize(end);
+  if (first > 0) line.erase(0, first);
 }
 
 Cursor skip_blanks(Cursor p) {

@@ -8,14 +8,14 @@ namespace zem {
 
 using Cursor = const char*;
 
-inline bool is_blank(unsigned char c) { return (c >= 0x09 && c <= 0x0d) || c == 0x20; }
-inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool is_name_char(unsigned char c) {
+constexpr bool is_blank(unsigned char c) { return (c >= 0x09 && c <= 0x0d) || c == 0x20; }
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_name_char(unsigned char c) {
   return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 // The first byte of a two-byte Shift-JIS character.
-inline bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
-inline bool is_token_separator(unsigned char c) { return c <= 0x20 || c == ',' || c == '(' || c == ')'; }
+constexpr bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+constexpr bool is_token_separator(unsigned char c) { return c <= 0x20 || c == ',' || c == '(' || c == ')'; }
 
 // Upper-cases outside quotes and backquotes, removes the comment and the
 // blanks at both ends.  The line is cut at its first NUL byte.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fuzz/fuzz_check.h"
 #include "kit/asm88/diagnostics.h"
 #include "kit/asm88/source_text.h"
+#include "kit/base/file_io.h"
 #include "kit/spp88/preprocessor.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +75,10 @@ void preprocess_and_check(std::string_view input) {
   for (const File& file : split_files(input)) {
     std::ofstream(folder() / file.name, std::ios::binary | std::ios::app) << file.text;
   }
-  kit::spp88::Preprocessor preprocessor(kit::spp88::PreprocessorOptions{});
+  // The preprocessor streams its output to a file; the check reads it back.
+  const std::string output_name = (folder() / "main.ms").string();
+  kit::base::OutputStream out(output_name);
+  kit::spp88::Preprocessor preprocessor(kit::spp88::PreprocessorOptions{}, out);
   const bool ok = preprocessor.run("main.s");
   for (const std::string& line : preprocessor.diagnostics()) {
     if (!kit::fuzz::is_diagnostic(line, "spp88")) kit::fuzz::fail("diagnostic form", line);
@@ -81,12 +86,16 @@ void preprocess_and_check(std::string_view input) {
   if (ok != preprocessor.diagnostics().empty()) kit::fuzz::fail("result and diagnostics disagree", "");
   // A marker written in the source passes through as it is; only spp88's own must read.
   if (!ok || input.find("#line") != std::string_view::npos) return;
+  std::string error;
+  if (!out.commit(error)) kit::fuzz::fail("the output cannot be written", error);
+  const std::optional<std::string> text = kit::base::read_file(output_name);
+  if (!text) kit::fuzz::fail("the output cannot be read back", output_name);
   kit::asm88::SourceText source;
   kit::asm88::Diagnostics diagnostics(source.files);
-  kit::asm88::read_source_text("main.ms", preprocessor.output(), source, diagnostics);
+  kit::asm88::read_source_text("main.ms", *text, source, diagnostics);
   for (const std::string& line : diagnostics.lines()) {
     if (line.find("Malformed #line marker") != std::string::npos) {
-      kit::fuzz::fail("asm88 cannot read a marker", preprocessor.output());
+      kit::fuzz::fail("asm88 cannot read a marker", *text);
     }
   }
 }

@@ -4,12 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kit/base/file_io.h"
 #include "kit/base/tool.h"
+#include "kit/hex88/convert.h"
 #include "kit/hex88/help.h"
-#include "kit/hex88/srecords.h"
 
 namespace {
 
@@ -66,16 +65,22 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
 }
 
 int run(const Arguments& arguments) {
-  std::string text, error;
-  std::optional<kit::object::AbsoluteImage> image;
-  if (std::optional<kit::base::ReadFailure> failure = kit::base::read_input_file(arguments.input, text)) {
+  kit::base::InputLines input;
+  if (std::optional<kit::base::ReadFailure> failure = input.open(arguments.input)) {
     report(kit::base::failure_text(arguments.input, *failure));
-  } else if (!(image = kit::object::read_absolute(text, error))) {
-    report(arguments.input + ": " + error);
+    return kit::base::fail_removing(arguments.output);
   }
-  if (!image) return kit::base::fail_removing(arguments.output);
-  const std::string records = kit::hex88::write_srecords(*image, base_name(arguments.input));
-  return kit::base::write_output(kTool, arguments.output, records);
+  kit::base::OutputStream out(arguments.output);
+  std::string error;
+  if (!kit::hex88::convert_absolute(input, base_name(arguments.input), out, error)) {
+    report(arguments.input + ": " + error);
+    return kit::base::fail_removing(arguments.output);
+  }
+  if (!out.commit(error)) {
+    report(error);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace

@@ -114,13 +114,19 @@ int run(int argc, char** argv, std::string& output) {
   for (std::string& dir : kit_include_dirs(argv[0])) options.include_dirs.push_back(dir);
   options.local_prefix = line.local_prefix;
 
-  kit::spp88::Preprocessor preprocessor(options);
+  kit::base::OutputStream out(line.output);
+  kit::spp88::Preprocessor preprocessor(options, out);
   const bool ok = preprocessor.run(line.source);
   for (const std::string& diagnostic : preprocessor.diagnostics()) {
     std::fprintf(stderr, "%s\n", diagnostic.c_str());
   }
   if (!ok) return kit::base::fail_removing(line.output);
-  return kit::base::write_output(kTool, line.output, preprocessor.output());
+  std::string error;
+  if (!out.commit(error)) {
+    report(error);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace

@@ -23,24 +23,6 @@ bool is_directive(std::string_view folded) {
   return std::find(std::begin(kDirectives), std::end(kDirectives), folded) != std::end(kDirectives);
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    size_t length = end - start;
-    if (length > 0 && text[start + length - 1] == '\r') --length;
-    lines.emplace_back(text, start, length);
-    start = end + 1;
-  }
-  return lines;
-}
-
-int line_of_offset(const std::string& text, size_t offset) {
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
-}
-
 // A file name in a marker is quoted, with `\` and `"` escaped and a line end
 // written as `\n`.
 std::string quoted_file_name(std::string_view name) {
@@ -109,7 +91,41 @@ std::vector<std::string> local_names(const std::vector<std::string>& body,
 
 }  // namespace
 
-Preprocessor::Preprocessor(PreprocessorOptions options) : options_(std::move(options)) {}
+// The lines of a file as they are read, each without its line end.
+class Preprocessor::FileLines : public Preprocessor::Lines {
+ public:
+  FileLines(base::InputLines& input, const std::string& display_name) : Lines(false), input_(input) {
+    line_.origin.file = display_name;
+  }
+
+  const Line* next() override {
+    std::string_view text;
+    if (!input_.next(text)) return nullptr;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    line_.text.assign(text);
+    ++line_.origin.line;
+    return &line_;
+  }
+
+ private:
+  base::InputLines& input_;
+  Line line_;
+};
+
+// The lines of one macro expansion, made before it starts.
+class Preprocessor::ExpansionLines : public Preprocessor::Lines {
+ public:
+  explicit ExpansionLines(std::vector<Line> lines) : Lines(true), lines_(std::move(lines)) {}
+
+  const Line* next() override { return at_ < lines_.size() ? &lines_[at_++] : nullptr; }
+
+ private:
+  std::vector<Line> lines_;
+  size_t at_ = 0;
+};
+
+Preprocessor::Preprocessor(PreprocessorOptions options, base::OutputStream& output)
+    : options_(std::move(options)), output_(output) {}
 
 bool Preprocessor::run(const std::string& path) {
   process_file(path, path, nullptr);
@@ -118,8 +134,8 @@ bool Preprocessor::run(const std::string& path) {
 
 void Preprocessor::process_file(const std::string& path, const std::string& display_name,
                                 const Origin* from) {
-  std::string text;
-  if (std::optional<base::ReadFailure> failure = read_within_budget(path, text)) {
+  base::InputLines input;
+  if (std::optional<base::ReadFailure> failure = open_within_budget(path, input)) {
     if (failure->passed_a_limit()) {
       placed_error(base::failure_text(display_name, *failure));
     } else if (from) {
@@ -129,33 +145,27 @@ void Preprocessor::process_file(const std::string& path, const std::string& disp
     }
     return;
   }
-  if (size_t nul = text.find('\0'); nul != std::string::npos) {
-    error({display_name, line_of_offset(text, nul)}, "binary data (a NUL byte), not an assembler source");
+  if (const int nul_line = input.summary().first_nul_line) {
+    error({display_name, nul_line}, "binary data (a NUL byte), not an assembler source");
     return;
   }
-  Block block;
-  std::vector<std::string> lines = split_lines(text);
-  block.lines.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    block.lines.push_back({std::move(lines[i]), {display_name, static_cast<int>(i) + 1}});
-  }
+  FileLines lines(input, display_name);
   include_stack_.push_back(canonical_path(path));
-  process_block(block);
+  process_lines(lines);
   include_stack_.pop_back();
 }
 
 // The file, within what is left of the bytes and lines all files read
 // together may have; a limit passed names the one that was.
-std::optional<base::ReadFailure> Preprocessor::read_within_budget(const std::string& path,
-                                                                  std::string& text) {
+std::optional<base::ReadFailure> Preprocessor::open_within_budget(const std::string& path,
+                                                                  base::InputLines& input) {
   base::InputLimits limits;
   limits.bytes = std::min(limits.bytes, kIncludedByteLimit - included_bytes_);
   limits.lines = std::min(limits.lines, kIncludedLineLimit - included_lines_);
-  std::optional<base::ReadFailure> failure = base::read_input_file(path, text, limits);
+  std::optional<base::ReadFailure> failure = input.open(path, limits);
   if (!failure) {
-    included_bytes_ += text.size();
-    included_lines_ += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (!text.empty() && text.back() != '\n') ++included_lines_;
+    included_bytes_ += input.summary().bytes;
+    included_lines_ += input.summary().lines;
     return std::nullopt;
   }
   using Kind = base::ReadFailure::Kind;
@@ -169,30 +179,29 @@ std::optional<base::ReadFailure> Preprocessor::read_within_budget(const std::str
   return failure;
 }
 
-Preprocessor::Flow Preprocessor::process_block(const Block& block) {
-  for (size_t index = 0; index < block.lines.size() && !stopped();) {
-    if (process_line(block, index) == Flow::ExitMacro) return Flow::ExitMacro;
+Preprocessor::Flow Preprocessor::process_lines(Lines& lines) {
+  while (!stopped()) {
+    const Line* line = lines.next();
+    if (!line) break;
+    if (process_line(lines, *line) == Flow::ExitMacro) return Flow::ExitMacro;
   }
   return Flow::Continue;
 }
 
-// Handles the line at `index` and moves `index` past everything it used.
-Preprocessor::Flow Preprocessor::process_line(const Block& block, size_t& index) {
-  const Line& line = block.lines[index];
+// Handles `line`, reading from `lines` whatever else it uses.
+Preprocessor::Flow Preprocessor::process_line(Lines& lines, const Line& line) {
   const Statement statement = parse_statement(line.text);
   if (statement.word.empty() || !statement.word_stands_alone) {
     emit(line.origin, line.text);
-    ++index;
     return Flow::Continue;
   }
   const std::string key = base::to_lower(statement.word);
   const std::string second = base::to_lower(first_word(statement.after));
   if (second == "macro") {
     if (!statement.label.empty()) error(line.origin, "a label cannot stand before a MACRO line");
-    index = define_macro(block, index);
+    define_macro(lines, line);
     return Flow::Continue;
   }
-  ++index;
   // `name equ ...` defines a symbol even where the name is also a macro's.
   if (second == "equ" || second == "set" || !(is_directive(key) || macros_.count(key))) {
     emit(line.origin, line.text);
@@ -213,7 +222,7 @@ Preprocessor::Flow Preprocessor::process_line(const Block& block, size_t& index)
   } else if (key == "macro") {
     error(line.origin, "MACRO needs a name before it");
   } else if (key == "exitm" || key == "local") {
-    if (!block.is_expansion) {
+    if (!lines.is_expansion) {
       error(line.origin, base::to_upper(key) + " outside a macro");
     } else if (key == "exitm") {
       return Flow::ExitMacro;
@@ -225,10 +234,11 @@ Preprocessor::Flow Preprocessor::process_line(const Block& block, size_t& index)
   return Flow::Continue;
 }
 
-// Records the macro whose MACRO line is at `start`; returns the index after
-// its ENDM.  Macros defined inside the body are kept in it for later.
-size_t Preprocessor::define_macro(const Block& block, size_t start) {
-  const Line& head = block.lines[start];
+// Records the macro whose MACRO line is `head_line`, reading its body from
+// `lines` through its ENDM.  Macros defined inside the body are kept in it
+// for later.
+void Preprocessor::define_macro(Lines& lines, const Line& head_line) {
+  const Line head = head_line;  // `lines` moves on
   const Statement statement = parse_statement(head.text);
   Macro macro;
   macro.name = std::string(statement.word);
@@ -256,26 +266,25 @@ size_t Preprocessor::define_macro(const Block& block, size_t start) {
     macro.params.push_back(folded);
   }
   int depth = 0;
-  for (size_t index = start + 1; index < block.lines.size(); ++index) {
-    const Statement inner = parse_statement(block.lines[index].text);
+  while (const Line* line = lines.next()) {
+    const Statement inner = parse_statement(line->text);
     if (inner.word_stands_alone && base::to_lower(first_word(inner.after)) == "macro") {
       ++depth;
     } else if (inner.word_stands_alone && base::to_lower(inner.word) == "endm") {
       if (depth-- == 0) {
         if (!inner.label.empty()) {
-          error(block.lines[index].origin, "a label cannot stand before ENDM");
+          error(line->origin, "a label cannot stand before ENDM");
         }
         if (valid) {
           macro.id = next_macro_id_++;
           macros_[key] = std::move(macro);
         }
-        return index + 1;
+        return;
       }
     }
-    macro.body.push_back(block.lines[index].text);
+    macro.body.push_back(line->text);
   }
   error(head.origin, "MACRO " + macro.name + " has no ENDM");
-  return block.lines.size();
 }
 
 void Preprocessor::expand_macro(const Line& call, const std::string& key, std::string_view arguments_text) {
@@ -295,11 +304,9 @@ void Preprocessor::expand_macro(const Line& call, const std::string& key, std::s
                            " argument(s), not " + std::to_string(arguments.size()));
     return;
   }
-  Block expansion;
-  expansion.is_expansion = true;
-  expansion.lines = expansion_lines(macro, call, arguments);
+  ExpansionLines expansion(expansion_lines(macro, call, arguments));
   active_macros_.push_back(macro.id);
-  process_block(expansion);
+  process_lines(expansion);
   active_macros_.pop_back();
 }
 
@@ -369,10 +376,10 @@ std::string Preprocessor::find_include(const std::string& name, const std::strin
 
 void Preprocessor::emit(const Origin& origin, std::string_view text) {
   if (origin.file != expected_file_ || origin.line != expected_line_) {
-    output_ += "#line " + std::to_string(origin.line) + " " + quoted_file_name(origin.file) + "\n";
+    output_.write("#line " + std::to_string(origin.line) + " " + quoted_file_name(origin.file) + "\n");
   }
-  output_ += text;
-  output_ += '\n';
+  output_.write(text);
+  output_.write("\n");
   if (output_.size() > kOutputByteLimit) {
     error(origin, "the output is longer than " + base::size_text(kOutputByteLimit));
     stopped_ = true;

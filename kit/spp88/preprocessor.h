@@ -21,14 +21,17 @@ struct PreprocessorOptions {
   std::string local_prefix = "__L";  // generated names of `local` symbols
 };
 
+// Reads its files a line at a time and writes each output line as it is
+// made, so it holds no more than the macros, the expansions in progress and
+// a line of each open file.
 class Preprocessor {
  public:
-  explicit Preprocessor(PreprocessorOptions options);
+  // The output lines go to `output`.
+  Preprocessor(PreprocessorOptions options, base::OutputStream& output);
 
   // Processes the file; false when it produced any error.
   bool run(const std::string& path);
 
-  const std::string& output() const { return output_; }
   // `file(line): message` lines, or `spp88: message` where no line applies.
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
 
@@ -52,11 +55,18 @@ class Preprocessor {
     std::string text;
     Origin origin;
   };
-  // The lines being processed and what they are part of.
-  struct Block {
-    std::vector<Line> lines;
-    bool is_expansion = false;  // a macro's body: `exitm` and `local` are allowed
+  // The lines being processed, one at a time, and what they are part of.
+  class Lines {
+   public:
+    explicit Lines(bool is_expansion) : is_expansion(is_expansion) {}
+    virtual ~Lines() = default;
+    // The next line, valid until the next call; nullptr after the last.
+    virtual const Line* next() = 0;
+
+    const bool is_expansion;  // a macro's body: `exitm` and `local` are allowed
   };
+  class FileLines;
+  class ExpansionLines;
   struct Macro {
     std::string name;                 // as written at its definition
     std::vector<std::string> params;  // folded
@@ -67,16 +77,16 @@ class Preprocessor {
 
   // Errors about the file itself go to `from`, the include line, if any.
   void process_file(const std::string& path, const std::string& display_name, const Origin* from);
-  Flow process_block(const Block& block);
-  Flow process_line(const Block& block, size_t& index);
-  size_t define_macro(const Block& block, size_t start);
+  Flow process_lines(Lines& lines);
+  Flow process_line(Lines& lines, const Line& line);
+  void define_macro(Lines& lines, const Line& head);
   void expand_macro(const Line& call, const std::string& key, std::string_view arguments);
   std::vector<Line> expansion_lines(const Macro& macro, const Line& call,
                                     const std::vector<std::string>& arguments);
   void include_file(const Line& line, std::string_view operand);
   std::string find_include(const std::string& name, const std::string& including_file) const;
 
-  std::optional<base::ReadFailure> read_within_budget(const std::string& path, std::string& text);
+  std::optional<base::ReadFailure> open_within_budget(const std::string& path, base::InputLines& input);
   void emit(const Origin& origin, std::string_view text);
   void error(const Origin& origin, const std::string& message);
   void placed_error(const std::string& diagnostic);  // already "file(line): message"
@@ -93,7 +103,7 @@ class Preprocessor {
   size_t included_bytes_ = 0;
   size_t included_lines_ = 0;
 
-  std::string output_;
+  base::OutputStream& output_;
   std::string expected_file_;  // the place the next output line takes without a marker
   int expected_line_ = 0;
   std::vector<std::string> diagnostics_;
