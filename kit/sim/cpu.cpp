@@ -39,15 +39,35 @@ void Cpu::reset() {
   undocumented_ = UndocumentedOpcode{};
 }
 
-inline int Cpu::execute() {
+// One instruction with everything a burst takes for granted: its cycles
+// as the slot counts them (what a hook added is not), and NB falling back to
+// CB unless the instruction wrote it.
+int Cpu::execute() {
+  const uint64_t cycles_before = cycles_;
+  const uint64_t host_before = host_cycles_;
   const detail::Slot& slot = dispatch_->base[fetch()];
-  const int cycles = slot.run(*this, slot);
-  cycles_ += static_cast<uint64_t>(cycles);
+  slot.run(*this, slot);
+  cycles_ += slot.cycles;
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
     regs_.nb = regs_.cb;
   }
-  return cycles;
+  return static_cast<int>(cycles_ - cycles_before - (host_cycles_ - host_before));
+}
+
+// Instructions until the cycle limit, the stop address or something that
+// calls look_again().  NB equals CB at the start, and only an instruction
+// that writes NB (which calls look_again()) makes them differ, so the
+// fallback of NB to CB has nothing to do here.
+void Cpu::run_burst() {
+  burst_until_ = cycle_limit_;
+  const detail::Slot* base = dispatch_->base.data();
+  do {
+    const detail::Slot& slot = base[fetch()];
+    slot.run(*this, slot);
+    cycles_ += slot.cycles;
+    ++instructions_;
+  } while (cycles_ < burst_until_ && regs_.pc != stop_pc_);
 }
 
 // A stop an instruction reported (HALT, an undocumented opcode, ...) takes
@@ -69,14 +89,18 @@ int Cpu::step() {
   return cycles;
 }
 
+// Bursts while NB equals CB; an instruction with a new bank pending runs on
+// its own, through execute().
 Stop Cpu::run() {
   stop_ = Stop::None;
   check_stops();
   while (stop_ == Stop::None) {
-    execute();
-    if (regs_.pc == stop_pc_ || cycles_ >= cycle_limit_) [[unlikely]] {
-      check_stops();
+    if (regs_.nb != regs_.cb) [[unlikely]] {
+      execute();
+    } else {
+      run_burst();
     }
+    check_stops();
   }
   return stop_;
 }
@@ -84,6 +108,7 @@ Stop Cpu::run() {
 void Cpu::set_stop_address(uint8_t bank, uint16_t address) {
   stop_pc_ = address;
   stop_bank_ = bank;
+  look_again();
 }
 
 // INT, exceptions and interrupts: CB, PC (the return address) and SC go on

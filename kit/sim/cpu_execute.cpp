@@ -36,7 +36,13 @@ struct Exec {
     c.store_[address & Memory::kAddressMask] = value;
   }
   static uint8_t fetch(Cpu& c) { return c.fetch(); }
-  static void stop(Cpu& c, Stop why) { c.stop_ = why; }
+  static void stop(Cpu& c, Stop why) { c.stop_with(why); }
+  static void count(Cpu& c, int cycles) { c.cycles_ += static_cast<uint64_t>(cycles); }
+  // The run counts an instruction's taken cycles after it: a branch not
+  // taken gives back the difference first.
+  static void not_taken(Cpu& c, const Slot& slot) {
+    c.cycles_ -= static_cast<uint64_t>(slot.cycles - slot.cycles_not_taken);
+  }
   static void hold_interrupts(Cpu& c) { c.hold_interrupts(); }
   static void keep_new_bank(Cpu& c) { c.keep_new_bank(); }
   static void take_interrupt(Cpu& c, uint8_t vector) { c.take_interrupt(vector); }
@@ -56,7 +62,7 @@ void Exec::report_undocumented(Cpu& c, int length) {
   for (int i = 0; i < length; ++i) {
     u.bytes[i] = c.memory_->peek(c.code_address(static_cast<uint16_t>(r.pc + i)));
   }
-  c.stop_ = Stop::Undocumented;
+  c.stop_with(Stop::Undocumented);
   --c.instructions_;  // it was not executed
 }
 
@@ -128,21 +134,25 @@ void set_z(R& r, bool zero) { set_flags(r, Z, zero ? Z : 0); }
 
 // ------------------------------------------------------- 8-bit arithmetic
 
+// The flags by shifts instead of tests: C is bit 8 of the sum (or of the
+// borrow, which sets every high bit of an unsigned difference), V the sign
+// bit of the overflow term, N bit 7 of the result.  C, V and N are bits 1,
+// 2 and 3 of SC.
+static_assert(C == 0x02 && V == 0x04 && N == 0x08);
+uint8_t flags8(unsigned result, unsigned overflow) {
+  return static_cast<uint8_t>(((result & 0xFF) == 0 ? Z : 0) | ((result >> 7) & C) | ((overflow >> 5) & V) |
+                              ((result >> 4) & N));
+}
+
 uint8_t add8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  uint8_t f = zn8(sum);
-  if (sum > 0xFF) f |= C;
-  if (~(x ^ y) & (x ^ sum) & 0x80) f |= V;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags8(sum, ~(x ^ y) & (x ^ sum)));
   return static_cast<uint8_t>(sum);
 }
 
 uint8_t sub8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned diff = x - y - c_in;
-  uint8_t f = zn8(diff);
-  if (y + c_in > x) f |= C;
-  if ((x ^ y) & (x ^ diff) & 0x80) f |= V;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags8(diff, (x ^ y) & (x ^ diff)));
   return static_cast<uint8_t>(diff);
 }
 
@@ -217,23 +227,21 @@ uint8_t sub8(R& r, unsigned x, unsigned y, unsigned c_in) {
 
 // ------------------------------------------------------ 16-bit arithmetic
 
+// As flags8, from bits 16 and 15.
+uint8_t flags16(unsigned result, unsigned overflow) {
+  return static_cast<uint8_t>(((result & 0xFFFF) == 0 ? Z : 0) | ((result >> 15) & C) |
+                              ((overflow >> 13) & V) | ((result >> 12) & N));
+}
+
 uint16_t add16(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  uint8_t f = (sum & 0xFFFF) == 0 ? Z : 0;
-  if (sum > 0xFFFF) f |= C;
-  if (~(x ^ y) & (x ^ sum) & 0x8000) f |= V;
-  if (sum & 0x8000) f |= N;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags16(sum, ~(x ^ y) & (x ^ sum)));
   return static_cast<uint16_t>(sum);
 }
 
 uint16_t sub16(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned diff = x - y - c_in;
-  uint8_t f = (diff & 0xFFFF) == 0 ? Z : 0;
-  if (y + c_in > x) f |= C;
-  if ((x ^ y) & (x ^ diff) & 0x8000) f |= V;
-  if (diff & 0x8000) f |= N;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags16(diff, (x ^ y) & (x ^ diff)));
   return static_cast<uint16_t>(diff);
 }
 
@@ -557,35 +565,32 @@ std::string spelling(std::string_view mnemonic, std::initializer_list<std::strin
 template <class Op, class Dst, class Src>
 struct Alu8 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint8_t x = dst.get();
     const uint8_t result = Op::apply(Exec::r(c), x, src.get());
     if constexpr (Op::kWrites) dst.set(result);
-    return slot.cycles;
   }
 };
 
 template <class Op, class Dst, class Src>
 struct Alu16 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint16_t result = Op::apply16(Exec::r(c), dst.get(), src.get());
     if constexpr (Op::kWrites) dst.set(result);
-    return slot.cycles;
   }
 };
 
 template <class Op, class Place>
 struct Unary {
   static std::string key() { return spelling(Op::name, {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto place = Place::bind(c);
     place.set(Op::apply(Exec::r(c), place.get()));
-    return slot.cycles;
   }
 };
 using Inc = UnaryOp<"INC", increment>;
@@ -595,36 +600,33 @@ using Dec = UnaryOp<"DEC", decrement>;
 template <Name Mnemonic, int Delta, class Place>
 struct Step16 {
   static std::string key() { return spelling(Mnemonic.view(), {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto place = Place::bind(c);
     const auto result = static_cast<uint16_t>(place.get() + Delta);
     place.set(result);
     set_z(Exec::r(c), result == 0);
-    return slot.cycles;
   }
 };
 
 template <class Dst, class Src>
 struct Load {
   static std::string key() { return spelling("LD", {Dst::name, Src::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     dst.set(src.get());
-    return slot.cycles;
   }
 };
 
 template <class First, class Second>
 struct Exchange {
   static std::string key() { return spelling("EX", {First::name, Second::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto first = First::bind(c);
     const auto second = Second::bind(c);
     const auto value = first.get();
     first.set(second.get());
     second.set(value);
-    return slot.cycles;
   }
 };
 
@@ -650,18 +652,12 @@ void pop_place(Cpu& c) {
 template <class Place>
 struct Push {
   static std::string key() { return spelling("PUSH", {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
-    push_place<Place>(c);
-    return slot.cycles;
-  }
+  static void run(Cpu& c, const Slot&) { push_place<Place>(c); }
 };
 template <class Place>
 struct Pop {
   static std::string key() { return spelling("POP", {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
-    pop_place<Place>(c);
-    return slot.cycles;
-  }
+  static void run(Cpu& c, const Slot&) { pop_place<Place>(c); }
 };
 
 // PUSH ALL = BA HL IX IY BR; ALE adds EP and IP.  POP takes them back in
@@ -669,7 +665,7 @@ struct Pop {
 template <bool Extended>
 struct PushAll {
   static std::string key() { return Extended ? "PUSH ALE" : "PUSH ALL"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     push_place<BA>(c);
     push_place<HL>(c);
     push_place<IX>(c);
@@ -679,13 +675,12 @@ struct PushAll {
       push_place<EP>(c);
       push_place<IP>(c);
     }
-    return slot.cycles;
   }
 };
 template <bool Extended>
 struct PopAll {
   static std::string key() { return Extended ? "POP ALE" : "POP ALL"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     if constexpr (Extended) {
       pop_place<IP>(c);
       pop_place<EP>(c);
@@ -695,7 +690,6 @@ struct PopAll {
     pop_place<IX>(c);
     pop_place<HL>(c);
     pop_place<BA>(c);
-    return slot.cycles;
   }
 };
 
@@ -731,17 +725,17 @@ uint16_t relative_target(Cpu& c) {
 template <Name Mnemonic, int Bits, bool Call, class Cond>
 struct RelativeBranch {
   static std::string key() { return spelling(Mnemonic.view(), {Cond::name, Bits == 8 ? "rr" : "qqrr"}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot& slot) {
     const uint16_t target = relative_target<Bits>(c);
     R& r = Exec::r(c);
     if (!Cond::holds(r)) {
       keep_bank(r);
-      return slot.cycles_not_taken;
+      Exec::not_taken(c, slot);
+      return;
     }
     if constexpr (Call) push_return(c);
     r.pc = target;
     take_bank(r);
-    return slot.cycles;
   }
 };
 template <class Cond>
@@ -756,18 +750,18 @@ using Carl = RelativeBranch<"CARL", 16, true, Cond>;
 // DJR NZ: B counts down; Z shows the new B; branches while B != 0.
 struct Djr {
   static std::string key() { return "DJR NZ,rr"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot& slot) {
     const uint16_t target = relative_target<8>(c);
     R& r = Exec::r(c);
     --r.b;
     set_z(r, r.b == 0);
     if (r.b == 0) {
       keep_bank(r);
-      return slot.cycles_not_taken;
+      Exec::not_taken(c, slot);
+      return;
     }
     r.pc = target;
     take_bank(r);
-    return slot.cycles;
   }
 };
 
@@ -775,55 +769,50 @@ uint16_t vector_word(Cpu& c, uint8_t vector) { return read_word(c, vector); }
 
 struct JumpHL {
   static std::string key() { return "JP HL"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     R& r = Exec::r(c);
     r.pc = r.hl();
     take_bank(r);
-    return slot.cycles;
   }
 };
 struct JumpVector {
   static std::string key() { return "JP [kk]"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const uint8_t vector = fetch(c);
     R& r = Exec::r(c);
     r.pc = vector_word(c, vector);
     take_bank(r);
-    return slot.cycles;
   }
 };
 struct CallIndirect {
   static std::string key() { return "CALL [hhll]"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const uint16_t target = read_word(c, AtAbsolute::address(c));
     push_return(c);
     R& r = Exec::r(c);
     r.pc = target;
     take_bank(r);
-    return slot.cycles;
   }
 };
 struct SoftwareInterrupt {
   static std::string key() { return "INT [kk]"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const uint8_t vector = fetch(c);
     InterruptHook* hook = Exec::hook(c);
     if (hook && hook->software_interrupt(c, vector)) {
       keep_bank(Exec::r(c));  // what the RETE of the service would leave
-      return slot.cycles;
+      return;
     }
     Exec::take_interrupt(c, vector);
-    return slot.cycles;
   }
 };
 template <Name Mnemonic, bool PopsSC, int Skip>
 struct Return {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     if constexpr (PopsSC) Exec::r(c).sc = pop8(c);
     pop_return(c);
     Exec::r(c).pc = static_cast<uint16_t>(Exec::r(c).pc + Skip);
-    return slot.cycles;
   }
 };
 using Ret = Return<"RET", false, 0>;
@@ -835,10 +824,7 @@ using Rets = Return<"RETS", false, 2>;
 template <Name Mnemonic, void (*Effect)(Cpu&)>
 struct Plain {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static int run(Cpu& c, const Slot& slot) {
-    Effect(c);
-    return slot.cycles;
-  }
+  static void run(Cpu& c, const Slot&) { Effect(c); }
 };
 void no_effect(Cpu&) {}
 void stop_halted(Cpu& c) { Exec::stop(c, Stop::Halt); }
@@ -1068,18 +1054,15 @@ Registry all_forms() {
 
 // ---------------------------------------------------- prefixes and holes
 
-int undocumented_base(Cpu& c, const Slot&) {
-  Exec::report_undocumented(c, 1);
-  return 0;
-}
-int undocumented_prefixed(Cpu& c, const Slot&) {
-  Exec::report_undocumented(c, 2);
-  return 0;
-}
+void undocumented_base(Cpu& c, const Slot&) { Exec::report_undocumented(c, 1); }
+void undocumented_prefixed(Cpu& c, const Slot&) { Exec::report_undocumented(c, 2); }
+// The prefix's own slot counts no cycles: the second opcode's slot counts
+// them all, after the instruction, as the I/O port expects to see them.
 template <std::array<Slot, 256> Dispatch::*Map>
-int prefixed(Cpu& c, const Slot&) {
+void prefixed(Cpu& c, const Slot&) {
   const Slot& slot = (Exec::table(c).*Map)[fetch(c)];
-  return slot.run(c, slot);
+  slot.run(c, slot);
+  Exec::count(c, slot.cycles);
 }
 
 // The table writes an 8-bit immediate as #nn, #hh, #bb or #pp after what
