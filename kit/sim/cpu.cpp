@@ -37,6 +37,7 @@ void Cpu::reset() {
   hold_until_ = std::numeric_limits<uint64_t>::max();
   nb_kept_until_ = std::numeric_limits<uint64_t>::max();
   undocumented_ = UndocumentedOpcode{};
+  map_code();
 }
 
 // One instruction with everything a burst takes for granted: its cycles
@@ -45,18 +46,55 @@ void Cpu::reset() {
 int Cpu::execute() {
   const uint64_t cycles_before = cycles_;
   const uint64_t host_before = host_cycles_;
-  const detail::Slot& slot = dispatch_->base[fetch()];
-  slot.run(*this, slot);
-  cycles_ += slot.cycles;
+  map_code();
+  if (in_io_window()) [[unlikely]] {
+    execute_from_port();
+  } else {
+    const detail::Slot& slot = dispatch_->base[fetch()];
+    slot.run(*this, slot);
+    cycles_ += slot.cycles;
+  }
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
     regs_.nb = regs_.cb;
   }
+  map_code();
   return static_cast<int>(cycles_ - cycles_before - (host_cycles_ - host_before));
 }
 
-// Instructions until the cycle limit, the stop address or something that
-// calls look_again().  NB equals CB at the start, and only an instruction
+// The instruction's bytes are read through the memory (and so the I/O
+// port), in order and only as many as it has, into the scratch bytes past
+// the store; the handler then fetches them from there.  No handler touches
+// data before it has fetched all its bytes, so the port sees the same reads
+// in the same order.
+void Cpu::execute_from_port() {
+  uint8_t* scratch = store_ + Memory::kSize;
+  const uint16_t pc = regs_.pc;
+  auto read_code = [&](int index) {
+    scratch[index] = memory_->read(code_address(static_cast<uint16_t>(pc + index)));
+    return scratch[index];
+  };
+  const uint8_t opcode = read_code(0);
+  int length = dispatch_->base[opcode].length;
+  if (length == 0) {  // a prefix: the second opcode's slot has the length
+    const auto& map = opcode == 0xCE ? dispatch_->ce : dispatch_->cf;
+    length = map[read_code(1)].length;
+    for (int i = 2; i < length; ++i) read_code(i);
+  } else {
+    for (int i = 1; i < length; ++i) read_code(i);
+  }
+  // Both halves lead to the scratch bytes, as an instruction at FFFDh-FFFFh
+  // goes on at 0000h.
+  code_offset_[1] = Memory::kSize - pc;
+  code_offset_[0] = Memory::kSize - pc + 0x10000u;
+  const detail::Slot& slot = dispatch_->base[fetch()];
+  slot.run(*this, slot);
+  cycles_ += slot.cycles;
+  code_offset_[0] = 0;
+}
+
+// Instructions until the cycle limit, the stop address, the I/O window or
+// something that calls look_again().  NB equals CB at the start, and only an instruction
 // that writes NB (which calls look_again()) makes them differ, so the
 // fallback of NB to CB has nothing to do here.
 void Cpu::run_burst() {
@@ -67,7 +105,7 @@ void Cpu::run_burst() {
     slot.run(*this, slot);
     cycles_ += slot.cycles;
     ++instructions_;
-  } while (cycles_ < burst_until_ && regs_.pc != stop_pc_);
+  } while (cycles_ < burst_until_ && regs_.pc != stop_pc_ && !in_io_window());
 }
 
 // A stop an instruction reported (HALT, an undocumented opcode, ...) takes
@@ -95,7 +133,8 @@ Stop Cpu::run() {
   stop_ = Stop::None;
   check_stops();
   while (stop_ == Stop::None) {
-    if (regs_.nb != regs_.cb) [[unlikely]] {
+    map_code();
+    if (regs_.nb != regs_.cb || in_io_window()) [[unlikely]] {
       execute();
     } else {
       run_burst();
@@ -123,6 +162,7 @@ void Cpu::take_interrupt(uint8_t vector) {
   const uint8_t low = m.read(vector);
   regs_.pc = static_cast<uint16_t>(m.read(vector + 1u) << 8 | low);
   regs_.cb = regs_.nb;
+  map_code();
 }
 
 bool Cpu::interrupt(uint8_t vector, int level) {

@@ -115,6 +115,7 @@ struct Slot {
   Handler run = nullptr;
   uint8_t cycles = 0;
   uint8_t cycles_not_taken = 0;
+  uint8_t length = 0;  // the instruction's bytes; 0 for a prefix (the second slot tells)
 };
 struct Dispatch;
 struct Exec;
@@ -209,14 +210,24 @@ class Cpu {
   friend struct detail::Exec;
   static constexpr uint32_t kNoStopAddress = 0x10000;  // no 16-bit PC equals it
 
-  // Code outside the I/O area is read straight from the store.
+  // Code is read straight from the store, through the offset of the half of
+  // the logical space PC is in; the handlers' fetches never call out, so
+  // they need no stack frame.  An instruction that may have a byte in the
+  // I/O area (CB = 1, PC from kIoWindow) runs through execute_from_port().
   uint8_t fetch() {
-    const uint32_t address = code_address(regs_.pc++);
-    if (Memory::is_io(address)) [[unlikely]] {
-      return memory_->read(address);
-    }
-    return store_[address];
+    const uint32_t pc = regs_.pc;
+    regs_.pc = static_cast<uint16_t>(pc + 1);
+    return store_[code_offset_[pc >> 15] + pc];
   }
+  static constexpr uint16_t kIoWindow = Memory::kIoFirst - 3;  // 4 bytes at most
+  bool in_io_window() const { return regs_.pc >= code_window_; }
+  // After CB changed, and whenever the registers may have been changed from
+  // outside (run(), step()).
+  void map_code() {
+    code_offset_[1] = (uint32_t{regs_.cb} << 15) - 0x8000u;
+    code_window_ = regs_.cb == 1 ? kIoWindow : 0x10000u;
+  }
+  void execute_from_port();
   int execute();
   void run_burst();
   void check_stops();
@@ -236,6 +247,11 @@ class Cpu {
 
   Memory* memory_;
   uint8_t* store_;
+  // Added to a logical code address of the lower and the upper half to give
+  // its index in store_; past the store while an instruction from the I/O
+  // area runs from the scratch bytes.
+  uint32_t code_offset_[2] = {0, 0};
+  uint32_t code_window_ = 0x10000;  // PC from here may fetch from the I/O area
   const detail::Dispatch* dispatch_;
   Registers regs_;
   Stop stop_ = Stop::None;

@@ -5,6 +5,7 @@
 // and the dispatch takes, for every table row, the form of that spelling.
 // Operand fields are read from the instruction stream in operand order,
 // which is the order of the encodings.
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ struct Exec {
   static void hold_interrupts(Cpu& c) { c.hold_interrupts(); }
   static void keep_new_bank(Cpu& c) { c.keep_new_bank(); }
   static void take_interrupt(Cpu& c, uint8_t vector) { c.take_interrupt(vector); }
+  // After CB changed.  A taken branch needs none in a burst, where NB is
+  // CB; execute() maps the code again after every instruction.
+  static void map_code(Cpu& c) { c.map_code(); }
   static InterruptHook* hook(Cpu& c) { return c.hook_; }
   static const Dispatch& table(Cpu& c) { return *c.dispatch_; }
   static void report_undocumented(Cpu& c, int length);
@@ -127,26 +131,31 @@ uint16_t pop16(Cpu& c) {
 
 void set_flags(R& r, uint8_t mask, uint8_t value) { r.sc = static_cast<uint8_t>((r.sc & ~mask) | value); }
 uint8_t carry(const R& r) { return r.sc & C ? 1 : 0; }
-uint8_t zn8(unsigned value) {
-  return static_cast<uint8_t>(((value & 0xFF) == 0 ? Z : 0) | (value & 0x80 ? N : 0));
-}
+// Z and N of each result byte.
+constexpr std::array<uint8_t, 256> kZeroNegative = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    table[value] = static_cast<uint8_t>((value == 0 ? Z : 0) | (value & 0x80 ? N : 0));
+  }
+  return table;
+}();
+uint8_t zn8(unsigned value) { return kZeroNegative[value & 0xFF]; }
 void set_z(R& r, bool zero) { set_flags(r, Z, zero ? Z : 0); }
 
 // ------------------------------------------------------- 8-bit arithmetic
 
-// The flags by shifts instead of tests: C is bit 8 of the sum (or of the
-// borrow, which sets every high bit of an unsigned difference), V the sign
-// bit of the overflow term, N bit 7 of the result.  C, V and N are bits 1,
-// 2 and 3 of SC.
-static_assert(C == 0x02 && V == 0x04 && N == 0x08);
+// The flags by a table and shifts instead of tests: Z and N from the result
+// byte, C from bit 8 of the sum (or of the borrow, which sets every high bit
+// of an unsigned difference), V from the sign bit of the overflow term.  C
+// and V are bits 1 and 2 of SC.
+static_assert(C == 0x02 && V == 0x04);
 uint8_t flags8(unsigned result, unsigned overflow) {
-  return static_cast<uint8_t>(((result & 0xFF) == 0 ? Z : 0) | ((result >> 7) & C) | ((overflow >> 5) & V) |
-                              ((result >> 4) & N));
+  return static_cast<uint8_t>(zn8(result) | ((result >> 7) & C) | ((overflow >> 5) & V));
 }
 
 uint8_t add8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  set_flags(r, kZCVN, flags8(sum, ~(x ^ y) & (x ^ sum)));
+  set_flags(r, kZCVN, flags8(sum, (x ^ sum) & (y ^ sum)));
   return static_cast<uint8_t>(sum);
 }
 
@@ -235,7 +244,7 @@ uint8_t flags16(unsigned result, unsigned overflow) {
 
 uint16_t add16(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  set_flags(r, kZCVN, flags16(sum, ~(x ^ y) & (x ^ sum)));
+  set_flags(r, kZCVN, flags16(sum, (x ^ sum) & (y ^ sum)));
   return static_cast<uint16_t>(sum);
 }
 
@@ -707,6 +716,7 @@ void pop_return(Cpu& c) {
   r.pc = pop16(c);
   r.cb = pop8(c);
   keep_bank(r);
+  Exec::map_code(c);
 }
 
 // A relative offset counts from the instruction's last byte, i.e. from the
@@ -801,6 +811,7 @@ struct SoftwareInterrupt {
     InterruptHook* hook = Exec::hook(c);
     if (hook && hook->software_interrupt(c, vector)) {
       keep_bank(Exec::r(c));  // what the RETE of the service would leave
+      Exec::map_code(c);      // the hook may have changed CB
       return;
     }
     Exec::take_interrupt(c, vector);
@@ -1081,11 +1092,11 @@ std::string form_key(const isa::Instruction& row) {
 
 Dispatch build_dispatch() {
   Dispatch d;
-  d.base.fill({undocumented_base, 0, 0});
-  d.ce.fill({undocumented_prefixed, 0, 0});
-  d.cf.fill({undocumented_prefixed, 0, 0});
-  d.base[0xCE] = {prefixed<&Dispatch::ce>, 0, 0};
-  d.base[0xCF] = {prefixed<&Dispatch::cf>, 0, 0};
+  d.base.fill({undocumented_base, 0, 0, 1});
+  d.ce.fill({undocumented_prefixed, 0, 0, 2});
+  d.cf.fill({undocumented_prefixed, 0, 0, 2});
+  d.base[0xCE] = {prefixed<&Dispatch::ce>, 0, 0, 0};
+  d.base[0xCF] = {prefixed<&Dispatch::cf>, 0, 0, 0};
   const Registry registry = all_forms();
   for (const isa::Instruction& row : isa::instructions()) {
     const Handler run = registry.find(form_key(row));
@@ -1094,7 +1105,8 @@ Dispatch build_dispatch() {
       continue;
     }
     auto& map = row.prefix == isa::Prefix::None ? d.base : row.prefix == isa::Prefix::CE ? d.ce : d.cf;
-    map[row.opcode] = {run, static_cast<uint8_t>(row.cycles), static_cast<uint8_t>(row.cycles_not_taken)};
+    map[row.opcode] = {run, static_cast<uint8_t>(row.cycles), static_cast<uint8_t>(row.cycles_not_taken),
+                       static_cast<uint8_t>(row.length)};
   }
   return d;
 }
