@@ -37,17 +37,75 @@ void Cpu::reset() {
   hold_until_ = std::numeric_limits<uint64_t>::max();
   nb_kept_until_ = std::numeric_limits<uint64_t>::max();
   undocumented_ = UndocumentedOpcode{};
+  map_code();
 }
 
-inline int Cpu::execute() {
-  const detail::Slot& slot = dispatch_->base[fetch()];
-  const int cycles = slot.run(*this, slot);
-  cycles_ += static_cast<uint64_t>(cycles);
+// One instruction with everything a burst takes for granted: its cycles
+// as the slot counts them (what a hook added is not), and NB falling back to
+// CB unless the instruction wrote it.
+int Cpu::execute() {
+  const uint64_t cycles_before = cycles_;
+  const uint64_t host_before = host_cycles_;
+  map_code();
+  if (in_io_window()) [[unlikely]] {
+    execute_from_port();
+  } else {
+    const detail::Slot& slot = dispatch_->base[fetch()];
+    slot.run(*this, slot);
+    cycles_ += slot.cycles;
+  }
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
     regs_.nb = regs_.cb;
   }
-  return cycles;
+  map_code();
+  return static_cast<int>(cycles_ - cycles_before - (host_cycles_ - host_before));
+}
+
+// The instruction's bytes are read through the memory (and so the I/O
+// port), in order and only as many as it has, into the scratch bytes past
+// the store; the handler then fetches them from there.  No handler touches
+// data before it has fetched all its bytes, so the port sees the same reads
+// in the same order.
+void Cpu::execute_from_port() {
+  uint8_t* scratch = store_ + Memory::kSize;
+  const uint16_t pc = regs_.pc;
+  auto read_code = [&](int index) {
+    scratch[index] = memory_->read(code_address(static_cast<uint16_t>(pc + index)));
+    return scratch[index];
+  };
+  const uint8_t opcode = read_code(0);
+  int length = dispatch_->base[opcode].length;
+  if (length == 0) {  // a prefix: the second opcode's slot has the length
+    const auto& map = opcode == 0xCE ? dispatch_->ce : dispatch_->cf;
+    length = map[read_code(1)].length;
+    for (int i = 2; i < length; ++i) read_code(i);
+  } else {
+    for (int i = 1; i < length; ++i) read_code(i);
+  }
+  // Both halves lead to the scratch bytes, as an instruction at FFFDh-FFFFh
+  // goes on at 0000h.
+  code_offset_[1] = Memory::kSize - pc;
+  code_offset_[0] = Memory::kSize - pc + 0x10000u;
+  const detail::Slot& slot = dispatch_->base[fetch()];
+  slot.run(*this, slot);
+  cycles_ += slot.cycles;
+  code_offset_[0] = 0;
+}
+
+// Instructions until the cycle limit, the stop address, the I/O window or
+// something that calls look_again().  NB equals CB at the start, and only an instruction
+// that writes NB (which calls look_again()) makes them differ, so the
+// fallback of NB to CB has nothing to do here.
+void Cpu::run_burst() {
+  burst_until_ = cycle_limit_;
+  const detail::Slot* base = dispatch_->base.data();
+  do {
+    const detail::Slot& slot = base[fetch()];
+    slot.run(*this, slot);
+    cycles_ += slot.cycles;
+    ++instructions_;
+  } while (cycles_ < burst_until_ && regs_.pc != stop_pc_ && !in_io_window());
 }
 
 // A stop an instruction reported (HALT, an undocumented opcode, ...) takes
@@ -69,14 +127,19 @@ int Cpu::step() {
   return cycles;
 }
 
+// Bursts while NB equals CB; an instruction with a new bank pending runs on
+// its own, through execute().
 Stop Cpu::run() {
   stop_ = Stop::None;
   check_stops();
   while (stop_ == Stop::None) {
-    execute();
-    if (regs_.pc == stop_pc_ || cycles_ >= cycle_limit_) [[unlikely]] {
-      check_stops();
+    map_code();
+    if (regs_.nb != regs_.cb || in_io_window()) [[unlikely]] {
+      execute();
+    } else {
+      run_burst();
     }
+    check_stops();
   }
   return stop_;
 }
@@ -84,6 +147,7 @@ Stop Cpu::run() {
 void Cpu::set_stop_address(uint8_t bank, uint16_t address) {
   stop_pc_ = address;
   stop_bank_ = bank;
+  look_again();
 }
 
 // INT, exceptions and interrupts: CB, PC (the return address) and SC go on
@@ -98,6 +162,7 @@ void Cpu::take_interrupt(uint8_t vector) {
   const uint8_t low = m.read(vector);
   regs_.pc = static_cast<uint16_t>(m.read(vector + 1u) << 8 | low);
   regs_.cb = regs_.nb;
+  map_code();
 }
 
 bool Cpu::interrupt(uint8_t vector, int level) {

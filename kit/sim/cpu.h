@@ -1,7 +1,8 @@
 // The S1C88 processor (maximum mode: CB is pushed on calls), executing from
 // a Memory.  Every documented opcode runs through a handler chosen once from
 // the instruction table (kit/isa), so the run loop is a fetch, one indirect
-// call and a few compares.
+// call and two compares: one with the program counter's stop address, one
+// with the cycle count at which the run must look at its state again.
 //
 // Addressing:
 //  - code: logical 0000h-7FFFh is bank 0; 8000h-FFFFh is bank CB, physical
@@ -106,12 +107,15 @@ class InterruptHook {
 
 namespace detail {
 struct Slot;
-using Handler = int (*)(Cpu&, const Slot&);
+// Executes the rest of one instruction; its cycles are counted by the caller
+// from the slot.
+using Handler = void (*)(Cpu&, const Slot&);
 // One opcode's executor and its bus cycles (taken / not taken).
 struct Slot {
   Handler run = nullptr;
   uint8_t cycles = 0;
   uint8_t cycles_not_taken = 0;
+  uint8_t length = 0;  // the instruction's bytes; 0 for a prefix (the second slot tells)
 };
 struct Dispatch;
 struct Exec;
@@ -145,22 +149,32 @@ class Cpu {
   Stop stop() const { return stop_; }
   bool running() const { return stop_ == Stop::None; }
   // From a hook: the run ends after the current instruction.
-  void request_stop() { stop_ = Stop::Requested; }
+  void request_stop() { stop_with(Stop::Requested); }
   // Forgets the last stop, e.g. before stepping on after one.
   void clear_stop() { stop_ = Stop::None; }
 
   uint64_t cycles() const { return cycles_; }
-  void add_cycles(uint64_t count) { cycles_ += count; }  // time a host service takes
+  // Time a host service takes.
+  void add_cycles(uint64_t count) {
+    cycles_ += count;
+    host_cycles_ += count;
+  }
   uint64_t instructions() const { return instructions_; }
   // Stops with CycleLimit once cycles() >= limit (an absolute count).
-  void set_cycle_limit(uint64_t limit) { cycle_limit_ = limit; }
-  void clear_cycle_limit() { cycle_limit_ = std::numeric_limits<uint64_t>::max(); }
+  void set_cycle_limit(uint64_t limit) {
+    cycle_limit_ = limit;
+    look_again();
+  }
+  void clear_cycle_limit() { set_cycle_limit(std::numeric_limits<uint64_t>::max()); }
   uint64_t cycle_limit() const { return cycle_limit_; }
 
   // Stops with StopAddress when PC reaches `address`; for an address of the
   // banked area (8000h and above) only while CB is `bank`.
   void set_stop_address(uint8_t bank, uint16_t address);
-  void clear_stop_address() { stop_pc_ = kNoStopAddress; }
+  void clear_stop_address() {
+    stop_pc_ = kNoStopAddress;
+    look_again();
+  }
 
   void set_interrupt_hook(InterruptHook* hook) { hook_ = hook; }
 
@@ -196,28 +210,58 @@ class Cpu {
   friend struct detail::Exec;
   static constexpr uint32_t kNoStopAddress = 0x10000;  // no 16-bit PC equals it
 
-  // Code outside the I/O area is read straight from the store.
+  // Code is read straight from the store, through the offset of the half of
+  // the logical space PC is in; the handlers' fetches never call out, so
+  // they need no stack frame.  An instruction that may have a byte in the
+  // I/O area (CB = 1, PC from kIoWindow) runs through execute_from_port().
   uint8_t fetch() {
-    const uint32_t address = code_address(regs_.pc++);
-    if (Memory::is_io(address)) [[unlikely]] {
-      return memory_->read(address);
-    }
-    return store_[address];
+    const uint32_t pc = regs_.pc;
+    regs_.pc = static_cast<uint16_t>(pc + 1);
+    return store_[code_offset_[pc >> 15] + pc];
   }
+  static constexpr uint16_t kIoWindow = Memory::kIoFirst - 3;  // 4 bytes at most
+  bool in_io_window() const { return regs_.pc >= code_window_; }
+  // After CB changed, and whenever the registers may have been changed from
+  // outside (run(), step()).
+  void map_code() {
+    code_offset_[1] = (uint32_t{regs_.cb} << 15) - 0x8000u;
+    code_window_ = regs_.cb == 1 ? kIoWindow : 0x10000u;
+  }
+  void execute_from_port();
   int execute();
+  void run_burst();
   void check_stops();
+  void stop_with(Stop why) {
+    stop_ = why;
+    look_again();
+  }
+  // Ends the current burst of run() after this instruction, so that the
+  // run looks at the stops, the limit and the new bank before it goes on.
+  void look_again() { burst_until_ = 0; }
   void take_interrupt(uint8_t vector);  // push CB PC SC, jump through 0000vector
   void hold_interrupts() { hold_until_ = instructions_ + 1; }
-  void keep_new_bank() { nb_kept_until_ = instructions_ + 1; }
+  void keep_new_bank() {
+    nb_kept_until_ = instructions_ + 1;
+    look_again();
+  }
 
   Memory* memory_;
   uint8_t* store_;
+  // Added to a logical code address of the lower and the upper half to give
+  // its index in store_; past the store while an instruction from the I/O
+  // area runs from the scratch bytes.
+  uint32_t code_offset_[2] = {0, 0};
+  uint32_t code_window_ = 0x10000;  // PC from here may fetch from the I/O area
   const detail::Dispatch* dispatch_;
   Registers regs_;
   Stop stop_ = Stop::None;
   uint64_t cycles_ = 0;
-  uint64_t instructions_ = 0;
   uint64_t cycle_limit_ = std::numeric_limits<uint64_t>::max();
+  uint64_t burst_until_ = 0;  // a burst of run() goes on while cycles_ is below
+  // Not beside cycles_: the compiler would add the two with vector
+  // instructions that cost more than two additions.
+  uint64_t instructions_ = 0;
+  uint64_t host_cycles_ = 0;  // of cycles_, those add_cycles() added
   uint64_t hold_until_ = std::numeric_limits<uint64_t>::max();
   uint64_t nb_kept_until_ = std::numeric_limits<uint64_t>::max();
   uint32_t stop_pc_ = kNoStopAddress;

@@ -5,6 +5,7 @@
 // and the dispatch takes, for every table row, the form of that spelling.
 // Operand fields are read from the instruction stream in operand order,
 // which is the order of the encodings.
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,10 +37,19 @@ struct Exec {
     c.store_[address & Memory::kAddressMask] = value;
   }
   static uint8_t fetch(Cpu& c) { return c.fetch(); }
-  static void stop(Cpu& c, Stop why) { c.stop_ = why; }
+  static void stop(Cpu& c, Stop why) { c.stop_with(why); }
+  static void count(Cpu& c, int cycles) { c.cycles_ += static_cast<uint64_t>(cycles); }
+  // The run counts an instruction's taken cycles after it: a branch not
+  // taken gives back the difference first.
+  static void not_taken(Cpu& c, const Slot& slot) {
+    c.cycles_ -= static_cast<uint64_t>(slot.cycles - slot.cycles_not_taken);
+  }
   static void hold_interrupts(Cpu& c) { c.hold_interrupts(); }
   static void keep_new_bank(Cpu& c) { c.keep_new_bank(); }
   static void take_interrupt(Cpu& c, uint8_t vector) { c.take_interrupt(vector); }
+  // After CB changed.  A taken branch needs none in a burst, where NB is
+  // CB; execute() maps the code again after every instruction.
+  static void map_code(Cpu& c) { c.map_code(); }
   static InterruptHook* hook(Cpu& c) { return c.hook_; }
   static const Dispatch& table(Cpu& c) { return *c.dispatch_; }
   static void report_undocumented(Cpu& c, int length);
@@ -56,7 +66,7 @@ void Exec::report_undocumented(Cpu& c, int length) {
   for (int i = 0; i < length; ++i) {
     u.bytes[i] = c.memory_->peek(c.code_address(static_cast<uint16_t>(r.pc + i)));
   }
-  c.stop_ = Stop::Undocumented;
+  c.stop_with(Stop::Undocumented);
   --c.instructions_;  // it was not executed
 }
 
@@ -121,28 +131,37 @@ uint16_t pop16(Cpu& c) {
 
 void set_flags(R& r, uint8_t mask, uint8_t value) { r.sc = static_cast<uint8_t>((r.sc & ~mask) | value); }
 uint8_t carry(const R& r) { return r.sc & C ? 1 : 0; }
-uint8_t zn8(unsigned value) {
-  return static_cast<uint8_t>(((value & 0xFF) == 0 ? Z : 0) | (value & 0x80 ? N : 0));
-}
+// Z and N of each result byte.
+constexpr std::array<uint8_t, 256> kZeroNegative = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    table[value] = static_cast<uint8_t>((value == 0 ? Z : 0) | (value & 0x80 ? N : 0));
+  }
+  return table;
+}();
+uint8_t zn8(unsigned value) { return kZeroNegative[value & 0xFF]; }
 void set_z(R& r, bool zero) { set_flags(r, Z, zero ? Z : 0); }
 
 // ------------------------------------------------------- 8-bit arithmetic
 
+// The flags by a table and shifts instead of tests: Z and N from the result
+// byte, C from bit 8 of the sum (or of the borrow, which sets every high bit
+// of an unsigned difference), V from the sign bit of the overflow term.  C
+// and V are bits 1 and 2 of SC.
+static_assert(C == 0x02 && V == 0x04);
+uint8_t flags8(unsigned result, unsigned overflow) {
+  return static_cast<uint8_t>(zn8(result) | ((result >> 7) & C) | ((overflow >> 5) & V));
+}
+
 uint8_t add8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  uint8_t f = zn8(sum);
-  if (sum > 0xFF) f |= C;
-  if (~(x ^ y) & (x ^ sum) & 0x80) f |= V;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags8(sum, (x ^ sum) & (y ^ sum)));
   return static_cast<uint8_t>(sum);
 }
 
 uint8_t sub8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned diff = x - y - c_in;
-  uint8_t f = zn8(diff);
-  if (y + c_in > x) f |= C;
-  if ((x ^ y) & (x ^ diff) & 0x80) f |= V;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags8(diff, (x ^ y) & (x ^ diff)));
   return static_cast<uint8_t>(diff);
 }
 
@@ -217,23 +236,21 @@ uint8_t sub8(R& r, unsigned x, unsigned y, unsigned c_in) {
 
 // ------------------------------------------------------ 16-bit arithmetic
 
+// As flags8, from bits 16 and 15.
+uint8_t flags16(unsigned result, unsigned overflow) {
+  return static_cast<uint8_t>(((result & 0xFFFF) == 0 ? Z : 0) | ((result >> 15) & C) |
+                              ((overflow >> 13) & V) | ((result >> 12) & N));
+}
+
 uint16_t add16(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  uint8_t f = (sum & 0xFFFF) == 0 ? Z : 0;
-  if (sum > 0xFFFF) f |= C;
-  if (~(x ^ y) & (x ^ sum) & 0x8000) f |= V;
-  if (sum & 0x8000) f |= N;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags16(sum, (x ^ sum) & (y ^ sum)));
   return static_cast<uint16_t>(sum);
 }
 
 uint16_t sub16(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned diff = x - y - c_in;
-  uint8_t f = (diff & 0xFFFF) == 0 ? Z : 0;
-  if (y + c_in > x) f |= C;
-  if ((x ^ y) & (x ^ diff) & 0x8000) f |= V;
-  if (diff & 0x8000) f |= N;
-  set_flags(r, kZCVN, f);
+  set_flags(r, kZCVN, flags16(diff, (x ^ y) & (x ^ diff)));
   return static_cast<uint16_t>(diff);
 }
 
@@ -557,35 +574,32 @@ std::string spelling(std::string_view mnemonic, std::initializer_list<std::strin
 template <class Op, class Dst, class Src>
 struct Alu8 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint8_t x = dst.get();
     const uint8_t result = Op::apply(Exec::r(c), x, src.get());
     if constexpr (Op::kWrites) dst.set(result);
-    return slot.cycles;
   }
 };
 
 template <class Op, class Dst, class Src>
 struct Alu16 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint16_t result = Op::apply16(Exec::r(c), dst.get(), src.get());
     if constexpr (Op::kWrites) dst.set(result);
-    return slot.cycles;
   }
 };
 
 template <class Op, class Place>
 struct Unary {
   static std::string key() { return spelling(Op::name, {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto place = Place::bind(c);
     place.set(Op::apply(Exec::r(c), place.get()));
-    return slot.cycles;
   }
 };
 using Inc = UnaryOp<"INC", increment>;
@@ -595,36 +609,33 @@ using Dec = UnaryOp<"DEC", decrement>;
 template <Name Mnemonic, int Delta, class Place>
 struct Step16 {
   static std::string key() { return spelling(Mnemonic.view(), {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto place = Place::bind(c);
     const auto result = static_cast<uint16_t>(place.get() + Delta);
     place.set(result);
     set_z(Exec::r(c), result == 0);
-    return slot.cycles;
   }
 };
 
 template <class Dst, class Src>
 struct Load {
   static std::string key() { return spelling("LD", {Dst::name, Src::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     dst.set(src.get());
-    return slot.cycles;
   }
 };
 
 template <class First, class Second>
 struct Exchange {
   static std::string key() { return spelling("EX", {First::name, Second::name}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const auto first = First::bind(c);
     const auto second = Second::bind(c);
     const auto value = first.get();
     first.set(second.get());
     second.set(value);
-    return slot.cycles;
   }
 };
 
@@ -650,18 +661,12 @@ void pop_place(Cpu& c) {
 template <class Place>
 struct Push {
   static std::string key() { return spelling("PUSH", {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
-    push_place<Place>(c);
-    return slot.cycles;
-  }
+  static void run(Cpu& c, const Slot&) { push_place<Place>(c); }
 };
 template <class Place>
 struct Pop {
   static std::string key() { return spelling("POP", {Place::name}); }
-  static int run(Cpu& c, const Slot& slot) {
-    pop_place<Place>(c);
-    return slot.cycles;
-  }
+  static void run(Cpu& c, const Slot&) { pop_place<Place>(c); }
 };
 
 // PUSH ALL = BA HL IX IY BR; ALE adds EP and IP.  POP takes them back in
@@ -669,7 +674,7 @@ struct Pop {
 template <bool Extended>
 struct PushAll {
   static std::string key() { return Extended ? "PUSH ALE" : "PUSH ALL"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     push_place<BA>(c);
     push_place<HL>(c);
     push_place<IX>(c);
@@ -679,13 +684,12 @@ struct PushAll {
       push_place<EP>(c);
       push_place<IP>(c);
     }
-    return slot.cycles;
   }
 };
 template <bool Extended>
 struct PopAll {
   static std::string key() { return Extended ? "POP ALE" : "POP ALL"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     if constexpr (Extended) {
       pop_place<IP>(c);
       pop_place<EP>(c);
@@ -695,7 +699,6 @@ struct PopAll {
     pop_place<IX>(c);
     pop_place<HL>(c);
     pop_place<BA>(c);
-    return slot.cycles;
   }
 };
 
@@ -713,6 +716,7 @@ void pop_return(Cpu& c) {
   r.pc = pop16(c);
   r.cb = pop8(c);
   keep_bank(r);
+  Exec::map_code(c);
 }
 
 // A relative offset counts from the instruction's last byte, i.e. from the
@@ -731,17 +735,17 @@ uint16_t relative_target(Cpu& c) {
 template <Name Mnemonic, int Bits, bool Call, class Cond>
 struct RelativeBranch {
   static std::string key() { return spelling(Mnemonic.view(), {Cond::name, Bits == 8 ? "rr" : "qqrr"}); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot& slot) {
     const uint16_t target = relative_target<Bits>(c);
     R& r = Exec::r(c);
     if (!Cond::holds(r)) {
       keep_bank(r);
-      return slot.cycles_not_taken;
+      Exec::not_taken(c, slot);
+      return;
     }
     if constexpr (Call) push_return(c);
     r.pc = target;
     take_bank(r);
-    return slot.cycles;
   }
 };
 template <class Cond>
@@ -756,18 +760,18 @@ using Carl = RelativeBranch<"CARL", 16, true, Cond>;
 // DJR NZ: B counts down; Z shows the new B; branches while B != 0.
 struct Djr {
   static std::string key() { return "DJR NZ,rr"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot& slot) {
     const uint16_t target = relative_target<8>(c);
     R& r = Exec::r(c);
     --r.b;
     set_z(r, r.b == 0);
     if (r.b == 0) {
       keep_bank(r);
-      return slot.cycles_not_taken;
+      Exec::not_taken(c, slot);
+      return;
     }
     r.pc = target;
     take_bank(r);
-    return slot.cycles;
   }
 };
 
@@ -775,55 +779,51 @@ uint16_t vector_word(Cpu& c, uint8_t vector) { return read_word(c, vector); }
 
 struct JumpHL {
   static std::string key() { return "JP HL"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     R& r = Exec::r(c);
     r.pc = r.hl();
     take_bank(r);
-    return slot.cycles;
   }
 };
 struct JumpVector {
   static std::string key() { return "JP [kk]"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const uint8_t vector = fetch(c);
     R& r = Exec::r(c);
     r.pc = vector_word(c, vector);
     take_bank(r);
-    return slot.cycles;
   }
 };
 struct CallIndirect {
   static std::string key() { return "CALL [hhll]"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const uint16_t target = read_word(c, AtAbsolute::address(c));
     push_return(c);
     R& r = Exec::r(c);
     r.pc = target;
     take_bank(r);
-    return slot.cycles;
   }
 };
 struct SoftwareInterrupt {
   static std::string key() { return "INT [kk]"; }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     const uint8_t vector = fetch(c);
     InterruptHook* hook = Exec::hook(c);
     if (hook && hook->software_interrupt(c, vector)) {
       keep_bank(Exec::r(c));  // what the RETE of the service would leave
-      return slot.cycles;
+      Exec::map_code(c);      // the hook may have changed CB
+      return;
     }
     Exec::take_interrupt(c, vector);
-    return slot.cycles;
   }
 };
 template <Name Mnemonic, bool PopsSC, int Skip>
 struct Return {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static int run(Cpu& c, const Slot& slot) {
+  static void run(Cpu& c, const Slot&) {
     if constexpr (PopsSC) Exec::r(c).sc = pop8(c);
     pop_return(c);
     Exec::r(c).pc = static_cast<uint16_t>(Exec::r(c).pc + Skip);
-    return slot.cycles;
   }
 };
 using Ret = Return<"RET", false, 0>;
@@ -835,10 +835,7 @@ using Rets = Return<"RETS", false, 2>;
 template <Name Mnemonic, void (*Effect)(Cpu&)>
 struct Plain {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static int run(Cpu& c, const Slot& slot) {
-    Effect(c);
-    return slot.cycles;
-  }
+  static void run(Cpu& c, const Slot&) { Effect(c); }
 };
 void no_effect(Cpu&) {}
 void stop_halted(Cpu& c) { Exec::stop(c, Stop::Halt); }
@@ -1068,18 +1065,15 @@ Registry all_forms() {
 
 // ---------------------------------------------------- prefixes and holes
 
-int undocumented_base(Cpu& c, const Slot&) {
-  Exec::report_undocumented(c, 1);
-  return 0;
-}
-int undocumented_prefixed(Cpu& c, const Slot&) {
-  Exec::report_undocumented(c, 2);
-  return 0;
-}
+void undocumented_base(Cpu& c, const Slot&) { Exec::report_undocumented(c, 1); }
+void undocumented_prefixed(Cpu& c, const Slot&) { Exec::report_undocumented(c, 2); }
+// The prefix's own slot counts no cycles: the second opcode's slot counts
+// them all, after the instruction, as the I/O port expects to see them.
 template <std::array<Slot, 256> Dispatch::*Map>
-int prefixed(Cpu& c, const Slot&) {
+void prefixed(Cpu& c, const Slot&) {
   const Slot& slot = (Exec::table(c).*Map)[fetch(c)];
-  return slot.run(c, slot);
+  slot.run(c, slot);
+  Exec::count(c, slot.cycles);
 }
 
 // The table writes an 8-bit immediate as #nn, #hh, #bb or #pp after what
@@ -1098,11 +1092,11 @@ std::string form_key(const isa::Instruction& row) {
 
 Dispatch build_dispatch() {
   Dispatch d;
-  d.base.fill({undocumented_base, 0, 0});
-  d.ce.fill({undocumented_prefixed, 0, 0});
-  d.cf.fill({undocumented_prefixed, 0, 0});
-  d.base[0xCE] = {prefixed<&Dispatch::ce>, 0, 0};
-  d.base[0xCF] = {prefixed<&Dispatch::cf>, 0, 0};
+  d.base.fill({undocumented_base, 0, 0, 1});
+  d.ce.fill({undocumented_prefixed, 0, 0, 2});
+  d.cf.fill({undocumented_prefixed, 0, 0, 2});
+  d.base[0xCE] = {prefixed<&Dispatch::ce>, 0, 0, 0};
+  d.base[0xCF] = {prefixed<&Dispatch::cf>, 0, 0, 0};
   const Registry registry = all_forms();
   for (const isa::Instruction& row : isa::instructions()) {
     const Handler run = registry.find(form_key(row));
@@ -1111,7 +1105,8 @@ Dispatch build_dispatch() {
       continue;
     }
     auto& map = row.prefix == isa::Prefix::None ? d.base : row.prefix == isa::Prefix::CE ? d.ce : d.cf;
-    map[row.opcode] = {run, static_cast<uint8_t>(row.cycles), static_cast<uint8_t>(row.cycles_not_taken)};
+    map[row.opcode] = {run, static_cast<uint8_t>(row.cycles), static_cast<uint8_t>(row.cycles_not_taken),
+                       static_cast<uint8_t>(row.length)};
   }
   return d;
 }

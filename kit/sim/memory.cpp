@@ -5,7 +5,7 @@
 
 namespace kit::sim {
 
-Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize + kScratchSize, 1))) {
   if (!bytes_) throw std::bad_alloc();
 }
 

@@ -56,7 +56,10 @@ class Memory {
 
   // The store itself, for the processor's fast paths, which must still send
   // the I/O area (is_io) to read() and write().  Fixed for the Memory's life.
+  // kScratchSize bytes follow it that no address reaches: the processor puts
+  // there the bytes of an instruction it read from the I/O port.
   uint8_t* store() { return bytes_.get(); }
+  static constexpr uint32_t kScratchSize = 8;
 
   // The host's accesses (loaders, the device itself, a debugger): always the
   // store, never the port, so they have no side effects.

@@ -108,6 +108,82 @@ TEST_F(SimCpuMemory, IoAreaGoesToThePort) {
   EXPECT_EQ(memory.read(0x00F005), 0x77);
 }
 
+// A write to the I/O area sees the cycles of the instructions before it, not
+// those of the writing one, by step() and by run() alike.  The table's
+// cycles: CARS not taken 2, LD [HL],A 2, LD [hhll],A 5.
+class CyclePort : public IoPort {
+ public:
+  explicit CyclePort(const Cpu& cpu) : cpu_(cpu) {}
+  uint8_t io_read(uint32_t) override { return 0; }
+  void io_write(uint32_t, uint8_t) override { seen.push_back(cpu_.cycles()); }
+  std::vector<uint64_t> seen;
+
+ private:
+  const Cpu& cpu_;
+};
+
+TEST_F(SimCpuMemory, TheIoPortSeesTheCyclesBeforeTheWritingInstruction) {
+  for (const bool stepping : {true, false}) {
+    SCOPED_TRACE(stepping ? "step()" : "run()");
+    cpu.reset();
+    clear_registers();
+    CyclePort port(cpu);
+    memory.attach_io(&port);
+    r().set_hl(0xF005);
+    code({0xE0, 0x10,              // CARS C,rr: not taken
+          0x68,                    // LD [HL],A
+          0xCE, 0xD4, 0x06, 0xF0,  // LD [0F006h],A
+          0x68});                  // LD [HL],A
+    cpu.set_stop_address(0, kCode + 8);
+    if (stepping) {
+      EXPECT_EQ(cpu.step() + cpu.step() + cpu.step() + cpu.step(), 11);
+    } else {
+      EXPECT_EQ(cpu.run(), Stop::StopAddress);
+    }
+    EXPECT_EQ(port.seen, (std::vector<uint64_t>{2, 4, 9}));
+    EXPECT_EQ(cpu.cycles(), 11u);
+    memory.attach_io(nullptr);
+  }
+}
+
+// Code in the I/O area is read through the port, byte by byte and once:
+// here from CB = 1, an instruction that runs into the area and one inside it.
+class CodePort : public IoPort {
+ public:
+  uint8_t io_read(uint32_t address) override {
+    reads.push_back(address);
+    return bytes.at(address - 0xF000);
+  }
+  void io_write(uint32_t, uint8_t) override {}
+  std::vector<uint8_t> bytes = {0x01, 0xB1, 0x42};  // ...EP,#01h; LD B,#42h
+  std::vector<uint32_t> reads;
+};
+
+TEST_F(SimCpuMemory, CodeInTheIoAreaIsReadThroughThePort) {
+  for (const bool stepping : {true, false}) {
+    SCOPED_TRACE(stepping ? "step()" : "run()");
+    cpu.reset();
+    clear_registers();
+    memory.fill(0xFF);  // what the store holds under the port
+    CodePort port;
+    memory.attach_io(&port);
+    code({0xCE, 0xC5}, 0xEFFE);  // LD EP,#01h, its operand at F000h
+    cpu.set_stop_address(1, 0xF003);
+    if (stepping) {
+      cpu.step();
+      cpu.step();
+    } else {
+      EXPECT_EQ(cpu.run(), Stop::StopAddress);
+    }
+    EXPECT_EQ(port.reads, (std::vector<uint32_t>{0xF000, 0xF001, 0xF002}));
+    EXPECT_EQ(r().ep, 0x01);
+    EXPECT_EQ(r().b, 0x42);
+    EXPECT_EQ(r().pc, 0xF003);
+    EXPECT_EQ(cpu.instructions(), 2u);
+    memory.attach_io(nullptr);
+  }
+}
+
 TEST_F(SimCpuMemory, ResetState) {
   memory.poke_word(0x000000, 0x0123);
   r().a = 0x55;
