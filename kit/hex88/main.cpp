@@ -36,6 +36,7 @@ std::string default_output(const std::string& input) {
 struct Arguments {
   std::string input = kDefaultInput;
   std::string output;
+  int output_argument = 0;  // the argument that names it; 0 for the default name
 };
 
 bool parse_arguments(int argc, char** argv, Arguments& arguments) {
@@ -49,6 +50,7 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
         return false;
       }
       arguments.output = *output;
+      arguments.output_argument = i;
     } else if (!word.empty() && word[0] == '-') {
       report("unknown option '" + word + "'");
       return false;
@@ -64,17 +66,23 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments) {
   return true;
 }
 
-int run(const Arguments& arguments) {
+// A failed run removes the output it was told to make, but never a file
+// that is also its input (`hex88 -o t.a t.a`).
+int fail(const Arguments& arguments, int argc, char** argv) {
+  return kit::base::fail_on_command_line(arguments.output, arguments.output_argument, argc, argv);
+}
+
+int run(const Arguments& arguments, int argc, char** argv) {
   kit::base::InputLines input;
   if (std::optional<kit::base::ReadFailure> failure = input.open(arguments.input)) {
     report(kit::base::failure_text(arguments.input, *failure));
-    return kit::base::fail_removing(arguments.output);
+    return fail(arguments, argc, argv);
   }
   kit::base::OutputStream out(arguments.output);
   std::string error;
   if (!kit::hex88::convert_absolute(input, base_name(arguments.input), out, error)) {
     report(arguments.input + ": " + error);
-    return kit::base::fail_removing(arguments.output);
+    return fail(arguments, argc, argv);
   }
   if (!out.commit(error)) {
     report(error);
@@ -91,8 +99,8 @@ int main(int argc, char** argv) {
       kTool,
       [&] {
         if (kit::base::print_help_if_asked(argc, argv, kit::hex88::kHelp)) return 0;
-        if (!parse_arguments(argc, argv, arguments)) return kit::base::fail_removing(arguments.output);
-        return run(arguments);
+        if (!parse_arguments(argc, argv, arguments)) return fail(arguments, argc, argv);
+        return run(arguments, argc, argv);
       },
       arguments.output);
 }

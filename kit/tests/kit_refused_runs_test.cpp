@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "lib88_unknown_option", {"lib88", "-o", "OUT", "-x", "t.o"}, "unknown option", {"OUT"}},
         CommandLineCase{
+            "hex88_output_is_the_input", {"hex88", "-o", "t.a", "-x", "t.a"}, "unknown option", {}},
+        CommandLineCase{"hex88_failed_input_is_the_output", {"hex88", "-o", "t.a", "t.a"}, "t.a", {}},
+        CommandLineCase{
             "lib88_output_is_an_input", {"lib88", "-o", "t.o", "-x", "t.o"}, "unknown option", {}},
         CommandLineCase{
             "lib88_failed_input_is_the_output", {"lib88", "-o", "t.o", "t.o"}, "not an object file", {}}),
