@@ -78,9 +78,21 @@ def compile_once(zem, source, folder):
     start = time.perf_counter()
     proc = subprocess.Popen([zem, "-s", os.path.basename(source)], cwd=folder,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
+    _, status, _ = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
-    return elapsed, os.waitstatus_to_exitcode(status), usage.ru_maxrss
+    return elapsed, os.waitstatus_to_exitcode(status), peak_kb(zem, source, folder)
+
+
+def peak_kb(zem, source, folder):
+    """The compiler's own peak resident memory, from /usr/bin/time, whose
+    small process starts it: the rusage this script would get counts the
+    Python process it was started from (the child's high-water mark before
+    it runs zem)."""
+    if not os.path.exists("/usr/bin/time"):
+        return 0
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", zem, "-s", os.path.basename(source)], cwd=folder,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return int(proc.stderr.decode("latin-1").strip().splitlines()[-1])
 
 
 def copy_time(path, folder):
