@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t end = uint64_t{chunk.address} + chunk.bytes.size();
     if (end > 0x1000000) kit::fuzz::fail("a record beyond the 16 MB of memory", text);
     if (chunk.line < 1 || chunk.line > lines) kit::fuzz::fail("a record of no line", text);
-    in_card_ram = in_card_ram && chunk.address >= 0x100000 && end <= 0x110000;
+    // A record without data writes nothing, wherever it points.
+    if (!chunk.bytes.empty()) in_card_ram = in_card_ram && chunk.address >= 0x100000 && end <= 0x110000;
   }
   static std::unique_ptr<Device> device = std::make_unique<Device>();
   SRecordError load_error;

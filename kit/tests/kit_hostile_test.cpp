@@ -567,5 +567,17 @@ TEST(ZemsimImage, ARefusedImageLoadsNothingAndALoadedOneLeavesTheSystemArea) {
   EXPECT_EQ(device.memory().peek_word(0x0000FE), sim::system_area::kSystemReturn);
 }
 
+// A record without data bytes writes nothing, so where it points does not
+// matter (a finding of the S-record fuzzer, whose rule counted it).
+TEST(ZemsimImage, ARecordWithoutDataLoadsWhereverItPoints) {
+  sim::Device device;
+  sim::SRecordImage image;
+  image.chunks = {{0x101000, {0x11}, 2}, {0xC00003, {}, 3}, {0x0000FE, {}, 4}};
+  sim::SRecordError error;
+  EXPECT_TRUE(device.load(image, error)) << error.message;
+  EXPECT_EQ(device.memory().peek(0x101000), 0x11);
+  EXPECT_EQ(device.memory().peek_word(0x0000FE), sim::system_area::kSystemReturn);
+}
+
 }  // namespace
 }  // namespace kit::chain_test
