@@ -49,12 +49,7 @@ void check_section(const Words& words, size_t index) {
   if (word != "code" && word != "data") throw ParseError{"unknown section '" + word + "'"};
 }
 
-void check_place(const Words& words, size_t index) {
-  const std::string& word = object::plain_word(words, index, "a symbol place");
-  if (word != "code" && word != "data" && word != "absolute") {
-    throw ParseError{"unknown symbol place '" + word + "'"};
-  }
-}
+void check_place(const Words& words, size_t index) { object::place_word(words, index, false); }
 
 uint32_t address_word(const Words& words, size_t index, std::string_view what) {
   uint32_t value = object::hex_word(words, index, what);
@@ -188,19 +183,13 @@ class Converter {
 bool convert_absolute(base::InputLines& input, const std::string& header, base::OutputStream& out,
                       std::string& error) {
   WordLines lines(input);
-  try {
-    Converter(lines, header, out).convert();
-    return true;
-  } catch (const ParseError& failure) {
-    if (failure.message.rfind("line ", 0) == 0) {
-      error = failure.message;
-    } else {
-      error = "line " + std::to_string(lines.line()) + ": " + failure.message;
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
-  return false;
+  const auto converted = object::guarded(
+      [&] {
+        Converter(lines, header, out).convert();
+        return true;
+      },
+      lines, error);
+  return converted.has_value();
 }
 
 }  // namespace kit::hex88

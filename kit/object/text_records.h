@@ -83,9 +83,10 @@ class ByteRun {
   uint32_t length_ = 0;
 };
 
-// Runs a parse, turning a ParseError into "line N: message" in `error`.
-template <typename Parse>
-auto guarded(Parse parse, const LineReader& lines, std::string& error) -> std::optional<decltype(parse())> {
+// Runs a parse, turning a ParseError into "line N: message" in `error`;
+// `lines` is what the parse reads, which knows its line.
+template <typename Parse, typename Lines>
+auto guarded(Parse parse, const Lines& lines, std::string& error) -> std::optional<decltype(parse())> {
   try {
     return parse();
   } catch (const ParseError& failure) {
