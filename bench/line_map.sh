@@ -9,11 +9,10 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEM_BUILD_TESTS=OFF >/d
 cmake --build "$build" -j --target line_map_cost >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 - "$top/bench/bench.py" "$work/bench.zem" <<'PY'
-import importlib.util, sys
-spec = importlib.util.spec_from_file_location("bench", sys.argv[1])
-bench = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(bench)
+python3 - "$top/bench" "$work/bench.zem" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import bench  # bench.py runs its own measurement only as a script
 bench.generate(sys.argv[2], 10**6)
 PY
 "$build/line_map_cost" "$work/bench.zem" "${RUNS:-7}"
