@@ -25,31 +25,23 @@ struct LimitCase {
   int line = 0;
 };
 
-InputLimits limits(size_t bytes, size_t line_bytes, size_t lines) {
-  InputLimits result;
-  result.bytes = bytes;
-  result.line_bytes = line_bytes;
-  result.lines = lines;
-  return result;
-}
-
 TEST(BaseLimits, EachLimitHoldsUpToItsValueAndNamesTheLineThatPassesIt) {
   const std::string big_line(100 << 10, 'x');  // longer than one piece the reader takes
   const LimitCase cases[] = {
-      {"bytes at the limit", "ab\ncd\n", limits(6, 10, 10), std::nullopt},
-      {"a byte past the limit", "ab\ncd\ne", limits(6, 10, 10), Kind::Bytes, 3},
-      {"past the limit inside a line", "ab\ncdef\n", limits(5, 10, 10), Kind::Bytes, 2},
-      {"a line at the limit", "abc\nabcd\n", limits(100, 4, 10), std::nullopt},
-      {"a line past the limit", "abc\nabcd\nabcde\n", limits(100, 4, 10), Kind::LineBytes, 3},
-      {"an end without a line end", "abcd\nabcde", limits(100, 4, 10), Kind::LineBytes, 2},
-      {"a carriage return is a byte of its line", "abcd\r\n", limits(100, 4, 10), Kind::LineBytes, 1},
-      {"lines at the limit", "a\nb\n", limits(100, 10, 2), std::nullopt},
-      {"lines at the limit without the last line end", "a\nb", limits(100, 10, 2), std::nullopt},
-      {"one line more", "a\nb\nc", limits(100, 10, 2), Kind::Lines, 3},
-      {"an empty line counts", "\n\n\n", limits(100, 10, 2), Kind::Lines, 3},
-      {"a long line read in pieces", "a\n" + big_line + "\n", limits(1 << 20, 80 << 10, 10), Kind::LineBytes,
-       2},
-      {"bytes passed in a later piece", big_line + "\n" + big_line, limits(150 << 10, 1 << 20, 10),
+      {"bytes at the limit", "ab\ncd\n", InputLimits{6, 10, 10}, std::nullopt},
+      {"a byte past the limit", "ab\ncd\ne", InputLimits{6, 10, 10}, Kind::Bytes, 3},
+      {"past the limit inside a line", "ab\ncdef\n", InputLimits{5, 10, 10}, Kind::Bytes, 2},
+      {"a line at the limit", "abc\nabcd\n", InputLimits{100, 4, 10}, std::nullopt},
+      {"a line past the limit", "abc\nabcd\nabcde\n", InputLimits{100, 4, 10}, Kind::LineBytes, 3},
+      {"an end without a line end", "abcd\nabcde", InputLimits{100, 4, 10}, Kind::LineBytes, 2},
+      {"a carriage return is a byte of its line", "abcd\r\n", InputLimits{100, 4, 10}, Kind::LineBytes, 1},
+      {"lines at the limit", "a\nb\n", InputLimits{100, 10, 2}, std::nullopt},
+      {"lines at the limit without the last line end", "a\nb", InputLimits{100, 10, 2}, std::nullopt},
+      {"one line more", "a\nb\nc", InputLimits{100, 10, 2}, Kind::Lines, 3},
+      {"an empty line counts", "\n\n\n", InputLimits{100, 10, 2}, Kind::Lines, 3},
+      {"a long line read in pieces", "a\n" + big_line + "\n", InputLimits{1 << 20, 80 << 10, 10},
+       Kind::LineBytes, 2},
+      {"bytes passed in a later piece", big_line + "\n" + big_line, InputLimits{150 << 10, 1 << 20, 10},
        Kind::Bytes, 2},
   };
   const fs::path folder = chain_test::fresh_scratch_folder();
@@ -76,11 +68,11 @@ TEST(BaseLimits, TheMessagesNameTheInputTheLineAndTheLimit) {
   const std::string path = (folder / "in.s").string();
   chain_test::write_text(path, "a\nbbbbbbbbbb\n");
   std::string text, error;
-  EXPECT_FALSE(read_file(path, text, error, limits(100, 8, 10)));
+  EXPECT_FALSE(read_file(path, text, error, InputLimits{100, 8, 10}));
   EXPECT_EQ(error, path + "(2): a line longer than 8 bytes");
-  EXPECT_FALSE(read_file(path, text, error, limits(4, 100, 10)));
+  EXPECT_FALSE(read_file(path, text, error, InputLimits{4, 100, 10}));
   EXPECT_EQ(error, path + "(2): the input is longer than 4 bytes");
-  EXPECT_FALSE(read_file(path, text, error, limits(100, 100, 1)));
+  EXPECT_FALSE(read_file(path, text, error, InputLimits{100, 100, 1}));
   EXPECT_EQ(error, path + "(2): more than 1 lines");
   EXPECT_EQ(size_text(InputLimits::kFileBytes), "64 MiB");
   EXPECT_EQ(size_text(InputLimits::kLineBytes), "4 MiB");

@@ -124,26 +124,18 @@ TEST(InputLines, GivesTheLinesOfAFileAndOfAFifoAsSplittingTheWholeTextDoes) {
   }
 }
 
-InputLimits limits(size_t bytes, size_t line_bytes, size_t lines) {
-  InputLimits result;
-  result.bytes = bytes;
-  result.line_bytes = line_bytes;
-  result.lines = lines;
-  return result;
-}
-
 // Whatever a limit does to the whole-file reader, it does to the line reader
 // before any line is given: the same failure, the same line.
 TEST(InputLines, RefusesWhatTheWholeFileReaderRefuses) {
   const std::string big_line(100 << 10, 'x');
   const std::pair<std::string, InputLimits> cases[] = {
-      {"ab\ncd\n", limits(6, 10, 10)},
-      {"ab\ncd\ne", limits(6, 10, 10)},
-      {"abc\nabcd\nabcde\n", limits(100, 4, 10)},
-      {"a\nb\nc", limits(100, 10, 2)},
-      {"\n\n\n", limits(100, 10, 2)},
-      {"a\n" + big_line + "\n", limits(1 << 20, 80 << 10, 10)},
-      {big_line + "\n" + big_line, limits(150 << 10, 1 << 20, 10)},
+      {"ab\ncd\n", InputLimits{6, 10, 10}},
+      {"ab\ncd\ne", InputLimits{6, 10, 10}},
+      {"abc\nabcd\nabcde\n", InputLimits{100, 4, 10}},
+      {"a\nb\nc", InputLimits{100, 10, 2}},
+      {"\n\n\n", InputLimits{100, 10, 2}},
+      {"a\n" + big_line + "\n", InputLimits{1 << 20, 80 << 10, 10}},
+      {big_line + "\n" + big_line, InputLimits{150 << 10, 1 << 20, 10}},
   };
   const fs::path folder = chain_test::fresh_scratch_folder();
   const std::string path = (folder / "input").string();
