@@ -45,11 +45,6 @@ const StatementRow* find_statement(std::string_view word) {
   return index.find(word);
 }
 
-const FunctionRow* find_function(std::string_view word) {
-  static const RowIndex<FunctionRow> index(kFunctionTable);
-  return index.find(word);
-}
-
 // The target's label as a memory operand.
 std::string target_memory_operand(const CompileContext& ctx, const AssignmentTarget& target) {
   const auto& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
@@ -118,6 +113,11 @@ ErrorCode compile_assignment(CompileContext& ctx, const std::string& token, cons
 }
 
 }  // namespace
+
+const FunctionRow* find_function(std::string_view word) {
+  static const RowIndex<FunctionRow> index(kFunctionTable);
+  return index.find(word);
+}
 
 ErrorCode compile_line(CompileContext& ctx, const char* line) {
   Cursor cursor = line;

@@ -37,6 +37,9 @@ struct FunctionRow {
 extern const StatementRow kStatementTable[];
 extern const FunctionRow kFunctionTable[];
 
+// The function row of that keyword, or null.
+const FunctionRow* find_function(std::string_view word);
+
 // Compiles one prepared, non-empty line.
 ErrorCode compile_line(CompileContext& ctx, const char* line);
 // The statement that the line's first word names, or an assignment to it.

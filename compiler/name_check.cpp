@@ -22,13 +22,6 @@ bool looks_like_name(const std::string& text) {
   return !text.empty() && is_name_char(static_cast<unsigned char>(text[0]));
 }
 
-bool is_function_name(std::string_view name) {
-  for (const FunctionRow* row = kFunctionTable; !row->keyword.empty(); ++row) {
-    if (row->keyword == name) return true;
-  }
-  return false;
-}
-
 // What a never-assigned name's message says: the name with its $ or %,
 // without the subscripts or punctuation its token carried.
 std::string unassigned_message(const std::string& text) {
@@ -38,7 +31,7 @@ std::string unassigned_message(const std::string& text) {
   while (end < text.size() && is_name_char(static_cast<unsigned char>(text[end]))) ++end;
   if (end < text.size() && (text[end] == '$' || text[end] == '%')) ++end;
   std::string name = text.substr(0, end);
-  if (is_function_name(name)) {
+  if (find_function(name)) {
     return name + " is a function, which comes only first after the =: give it a line of its own";
   }
   if (end < text.size() && text[end] == '[') {
