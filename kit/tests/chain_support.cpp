@@ -84,9 +84,16 @@ ProgramResult run_program(const ChildRun& child) {
     redirect(1, output_path, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(2, error_path, O_WRONLY | O_CREAT | O_TRUNC);
     constexpr uid_t kNobody = 65534;
-    if (child.unprivileged && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      _exit(126);
+    if (child.unprivileged && geteuid() == 0) {
+      // The program is opened while still root: the build tree may lie in a
+      // folder that nobody cannot enter (a clone in a private temporary
+      // folder), and only the run itself is to be unprivileged.
+      const int program = open(argv[0], O_RDONLY | O_CLOEXEC);
+      if (program < 0 || setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        _exit(126);
+      }
+      fexecve(program, argv.data(), environ);
+      _exit(127);
     }
     execvp(argv[0], argv.data());
     _exit(127);
