@@ -61,43 +61,54 @@ int storage_bytes(const VariableEntry& entry) {
   }
 }
 
-// Written after the last line, when every store into each entry is known.
-void write_variables(Output& out, const SymbolTables& symbols) {
-  emit_line(out, "\tdata");
-  emit_line(out, ";Variable");
-  emit_line(out, "_VARIABLE:");
-  for (const VariableEntry& entry : symbols.variables()) {
-    emit_line(out, entry.name + ":");
-    if (entry.stored > storage_bytes(entry)) {
-      // A store of another kind needs more than the name's own kind holds.
-      emit_line(out, entry.kind == ByteVariable && entry.stored == 2 ? "\tdw\t[1]"
-                                                                     : strf("\tdb\t[%d]", entry.stored));
-      continue;
-    }
-    switch (entry.kind) {
-      case ByteVariable: emit_line(out, "\tdb\t[1]"); break;
-      case WordVariable: emit_line(out, "\tdw\t[1]"); break;
-      case StringVariable:
-      case ArrayElement:
-        if (entry.rows != 0) {
-          emit_line(out, strf("\tdb\t[%d*%d]", entry.rows, entry.row_size));
-        } else {
-          emit_line(out, strf("\tdb\t[%d]", entry.row_size));
-        }
-        break;
-      default: break;  // the label alone
-    }
+void write_variable(Output& out, const VariableEntry& entry) {
+  emit_line(out, entry.name + ":");
+  if (entry.stored > storage_bytes(entry)) {
+    // A store of another kind needs more than the name's own kind holds.
+    emit_line(out, entry.kind == ByteVariable && entry.stored == 2 ? "\tdw\t[1]"
+                                                                   : strf("\tdb\t[%d]", entry.stored));
+    return;
+  }
+  switch (entry.kind) {
+    case ByteVariable: emit_line(out, "\tdb\t[1]"); break;
+    case WordVariable: emit_line(out, "\tdw\t[1]"); break;
+    case StringVariable:
+    case ArrayElement:
+      if (entry.rows != 0) {
+        emit_line(out, strf("\tdb\t[%d*%d]", entry.rows, entry.row_size));
+      } else {
+        emit_line(out, strf("\tdb\t[%d]", entry.row_size));
+      }
+      break;
+    default: break;  // the label alone
   }
 }
 
-void write_trailer(Output& out, const SymbolTables& symbols) {
+// Written after the last line, when every store into each entry is known;
+// the near page's variables first, in the order the code took them.
+void write_variables(Output& out, const SymbolTables& symbols, const NearPage& near) {
+  emit_line(out, "\tdata");
+  emit_line(out, ";Variable");
+  emit_line(out, "_VARIABLE:");
+  for (const std::string& label : near.labels()) {
+    write_variable(out, symbols.variables()[static_cast<size_t>(symbols.find_variable(label))]);
+  }
+  for (const VariableEntry& entry : symbols.variables()) {
+    if (!near.holds(entry.name)) write_variable(out, entry);
+  }
+}
+
+void write_trailer(Output& out, const SymbolTables& symbols, const NearPage& near, bool optimize) {
   emit_line(out, "\tjp\t[0feh]");
   emit_line(out, "");
   emit_line(out, ";--- table & work area ---");
   emit_line(out, "");
   write_strings(out, symbols);
   emit_line(out, "");
-  write_variables(out, symbols);
+  // Every line of code has left the optimizer, and with it every variable
+  // the code reaches through BR, before their storage is laid out.
+  if (optimize) out.write_verbatim("");
+  write_variables(out, symbols, near);
   emit_line(out, "");
   emit_line(out, ";Library");
   for (const std::string& name : symbols.externals()) emit_line(out, "external\t" + name);
@@ -154,6 +165,10 @@ void note_assembler_label(CompileContext& ctx, const std::string& piece) {
   ctx.uses.note_label_definition(label, label, ctx.line_number);
 }
 
+// Optimized code reaches its near variables through BR, loaded at the
+// start and again after each ASM block, which may have changed it.
+void load_near_page(CompileContext& ctx) { emit_line(ctx.out, strf("\tld\tbr,#0%02Xh", ctx.near.page())); }
+
 // A line inside an ASM block: ENDASM ends the block, anything else is
 // copied exactly as read.
 void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
@@ -161,6 +176,7 @@ void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
   prepare_line(prepared);
   if (prepared == "ENDASM") {
     ctx.inline_asm = false;
+    if (ctx.options.optimize) load_near_page(ctx);
   } else {
     note_assembler_label(ctx, piece);
     ctx.out.write_verbatim(piece);
@@ -188,6 +204,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
                        TextSink& diagnostics) {
   ErrorCode result = ErrorCode::None;
   write_header(ctx.out);
+  if (ctx.options.optimize) load_near_page(ctx);
   std::string piece;
   bool copied_line_open = false;  // the last piece copied had no line end
   while (source.read(piece)) {
@@ -215,7 +232,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
   enter_read_targets(ctx);
   check_names(ctx);
   report_warnings(ctx, source_name, diagnostics);
-  write_trailer(ctx.out, ctx.symbols);
+  write_trailer(ctx.out, ctx.symbols, ctx.near, ctx.options.optimize);
   return result;
 }
 
@@ -242,8 +259,8 @@ CompileReport compile_file(const std::string& source_name, const BuildOptions& o
     Output out(output);
     // Only the tools' messages need the map, so -s keeps none.
     if (options.run_tools) out.keep_line_map();
-    if (options.optimize) out.install_filter(make_optimizer());
     CompileContext ctx(out, options);
+    if (options.optimize) out.install_filter(make_optimizer(ctx.near, ctx.symbols));
     LineReader reader(source);
     report.result = compile_unit(ctx, reader, source_name, diagnostics);
     out.flush();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/name_uses.h"
+#include "core/near_page.h"
 #include "core/options.h"
 #include "core/output.h"
 #include "core/symbol_tables.h"
@@ -51,11 +52,12 @@ inline constexpr int kMaxForDepth = 15;
 
 struct CompileContext {
   explicit CompileContext(Output& output, BuildOptions build_options = {})
-      : options(std::move(build_options)), out(output) {}
+      : options(std::move(build_options)), out(output), near(options.data_offset) {}
 
   BuildOptions options;  // read only while compiling
   Output& out;           // the assembler file being written
   SymbolTables symbols;  // variables, strings, run-time routines
+  NearPage near;         // the variables -O reaches through BR
   LabelCounters labels;  // generated "%d$" labels
 
   std::array<IfLevel, kMaxIfDepth> if_stack{};

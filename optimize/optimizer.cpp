@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/near_page.h"
+#include "core/symbol_tables.h"
 #include "optimize/asm_line.h"
 #include "optimize/rules.h"
 
@@ -29,6 +32,20 @@ enum class Liveness { Dead, Live, Unknown };
 
 using Bindings = std::map<char, std::string>;
 
+// The near page and the table its variables come from; both absent when
+// the optimizer is given no near page.
+struct NearScope {
+  NearPage* page = nullptr;
+  const SymbolTables* symbols = nullptr;
+};
+
+bool is_one_of(const std::string& text, std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words) {
+    if (text == word) return true;
+  }
+  return false;
+}
+
 bool is_label_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 std::optional<unsigned> number_value(const std::string& text) {
@@ -49,9 +66,14 @@ std::optional<unsigned> number_value(const std::string& text) {
 }
 
 // Whether a placeholder's text is of its class.
-bool fits(char placeholder, const std::string& text) {
+bool fits(char placeholder, const std::string& text, const NearScope& near) {
   if (text.empty()) return false;
   switch (placeholder) {
+    case 'v':
+      return near.page != nullptr && text.find('+') == std::string::npos && fits('m', text, near) &&
+             near.page->can_admit(text, *near.symbols);
+    case 'r': return is_one_of(text, {"a", "b", "l", "h"});
+    case 'a': return is_one_of(text, {"add", "adc", "sub", "sbc", "and", "or", "xor", "cp"});
     case 'm':
       if (text[0] != '_') return false;
       for (char c : text) {
@@ -104,7 +126,7 @@ bool is_source_label(const std::string& label) {
 }
 
 // One pattern line against one line of text, extending the bindings.
-bool match_line(std::string_view pattern, const AsmLine& line, Bindings& bindings) {
+bool match_line(std::string_view pattern, const AsmLine& line, Bindings& bindings, const NearScope& near) {
   if (pattern == "{i}") return line.kind == LineKind::Instruction;
   const std::string& text = line.text;
   size_t p = 0;
@@ -121,7 +143,7 @@ bool match_line(std::string_view pattern, const AsmLine& line, Bindings& binding
     size_t end = p < pattern.size() ? text.find(pattern[p], t) : text.size();
     if (end == std::string::npos) return false;
     std::string value = text.substr(t, end - t);
-    if (!fits(placeholder, value)) return false;
+    if (!fits(placeholder, value, near)) return false;
     auto [it, fresh] = bindings.emplace(placeholder, value);
     if (!fresh && it->second != value) return false;
     t = end;
@@ -161,6 +183,8 @@ bool drops_only_own_labels(const Rule& rule, const Bindings& bindings) {
 
 class Optimizer : public LineFilter {
  public:
+  explicit Optimizer(NearScope near) : near_(near) {}
+
   void take(Output& out, std::string_view text, long source_line) override {
     Held held{parse_line(text, source_line), source_line != last_source_line_ && source_line != 0};
     last_source_line_ = source_line;
@@ -181,14 +205,33 @@ class Optimizer : public LineFilter {
   }
 
   void release_front(Output& out) {
-    out.release(window_.front().line.text, window_.front().line.source_line);
+    const AsmLine& line = window_.front().line;
+    out.release(released_text(line), line.source_line);
     window_.pop_front();
+  }
+
+  // The line as the file gets it: the first rule for lines leaving the
+  // window that matches it rewrites it.
+  std::string released_text(const AsmLine& line) {
+    for (const Rule& rule : rewrite_rules()) {
+      if (!rule.on_release || rule.pattern.size() != 1) continue;
+      Bindings bindings;
+      if (!match_line(rule.pattern[0], line, bindings, near_)) continue;
+      take_near_variable(bindings);
+      return substitute(rule.replacement[0], bindings);
+    }
+    return line.text;
+  }
+
+  void take_near_variable(const Bindings& bindings) {
+    auto variable = bindings.find('v');
+    if (variable != bindings.end()) near_.page->admit(variable->second, *near_.symbols);
   }
 
   bool rewrite_once(bool closing) {
     for (size_t i = 0; i < window_.size(); ++i) {
       for (const Rule& rule : rewrite_rules()) {
-        if (try_rule(rule, i, closing)) return true;
+        if (!rule.on_release && try_rule(rule, i, closing)) return true;
       }
     }
     return false;
@@ -198,13 +241,14 @@ class Optimizer : public LineFilter {
     if (at + rule.pattern.size() > window_.size()) return false;
     Bindings bindings;
     for (size_t k = 0; k < rule.pattern.size(); ++k) {
-      if (!match_line(rule.pattern[k], window_[at + k].line, bindings)) return false;
+      if (!match_line(rule.pattern[k], window_[at + k].line, bindings, near_)) return false;
     }
     if (!drops_only_own_labels(rule, bindings)) return false;
     if (rule.dead_after != 0 &&
         liveness(at + rule.pattern.size(), rule.dead_after, closing) != Liveness::Dead) {
       return false;
     }
+    take_near_variable(bindings);
     replace(rule, at, bindings);
     return true;
   }
@@ -276,6 +320,7 @@ class Optimizer : public LineFilter {
     return closing ? Liveness::Live : Liveness::Unknown;
   }
 
+  NearScope near_;
   std::deque<Held> window_;
   long last_source_line_ = -1;
   std::map<std::string_view, bool> declared_;
@@ -283,6 +328,10 @@ class Optimizer : public LineFilter {
 
 }  // namespace
 
-std::unique_ptr<LineFilter> make_optimizer() { return std::make_unique<Optimizer>(); }
+std::unique_ptr<LineFilter> make_optimizer() { return std::make_unique<Optimizer>(NearScope{}); }
+
+std::unique_ptr<LineFilter> make_optimizer(NearPage& near, const SymbolTables& symbols) {
+  return std::make_unique<Optimizer>(NearScope{&near, &symbols});
+}
 
 }  // namespace zem

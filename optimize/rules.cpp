@@ -86,9 +86,44 @@ constexpr std::string_view kRefresh[] = {"\tcar\t__sendLCD"};
 constexpr std::string_view kRefreshOut[] = {"\tcar\t__sendLCDfast"};
 constexpr std::string_view kRefreshExternal[] = {"external\t__sendLCD"};
 
+// Near variables: BR holds their page, so "[br:_X]" reaches them in two
+// bytes instead of four (three instead of five cycles; one less of each for
+// arithmetic).
+constexpr std::string_view kNearLoad[] = {"\tld\t{r},[{v}]"};
+constexpr std::string_view kNearLoadOut[] = {"\tld\t{r},[br:{v}]"};
+constexpr std::string_view kNearStore[] = {"\tld\t[{v}],{r}"};
+constexpr std::string_view kNearStoreOut[] = {"\tld\t[br:{v}],{r}"};
+constexpr std::string_view kNearArithmetic[] = {"\t{a}\ta,[{v}]"};
+constexpr std::string_view kNearArithmeticOut[] = {"\t{a}\ta,[br:{v}]"};
+constexpr std::string_view kIncrementNear[] = {"\tld\ta,[{v}]", "\tinc\ta", "\tld\t[{v}],a"};
+constexpr std::string_view kIncrementNearOut[] = {"\tinc\t[br:{v}]"};
+constexpr std::string_view kDecrementNear[] = {"\tld\ta,[{v}]", "\tdec\ta", "\tld\t[{v}],a"};
+constexpr std::string_view kDecrementNearOut[] = {"\tdec\t[br:{v}]"};
+constexpr std::string_view kConstantIntoNear[] = {"\tld\ta,#{n}", "\tld\t[{v}],a"};
+constexpr std::string_view kConstantIntoNearOut[] = {"\tld\t[br:{v}],#{n}"};
+constexpr std::string_view kCompareNear[] = {"\tld\ta,[{v}]", "\tcp\ta,#{n}"};
+constexpr std::string_view kCompareNearOut[] = {"\tcp\t[br:{v}],#{n}"};
+
+// The same constant loaded again right after it was stored.
+constexpr std::string_view kReloadConstant[] = {"\tld\ta,#{k}", "\tld\t[{m}],a", "\tld\ta,#{k}"};
+constexpr std::string_view kReloadConstantOut[] = {"\tld\ta,#{k}", "\tld\t[{m}],a"};
+// A test of a for zero.
+constexpr std::string_view kCompareZero[] = {"\tcp\ta,#0"};
+constexpr std::string_view kCompareZeroOut[] = {"\tor\ta,a"};
+
 using namespace reg;
 
 constexpr std::array kRules = {
+    Rule{"IncrementNear", kIncrementNear, kIncrementNearOut, A,
+         "the variable and Z come out the same, in memory; a is written before it is read"},
+    Rule{"DecrementNear", kDecrementNear, kDecrementNearOut, A,
+         "the variable and Z come out the same, in memory; a is dead"},
+    Rule{"ConstantIntoNear", kConstantIntoNear, kConstantIntoNearOut, A,
+         "the same byte is stored; a is dead; loads and stores set no flags"},
+    Rule{"CompareNear", kCompareNear, kCompareNearOut, A,
+         "the comparison of the same byte with the same number sets the same flags; a is dead"},
+    Rule{"ReloadConstant", kReloadConstant, kReloadConstantOut, 0,
+         "a still holds the constant: a store changes no register and loads set no flags"},
     Rule{"StoreThenLoad", kStoreA, kStoreAOut, 0, "a still holds the byte just stored; a load sets no flags"},
     Rule{"StoreThenLoadIntoB", kStoreAToB, kStoreAToBOut, 0,
          "a holds the byte just stored; a load sets no flags"},
@@ -148,6 +183,29 @@ constexpr std::array kRules = {
          {},
          0,
          "every call the compiler wrote goes to __sendLCDfast, so the slower routine is not linked"},
+    Rule{"CompareZero", kCompareZero, kCompareZeroOut, FlagC | FlagV,
+         "or a,a sets Z and N as cp a,#0 does and changes no register; C and V are dead"},
+    Rule{"NearLoad",
+         kNearLoad,
+         kNearLoadOut,
+         0,
+         "the same byte from the same address: BR holds the near page from the program's start",
+         {},
+         true},
+    Rule{"NearStore",
+         kNearStore,
+         kNearStoreOut,
+         0,
+         "the same byte to the same address: BR holds the near page from the program's start",
+         {},
+         true},
+    Rule{"NearArithmetic",
+         kNearArithmetic,
+         kNearArithmeticOut,
+         0,
+         "the same operation with the byte at the same address, the same flags",
+         {},
+         true},
 };
 
 }  // namespace

@@ -20,6 +20,11 @@ namespace zem {
 //   {l}  a label
 //   {c}  a jump condition
 //   {i}  a whole instruction line (the only placeholder that takes a line)
+//   {v}  a scalar variable that is, or can now be made, one of the near
+//        page's (only where the optimizer is given a near page); a rule
+//        that fires makes it one
+//   {r}  one of the byte registers a, b, l, h
+//   {a}  one of add, adc, sub, sbc, and, or, xor, cp
 struct Rule {
   std::string_view name;
   std::span<const std::string_view> pattern;
@@ -27,6 +32,9 @@ struct Rule {
   RegisterSet dead_after;  // registers and flags that no later line may read before writing
   std::string_view reason;
   std::string_view routine = {};  // the run-time routine the replacement calls, declared once
+  // Applied to each line as it leaves the window, after every other rule
+  // had its chance with the line as written.
+  bool on_release = false;
 };
 
 std::span<const Rule> rewrite_rules();

@@ -5,6 +5,9 @@
 //   <tab>line the compiler writes
 //   @2                       (the lines after it come from source line 2)
 //   ASM>text                 (a line copied from an ASM block)
+//   NEAR> 4000 _X _Y         (first: the data area starts at offset 4000h
+//                             and _X, _Y are byte variables of the program,
+//                             which the optimizer may reach through BR)
 //   ---
 //   <tab>line the file gets
 //
@@ -14,11 +17,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/near_page.h"
 #include "core/output.h"
 #include "optimize/optimizer.h"
 #include "optimize/rules.h"
@@ -60,10 +66,23 @@ std::vector<RuleCase> read_cases() {
 
 std::string optimized(const std::vector<std::string>& input) {
   Output out;
-  out.install_filter(make_optimizer());
+  SymbolTables symbols;
+  std::optional<NearPage> near;
+  if (!input.empty() && input.front().rfind("NEAR> ", 0) == 0) {
+    std::istringstream words(input.front().substr(6));
+    std::string offset;
+    words >> offset;
+    near.emplace(static_cast<uint16_t>(std::stoul(offset, nullptr, 16)));
+    for (std::string label; words >> label;) symbols.add_variable(ByteVariable, label, 0, 0);
+    out.install_filter(make_optimizer(*near, symbols));
+  } else {
+    out.install_filter(make_optimizer());
+  }
   out.begin_source_line(1);
   for (const std::string& line : input) {
-    if (line.size() > 1 && line[0] == '@') {
+    if (line.rfind("NEAR> ", 0) == 0) {
+      continue;
+    } else if (line.size() > 1 && line[0] == '@') {
       out.begin_source_line(std::stol(line.substr(1)));
     } else if (line.rfind("ASM>", 0) == 0) {
       out.write_verbatim(line.substr(4) + "\n");

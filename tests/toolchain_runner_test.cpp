@@ -256,6 +256,17 @@ TEST_F(ToolchainRunner, CommandFilePlacesCodeAndDataAtTheirOffsets) {
   EXPECT_EQ(linker_input(), command_file("+code -p0x100210", "+code -p0x102000 +data -p0x10a0c0"));
 }
 
+// Optimized code reaches its first variables through BR, set to the data
+// area's first page: the program's data must start the area.
+TEST_F(ToolchainRunner, OptimizedProgramsDataComesFirstInTheDataArea) {
+  BuildOptions options = options_for(InputKind::ObjectFile);
+  options.optimize = true;
+  write_file(work_ / "prog.o", "object\n");
+  EXPECT_EQ(run(options, "prog.o"), ChainOutcome::Done);
+  EXPECT_EQ(linker_input(), "-cd -o prog.a\n+code -p0x100210\nzem.o\n" + std::string(kDefaultAreas) +
+                                "\nprog.o\nzemux.o\nzem.lib\n");
+}
+
 TEST_F(ToolchainRunner, LibraryFilesAreLookedForHereThenInTheFoldersInOrder) {
   const auto first = root_ / "lib one";
   const auto second = root_ / "lib2";

@@ -63,10 +63,13 @@ CommandFileResult write_link_command_file(const BuildOptions& options, const std
     return CommandFileResult::LibraryMissing;
   }
   write_line(file.get(), area_placement_line(options));
+  // Optimized code reaches its first variables through BR, which holds the
+  // page where the data area starts: its data must come first there.
+  if (options.optimize) write_line(file.get(), object_name);
   if (!write_library_line(file.get(), options, "zemux.o")) {
     return CommandFileResult::LibraryMissing;
   }
-  write_line(file.get(), object_name);
+  if (!options.optimize) write_line(file.get(), object_name);
   if (!write_library_line(file.get(), options, "zem.lib")) {
     return CommandFileResult::LibraryMissing;
   }

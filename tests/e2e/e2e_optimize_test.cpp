@@ -105,6 +105,33 @@ TEST(OptimizeSameMeaning, ExamplesAndBenchmarks) {
   EXPECT_GE(programs, 9);
 }
 
+// Optimized code reaches its first byte variables through BR.  Each program
+// reaches a variable both ways (through BR and through its full address,
+// from an ASM block), with the data area at a page's start and near a
+// page's end, so that a variable BR misses shows.
+TEST(OptimizeSameMeaning, VariablesReachedThroughBr) {
+  struct Case {
+    const char* name;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"a byte grown into a string pushes the variables after it",
+       "A = 1\nB = 2\nC = 3\nD = 4\nE = 5\nF = 6\nG = 7\nH = 8\nB$ = \"A STRING OF THIRTY CHARACTERS\"\n"
+       "ASM\n\tld\thl,#_H\n\tinc\t[hl]\n\tld\thl,#_G\n\tinc\t[hl]\nENDASM\n"
+       "H = H + 1\nG = G + 1\nPRINT G;\nPRINT H;\nPRINT B$\nEND\n"},
+      {"an ASM block changes BR", "A = 5\nASM\n\tld\tbr,#12h\nENDASM\nA = A + 1\nPRINT A\nEND\n"},
+      {"more variables than the page takes",
+       "A = 1\nB = 2\nC = 3\nD = 4\nE = 5\nF = 6\nG = 7\nH = 8\nJ = 9\nK = 10\nL = 11\nM = 12\n"
+       "ASM\n\tld\thl,#_A\n\tinc\t[hl]\n\tld\thl,#_H\n\tinc\t[hl]\n\tld\thl,#_M\n\tinc\t[hl]\nENDASM\n"
+       "A = A + B\nH = H + J\nM = M + L\nPRINT A;\nPRINT H;\nPRINT M\nEND\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* offset : {"4000", "40F0", "40FE"}) {
+      same_both_ways(std::string(c.name) + " at " + offset, c.source, {"-ad", offset}, "");
+    }
+  }
+}
+
 // A random program: every statement kind, random operands.
 class ProgramGenerator {
  public:
@@ -113,7 +140,10 @@ class ProgramGenerator {
   std::string program() {
     out_.str("");
     out_ << "DIM Q[9]\nDIM S$[12]\nDIM T$[12]\n";
-    for (const char* name : {"A", "B", "C", "D"}) out_ << name << " = " << number(256) << "\n";
+    // More byte variables than BR's page takes, so that some stay far.
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "J", "L"}) {
+      out_ << name << " = " << number(256) << "\n";
+    }
     out_ << "W% = " << number(65536) << "\nX% = " << number(65536) << "\nS$ = \"" << word() << "\"\n";
     if (chance(3)) out_ << "INITGRAPH\n";
     const int statements = 8 + number(14);
@@ -134,7 +164,7 @@ class ProgramGenerator {
     std::advance(it, number(static_cast<int>(choices.size())));
     return *it;
   }
-  std::string byte_variable() { return pick({"A", "B", "C", "D"}); }
+  std::string byte_variable() { return pick({"A", "B", "C", "D", "E", "F", "G", "H", "J", "L"}); }
   std::string byte_operand() { return chance(2) ? byte_variable() : std::to_string(number(256)); }
   std::string any_operand() {
     return chance(3) ? pick({"W%", "X%"}) : chance(2) ? std::to_string(number(3000)) : byte_operand();
@@ -175,7 +205,8 @@ class ProgramGenerator {
       case 9: out_ << pick({"T$ = LEFT$(S$, ", "T$ = RIGHT$(S$, "}) << number(8) << ")\n"; break;
       case 10: out_ << "T$ = MID$(S$, " << number(6) << ", " << number(6) << ")\n"; break;
       case 11:
-        out_ << pick({"A = LEN(S$)", "W% = VAL(T$)", "T$ = STR$(W%)", "S$ = \"", "T$ = S$ + T$"});
+        // B$ makes the byte B a string too: one storage, grown to a string's.
+        out_ << pick({"A = LEN(S$)", "W% = VAL(T$)", "T$ = STR$(W%)", "S$ = \"", "T$ = S$ + T$", "B$ = \""});
         if (out_.str().back() == '"') out_ << word() << "\"";
         out_ << "\n";
         break;
@@ -189,8 +220,14 @@ class ProgramGenerator {
         // ASM sees the registers the compiled code before it left.
         out_ << "ASM\n"
              << pick({"\tld\ta,[_B]\n\tinc\ta\n\tld\t[_B],a\n", "\tld\t[_A],b\n", "\tld\t[_B],a\n",
-                      "\tld\t[_W],hl\n"})
-             << "ENDASM\n";
+                      "\tld\t[_W],hl\n", "\tld\tbr,#12h\n"});
+        // A variable counted through its full address, as the compiled
+        // code may reach it through BR: both must find the same byte.
+        if (chance(2)) {
+          const std::string name = "_" + byte_variable();
+          out_ << "\tld\thl,#" << name << "\n\tinc\t[hl]\n";
+        }
+        out_ << "ENDASM\n";
         break;
       case 16: {
         out_ << "IF " << any_operand() << " " << relation() << " " << any_operand() << " THEN\n";
@@ -245,7 +282,10 @@ TEST(OptimizeSameMeaning, GeneratedPrograms) {
   for (int seed = 1; seed <= count; ++seed) {
     ProgramGenerator generator(static_cast<unsigned>(seed));
     const std::string source = generator.program();
-    if (!same_both_ways("seed " + std::to_string(seed), source, {}, kKeys)) break;
+    // A data area that starts inside a page leaves BR's page little room.
+    const std::vector<std::string> switches =
+        seed % 4 == 0 ? std::vector<std::string>{"-ad", "40F0"} : std::vector<std::string>{};
+    if (!same_both_ways("seed " + std::to_string(seed), source, switches, kKeys)) break;
     const Outcome check = build_and_run(source, {"-s"}, "");
     compiled += check.compile_status == 0 ? 1 : 0;
     // ZEM_SHOW prints each program and whether it compiled, to tune the generator.
