@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "kit/services/services.h"
+
 namespace kit::runtime_test {
 
 namespace {
@@ -39,6 +41,19 @@ std::string hex_byte(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X", value & 0xFF);
   return text;
+}
+
+ServiceCall call_of(uint8_t vector, const sim::Registers& r) {
+  const services::ServiceInfo* service = services::service_at(vector);
+  const uint16_t takes = service ? service->takes : 0;
+  const auto taken = [takes](uint16_t bit, auto value) { return (takes & bit) ? value : decltype(value){0}; };
+  return {vector,
+          taken(services::reg::kA, r.a),
+          taken(services::reg::kB, r.b),
+          taken(services::reg::kL, r.l),
+          taken(services::reg::kH, r.h),
+          taken(services::reg::kIx, r.ix),
+          taken(services::reg::kIy, r.iy)};
 }
 
 }  // namespace
@@ -83,7 +98,7 @@ Observed Driver::run(const Inputs& inputs, const StartState& state) {
     const sim::Registers& r = device.cpu().regs();
     if (memory.peek(device.cpu().code_address(r.pc)) == kIntOpcode) {
       const uint8_t vector = memory.peek(device.cpu().code_address(static_cast<uint16_t>(r.pc + 1)));
-      seen.calls.push_back({vector, r.a, r.b, r.l, r.h});
+      seen.calls.push_back(call_of(vector, r));
     }
     stop = device.step_instruction();
   }

@@ -30,10 +30,12 @@ struct StartState {
   int text_row = 0, text_column = 0;
 };
 
-// A device service the run called: its vector and the registers it was given.
+// A device service the run called: its vector and the registers it takes
+// (the others 0).
 struct ServiceCall {
   uint8_t vector = 0;
   uint8_t a = 0, b = 0, l = 0, h = 0;
+  uint16_t ix = 0, iy = 0;
   bool operator==(const ServiceCall&) const = default;
 };
 

@@ -27,6 +27,7 @@ struct FastPair {
   std::string fast;
   std::vector<std::string> kept;  // the registers whose values must agree
   std::function<std::vector<Case>()> cases;
+  bool may_be_slower = false;  // a shared routine instead of lines written out: the call costs cycles
 };
 
 uint16_t word_of(int value) { return static_cast<uint16_t>(value); }
@@ -154,6 +155,43 @@ std::vector<Case> circle_cases() {
   return cases;
 }
 
+// Words for PRINT: every one to 1100, the places' edges and random ones,
+// from cursors at the start, the middle and the end of the rows.
+std::vector<Case> word_cases() {
+  std::vector<Case> cases;
+  std::vector<int> words;
+  for (int value = 0; value <= 1100; ++value) words.push_back(value);
+  for (int value :
+       {9990, 9999, 10000, 10001, 10009, 10010, 19999, 20000, 32767, 32768, 59999, 60000, 65534, 65535}) {
+    words.push_back(value);
+  }
+  std::mt19937 generator(3);
+  for (int i = 0; i < 600; ++i) words.push_back(static_cast<int>(generator() & 0xFFFF));
+  for (size_t i = 0; i < words.size(); ++i) {
+    StartState state;
+    state.screen = random_screen(1);
+    state.text_row = static_cast<int>(i % 3);
+    state.text_column = static_cast<int>(i * 5 % 16);
+    cases.push_back({{0, word_of(words[i]), 0, 0}, state});
+  }
+  return cases;
+}
+
+// Every cursor place of the text screen.
+std::vector<Case> cursor_cases() {
+  std::vector<Case> cases;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 16; ++column) {
+      StartState state;
+      state.screen = random_screen(2);
+      state.text_row = row;
+      state.text_column = column;
+      cases.push_back({{0x1234, 0x5678, 0x9abc, 0xdef0}, state});
+    }
+  }
+  return cases;
+}
+
 const std::vector<FastPair>& fast_pairs() {
   static const std::vector<FastPair> pairs = {
       {"gdot", "\tcar\t__gdot\n", "\tcar\t__gdotfast\n", {"ba", "hl", "ix", "iy"}, dot_cases},
@@ -164,6 +202,13 @@ const std::vector<FastPair>& fast_pairs() {
       {"box", "\tcar\t__box\n", "\tcar\t__boxfast\n", {}, two_point_cases},
       {"boxfill", "\tcar\t__boxfill\n", "\tcar\t__boxfillfast\n", {}, two_point_cases},
       {"circle", "\tcar\t__circle\n", "\tcar\t__circlefast\n", {}, circle_cases},
+      {"putword", "\tcar\t__putword\n", "\tcar\t__putwordfast\n", {}, word_cases},
+      {"newline",
+       "\tint\t[GetPos]\n\tinc\th\n\tld\tl,#0\n\tint\t[Locate]\n",
+       "\tcar\t__newline\n",
+       {"ba", "hl", "ix", "iy"},
+       cursor_cases,
+       true},
       {"circlefill", "\tcar\t__circlefill\n", "\tcar\t__circlefillfast\n", {}, circle_cases},
   };
   return pairs;
@@ -191,7 +236,7 @@ TEST_P(FastMember, DoesWhatTheMemberItReplacesDoesInNoMoreCycles) {
       ADD_FAILURE() << "case " << i << " (ba " << in.ba << ", hl " << in.hl << ", gop "
                     << int{cases[i].state.gop} << "):" << different;
     }
-    if (got.cycles > want.cycles && ++slower <= 5) {
+    if (!pair.may_be_slower && got.cycles > want.cycles && ++slower <= 5) {
       ADD_FAILURE() << "case " << i << " (ba " << in.ba << ", hl " << in.hl << "): " << got.cycles
                     << " cycles for " << want.cycles;
     }
