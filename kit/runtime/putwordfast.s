@@ -12,34 +12,32 @@
 	code
 __putwordfast:
 	ld	b,#' '		; what a zero shows while only zeros came before it
-	ld	a,#'0'-1
+	ld	a,#-1
 1$:	inc	a
 	sub	hl,#10000
 	jr	nc,1$
 	add	hl,#10000	; the subtraction too many
-	cp	a,#'0'
+	or	a,a
 	jr	z,2$		; the ten-thousands: no place of their own below 10000
-	int	[PutChar2]
-	ld	b,#'0'
+	car	place
 2$:	ld	a,#100
 	div			; l = hl / 100 (below 100), h = the tens and units
 	push	h
-	ld	h,#0
-	ld	a,#10
-	div			; l = the thousands, h = the hundreds
-	ld	a,l
-	car	place
-	ld	a,h
-	car	place
+	car	tens		; the thousands
+	car	place		; the hundreds
 	pop	l
-	ld	h,#0
+	car	tens
+	ld	b,#'0'		; the units: always a digit
+	jr	place
+
+; l = a number below 100: its tens printed as a place (below), a = its
+; units.
+tens:	ld	h,#0
 	ld	a,#10
 	div			; l = the tens, h = the units
 	ld	a,l
 	car	place
-	ld	a,h		; the units: always a digit
-	add	a,#'0'
-	int	[PutChar2]
+	ld	a,h
 	ret
 
 ; A place below the ten-thousands, a = its digit (0-9): the digit, or b
