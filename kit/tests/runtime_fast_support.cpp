@@ -112,8 +112,9 @@ Observed Driver::run(const Inputs& inputs, const StartState& state) {
       peek_word(memory, machine_.address("out_ix")), peek_word(memory, machine_.address("out_iy"))};
   const sim::TextScreen& text = device.text_screen();
   for (int row = 0; row < sim::TextScreen::kRows; ++row) {
-    for (int column = 0; column < sim::TextScreen::kColumns; ++column)
+    for (int column = 0; column < sim::TextScreen::kColumns; ++column) {
       seen.text.push_back(text.cell(row, column));
+    }
   }
   seen.text_row = text.row();
   seen.text_column = text.column();

@@ -50,8 +50,9 @@ std::vector<Case> dot_cases() {
   const std::vector<int> xs = {-32768, -129, -8, -1, 96, 97, 255, 256, 32767};
   const std::vector<int> ys = {-32768, -1, 0, 7, 31, 32, 256, 32767};
   for (uint8_t gop = 0; gop < 3; ++gop) {
-    for (int x = 0; x < 96; ++x)
+    for (int x = 0; x < 96; ++x) {
       cases.push_back({{word_of(x), word_of(x % 32), 0x1234, 0x5678}, state_with(x, gop)});
+    }
     for (int x : xs) {
       for (int y : ys) cases.push_back({{word_of(x), word_of(y), 0x9abc, 0xdef0}, state_with(7, gop)});
     }
@@ -95,8 +96,9 @@ std::vector<Case> two_point_cases() {
   uint32_t seed = 100;
   for (const auto& end : ends) {
     for (uint8_t pattern : patterns) {
+      ++seed;
       cases.push_back({{bytes_of(end[2], end[3]), bytes_of(end[0], end[1]), 0, 0},
-                       state_with(++seed, static_cast<uint8_t>(seed % 3), pattern)});
+                       state_with(seed, static_cast<uint8_t>(seed % 3), pattern)});
     }
   }
   std::mt19937 generator(5);
@@ -125,8 +127,9 @@ std::vector<Case> span_cases() {
   uint32_t seed = 40;
   for (uint8_t gop = 0; gop < 3; ++gop) {
     for (auto [from, to] : spans) {
-      for (int row : rows)
+      for (int row : rows) {
         cases.push_back({{word_of(from), word_of(row), 0x4321, word_of(to)}, state_with(++seed, gop)});
+      }
     }
   }
   return cases;
@@ -141,7 +144,9 @@ std::vector<Case> circle_cases() {
       {-10, 5, 20}, {120, 20, 30}, {48, 16, 255}, {-128, -128, 200}, {10, 10, 2}, {50, -40, 45}};
   uint32_t seed = 70;
   for (const auto& c : circles) {
-    cases.push_back({{bytes_of(0, c[2]), bytes_of(c[0], c[1]), 0, 0}, state_with(++seed, seed % 3)});
+    ++seed;
+    cases.push_back(
+        {{bytes_of(0, c[2]), bytes_of(c[0], c[1]), 0, 0}, state_with(seed, static_cast<uint8_t>(seed % 3))});
   }
   std::mt19937 generator(9);
   for (int i = 0; i < 40; ++i) {
