@@ -1,10 +1,12 @@
 #include "optimize/optimizer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,10 @@ bool fits(char placeholder, const std::string& text, const NearScope& near) {
       return near.page != nullptr && text.find('+') == std::string::npos && fits('m', text, near) &&
              near.page->can_admit(text, *near.symbols);
     case 'r': return is_one_of(text, {"a", "b", "l", "h"});
+    case 'f': {
+      auto routines = routines_with_fast_variants();
+      return std::find(routines.begin(), routines.end(), text) != routines.end();
+    }
     case 'a': return is_one_of(text, {"add", "adc", "sub", "sbc", "and", "or", "xor", "cp"});
     case 'm':
       if (text[0] != '_') return false;
@@ -257,9 +263,11 @@ class Optimizer : public LineFilter {
     const long source_line = window_[at].line.source_line;
     const bool starts_statement = window_[at].starts_statement;
     std::vector<Held> lines;
-    if (!rule.routine.empty() && !declared_[rule.routine]) {
-      declared_[rule.routine] = true;
-      lines.push_back({parse_line("external\t" + std::string(rule.routine), source_line), false});
+    if (!rule.routine.empty()) {
+      std::string routine = substitute(rule.routine, bindings);
+      if (declared_.insert(routine).second) {
+        lines.push_back({parse_line("external\t" + routine, source_line), false});
+      }
     }
     for (std::string_view pattern : rule.replacement) {
       lines.push_back({parse_line(substitute(pattern, bindings), source_line), false});
@@ -323,7 +331,7 @@ class Optimizer : public LineFilter {
   NearScope near_;
   std::deque<Held> window_;
   long last_source_line_ = -1;
-  std::map<std::string_view, bool> declared_;
+  std::set<std::string> declared_;
 };
 
 }  // namespace

@@ -81,10 +81,11 @@ constexpr std::string_view kNewline[] = {"\tAPI\tGetPos", "\tcp\th,#2",     "\tj
 constexpr std::string_view kNewlineOut[] = {"\tAPI\tGetPos", "\tinc\th", "\tld\tl,#0", "\tAPI\tLocate"};
 
 // Faster variants of run-time routines, called instead of the routines
-// themselves; a variant keeps what its routine takes, does and returns.
-constexpr std::string_view kRefresh[] = {"\tcar\t__sendLCD"};
-constexpr std::string_view kRefreshOut[] = {"\tcar\t__sendLCDfast"};
-constexpr std::string_view kRefreshExternal[] = {"external\t__sendLCD"};
+// themselves; a variant (the routine's name and "fast") keeps what its
+// routine takes, does and returns, and shares its data.
+constexpr std::string_view kFastCall[] = {"\tcar\t{f}"};
+constexpr std::string_view kFastCallOut[] = {"\tcar\t{f}fast"};
+constexpr std::string_view kSlowExternal[] = {"external\t{f}"};
 
 // Near variables: BR holds their page, so "[br:_X]" reaches them in two
 // bytes instead of four (three instead of five cycles; one less of each for
@@ -175,14 +176,13 @@ constexpr std::array kRules = {
     Rule{"ShortNewline", kNewline, kNewlineOut, H | Flags,
          "Locate brings row 3 back to row 2, as the row test did; h and the flags are dead; the label is "
          "the compiler's own, used only here"},
-    Rule{"FastRefresh", kRefresh, kRefreshOut, 0,
-         "__sendLCDfast copies the same bytes to the same place and keeps every register, as __sendLCD does",
-         "__sendLCDfast"},
-    Rule{"RefreshNotLinked",
-         kRefreshExternal,
+    Rule{"FastVariant", kFastCall, kFastCallOut, 0,
+         "the variant takes, does and returns what the routine does, in fewer cycles", "{f}fast"},
+    Rule{"SlowRoutineNotLinked",
+         kSlowExternal,
          {},
          0,
-         "every call the compiler wrote goes to __sendLCDfast, so the slower routine is not linked"},
+         "every call the compiler wrote goes to the variant, so the routine itself is not linked"},
     Rule{"CompareZero", kCompareZero, kCompareZeroOut, FlagC | FlagV,
          "or a,a sets Z and N as cp a,#0 does and changes no register; C and V are dead"},
     Rule{"NearLoad",
@@ -211,5 +211,14 @@ constexpr std::array kRules = {
 }  // namespace
 
 std::span<const Rule> rewrite_rules() { return kRules; }
+
+std::span<const std::string_view> routines_with_fast_variants() {
+  // Box and circle each share one member with their filled forms: both
+  // names go to the variant, or a program using both links both members.
+  static constexpr std::string_view kRoutines[] = {"__sendLCD", "__pset",       "__preset",
+                                                   "__line",    "__box",        "__boxfill",
+                                                   "__circle",  "__circlefill", "__putword"};
+  return kRoutines;
+}
 
 }  // namespace zem

@@ -25,6 +25,8 @@ namespace zem {
 //        that fires makes it one
 //   {r}  one of the byte registers a, b, l, h
 //   {a}  one of add, adc, sub, sbc, and, or, xor, cp
+//   {f}  a run-time routine with a faster variant of the same name and
+//        "fast" (routines_with_fast_variants)
 struct Rule {
   std::string_view name;
   std::span<const std::string_view> pattern;
@@ -32,11 +34,13 @@ struct Rule {
   RegisterSet dead_after;  // registers and flags that no later line may read before writing
   std::string_view reason;
   std::string_view routine = {};  // the run-time routine the replacement calls, declared once
+                                  // (with the pattern's placeholders filled in)
   // Applied to each line as it leaves the window, after every other rule
   // had its chance with the line as written.
   bool on_release = false;
 };
 
 std::span<const Rule> rewrite_rules();
+std::span<const std::string_view> routines_with_fast_variants();
 
 }  // namespace zem
