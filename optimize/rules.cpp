@@ -63,6 +63,8 @@ constexpr std::string_view kAddWordConstant[] = {"\tld\thl,#{k}", "\tadd\tba,hl"
 constexpr std::string_view kAddWordConstantOut[] = {"\tadd\tba,#{k}"};
 constexpr std::string_view kSubWordConstant[] = {"\tld\thl,#{k}", "\tsub\tba,hl"};
 constexpr std::string_view kSubWordConstantOut[] = {"\tsub\tba,#{k}"};
+constexpr std::string_view kCpWordConstant[] = {"\tld\thl,#{k}", "\tcp\tba,hl"};
+constexpr std::string_view kCpWordConstantOut[] = {"\tcp\tba,#{k}"};
 
 // Jumps.
 constexpr std::string_view kJumpToNext[] = {"\tjr\t{l}", "{l}:"};
@@ -164,6 +166,8 @@ constexpr std::array kRules = {
          "the same word addition; hl is written before it is read"},
     Rule{"SubtractWordConstant", kSubWordConstant, kSubWordConstantOut, L | H,
          "the same word subtraction; hl is dead"},
+    Rule{"CompareWordConstant", kCpWordConstant, kCpWordConstantOut, L | H,
+         "the same word comparison, the same flags; hl is dead"},
     Rule{"JumpToNextLine", kJumpToNext, kLabelOnly, 0, "the jump lands where the next line starts anyway"},
     Rule{"BranchToNextLine", kBranchToNext, kLabelOnly, 0,
          "both ways lead to the next line; a jump sets no flags"},
