@@ -9,7 +9,9 @@ The suite is examples/*.zem and bench/programs/*.zem.  A program's key
 script is its first line when that reads "' keys: SCRIPT" (the examples get
 a common one).  Code bytes are counted from the image's S2 records below
 the data area (program and linked run-time routines); bus cycles are
-zemsim --stats's count for the whole run.  Each program's screen and exit
+zemsim --stats's count for the whole run.  The program's own bytes are the
+code bytes less the linked run-time routines' (the .dbg's `routine` lines):
+what the compiler wrote.  Each program's screen and exit
 status must come out the same both ways, or the script fails.
 """
 import os
@@ -46,6 +48,16 @@ def code_bytes(image):
     return total
 
 
+def routine_bytes(debug_file):
+    total = 0
+    with open(debug_file, encoding="latin-1") as lines:
+        for line in lines:
+            match = re.match(r'routine "[^"]*" [0-9A-F]+ ([0-9A-F]+)', line)
+            if match:
+                total += int(match.group(1), 16)
+    return total
+
+
 def measure(path, switches, work):
     name = os.path.basename(path)
     shutil.copy(path, os.path.join(work, name))
@@ -58,7 +70,8 @@ def measure(path, switches, work):
     run = subprocess.run([os.path.join(KIT_BIN, "zemsim"), "--stats", "--screen", "--keys", key_script(path), image],
                          cwd=work, capture_output=True, text=True)
     cycles = int(re.search(r"(\d+) bus cycles", run.stderr).group(1))
-    return code_bytes(image), cycles, (run.returncode, run.stdout)
+    own = code_bytes(image) - routine_bytes(os.path.join(work, name[:-4] + ".dbg"))
+    return code_bytes(image), cycles, (run.returncode, run.stdout), own
 
 
 def main():
@@ -66,25 +79,32 @@ def main():
                       if f.endswith(".zem"))
     programs += sorted(os.path.join(TOP, "bench", "programs", f)
                        for f in os.listdir(os.path.join(TOP, "bench", "programs")) if f.endswith(".zem"))
-    totals = [0, 0, 0, 0]
+    totals = [0] * 6
     worse = []
-    print("| program | bytes | bytes -O | change | cycles | cycles -O | change |")
-    print("|---|---|---|---|---|---|---|")
+    print("| program | bytes | bytes -O | change | cycles | cycles -O | change | own bytes | own bytes -O | change |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+
+    def change(before, after):
+        return f"{100 * (after - before) / before:+.1f}%"
+
+    def row(name, v):
+        print(f"| {name} | {v[0]} | {v[1]} | {change(v[0], v[1])} | {v[2]} | {v[3]} | {change(v[2], v[3])} "
+              f"| {v[4]} | {v[5]} | {change(v[4], v[5])} |")
+
     with tempfile.TemporaryDirectory() as work:
         for path in programs:
-            plain_bytes, plain_cycles, plain_run = measure(path, [], work)
-            fast_bytes, fast_cycles, fast_run = measure(path, ["-O"], work)
+            plain_bytes, plain_cycles, plain_run, plain_own = measure(path, [], work)
+            fast_bytes, fast_cycles, fast_run, fast_own = measure(path, ["-O"], work)
             name = os.path.basename(path)[:-4]
             if plain_run != fast_run:
                 sys.exit(f"{name}: the run differs with -O")
             if fast_bytes > plain_bytes or fast_cycles > plain_cycles:
                 worse.append(name)
-            for i, value in enumerate((plain_bytes, fast_bytes, plain_cycles, fast_cycles)):
+            values = (plain_bytes, fast_bytes, plain_cycles, fast_cycles, plain_own, fast_own)
+            for i, value in enumerate(values):
                 totals[i] += value
-            print(f"| {name} | {plain_bytes} | {fast_bytes} | {100 * (fast_bytes - plain_bytes) / plain_bytes:+.1f}% "
-                  f"| {plain_cycles} | {fast_cycles} | {100 * (fast_cycles - plain_cycles) / plain_cycles:+.1f}% |")
-    print(f"| all | {totals[0]} | {totals[1]} | {100 * (totals[1] - totals[0]) / totals[0]:+.1f}% "
-          f"| {totals[2]} | {totals[3]} | {100 * (totals[3] - totals[2]) / totals[2]:+.1f}% |")
+            row(name, values)
+    row("all", totals)
     if worse:
         print("larger or slower with -O:", ", ".join(worse))
 

@@ -104,6 +104,8 @@ constexpr std::string_view kDecrementNear[] = {"\tld\ta,[{v}]", "\tdec\ta", "\tl
 constexpr std::string_view kDecrementNearOut[] = {"\tdec\t[br:{v}]"};
 constexpr std::string_view kConstantIntoNear[] = {"\tld\ta,#{n}", "\tld\t[{v}],a"};
 constexpr std::string_view kConstantIntoNearOut[] = {"\tld\t[br:{v}],#{n}"};
+constexpr std::string_view kNearConstantReloaded[] = {"\tld\t[br:{v}],#{n}", "\tld\ta,[{v}]"};
+constexpr std::string_view kNearConstantReloadedOut[] = {"\tld\ta,#{n}", "\tld\t[{v}],a"};
 constexpr std::string_view kCompareNear[] = {"\tld\ta,[{v}]", "\tcp\ta,#{n}"};
 constexpr std::string_view kCompareNearOut[] = {"\tcp\t[br:{v}],#{n}"};
 
@@ -123,6 +125,8 @@ constexpr std::array kRules = {
          "the variable and Z come out the same, in memory; a is dead"},
     Rule{"ConstantIntoNear", kConstantIntoNear, kConstantIntoNearOut, A,
          "the same byte is stored; a is dead; loads and stores set no flags"},
+    Rule{"NearConstantReloaded", kNearConstantReloaded, kNearConstantReloadedOut, 0,
+         "a gets the constant it would have loaded back, the variable the same byte; loads set no flags"},
     Rule{"CompareNear", kCompareNear, kCompareNearOut, A,
          "the comparison of the same byte with the same number sets the same flags; a is dead"},
     Rule{"ReloadConstant", kReloadConstant, kReloadConstantOut, 0,
