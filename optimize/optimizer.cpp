@@ -92,6 +92,10 @@ bool fits(char placeholder, const std::string& text, const NearScope& near) {
       std::optional<unsigned> value = number_value(text);
       return value && *value <= 0xff;
     }
+    case 'p': {
+      std::optional<unsigned> value = number_value(text);
+      return value && *value < 0xff;
+    }
     case 'l':
       for (char c : text) {
         if (!is_label_char(c)) return false;
@@ -160,7 +164,10 @@ bool match_line(std::string_view pattern, const AsmLine& line, Bindings& binding
 std::string substitute(std::string_view pattern, const Bindings& bindings) {
   std::string result;
   for (size_t p = 0; p < pattern.size(); ++p) {
-    if (pattern[p] == '{' && pattern[p + 2] == ':') {
+    if (pattern.substr(p, 5) == "{p+1}") {
+      result += std::to_string(*number_value(bindings.at('p')) + 1);
+      p += 4;
+    } else if (pattern[p] == '{' && pattern[p + 2] == ':') {
       // {o:n}: the word whose high byte is {o} and low byte {n}
       result += std::to_string(*number_value(bindings.at(pattern[p + 1])) * 256 +
                                *number_value(bindings.at(pattern[p + 3])));
@@ -250,13 +257,31 @@ class Optimizer : public LineFilter {
       if (!match_line(rule.pattern[k], window_[at + k].line, bindings, near_)) return false;
     }
     if (!drops_only_own_labels(rule, bindings)) return false;
-    if (rule.dead_after != 0 &&
-        liveness(at + rule.pattern.size(), rule.dead_after, closing) != Liveness::Dead) {
-      return false;
-    }
+    if (rule.dead_after != 0 && !dead_on_every_way(rule, at, closing)) return false;
     take_near_variable(bindings);
     replace(rule, at, bindings);
     return true;
+  }
+
+  // What the rule drops is dead after its last line and wherever a jump
+  // among its lines leads, unless the jump lands among them.
+  bool dead_on_every_way(const Rule& rule, size_t at, bool closing) const {
+    const size_t end = at + rule.pattern.size();
+    if (liveness(end, rule.dead_after, closing) != Liveness::Dead) return false;
+    for (size_t k = at; k < end; ++k) {
+      Effects effects = effects_of(window_[k].line);
+      if (effects.flow != Effects::Flow::Branch && effects.flow != Effects::Flow::Jump) continue;
+      if (defines_label(at, end, effects.target)) continue;
+      if (liveness_at_label(effects.target, k, rule.dead_after, closing) != Liveness::Dead) return false;
+    }
+    return true;
+  }
+
+  bool defines_label(size_t from, size_t end, const std::string& label) const {
+    for (size_t k = from; k < end; ++k) {
+      if (window_[k].line.kind == LineKind::Label && window_[k].line.label == label) return true;
+    }
+    return false;
   }
 
   void replace(const Rule& rule, size_t at, const Bindings& bindings) {

@@ -66,6 +66,10 @@ constexpr std::string_view kSubWordConstantOut[] = {"\tsub\tba,#{k}"};
 constexpr std::string_view kCpWordConstant[] = {"\tld\thl,#{k}", "\tcp\tba,hl"};
 constexpr std::string_view kCpWordConstantOut[] = {"\tcp\tba,#{k}"};
 
+// The loop head of FOR I = ... TO constant: the counter in a against the end.
+constexpr std::string_view kForHead[] = {"\tld\tb,a", "\tld\ta,#{p}", "\tcp\ta,b", "\tjr\tc,{l}"};
+constexpr std::string_view kForHeadOut[] = {"\tcp\ta,#{p+1}", "\tjr\tnc,{l}"};
+
 // Jumps.
 constexpr std::string_view kJumpToNext[] = {"\tjr\t{l}", "{l}:"};
 constexpr std::string_view kBranchToNext[] = {"\tjr\t{c},{l}", "{l}:"};
@@ -172,6 +176,9 @@ constexpr std::array kRules = {
          "the same word subtraction; hl is dead"},
     Rule{"CompareWordConstant", kCpWordConstant, kCpWordConstantOut, L | H,
          "the same word comparison, the same flags; hl is dead"},
+    Rule{"ForHeadConstant", kForHead, kForHeadOut, A | B | Flags,
+         "end < a exactly when a >= end + 1, for an end below 255; a, b and the flags are dead on both ways "
+         "on (the body and the line after NEXT start statements)"},
     Rule{"JumpToNextLine", kJumpToNext, kLabelOnly, 0, "the jump lands where the next line starts anyway"},
     Rule{"BranchToNextLine", kBranchToNext, kLabelOnly, 0,
          "both ways lead to the next line; a jump sets no flags"},

@@ -17,6 +17,7 @@ namespace zem {
 //   {k}  an immediate's value (after the '#')
 //   {n}, {o}  an immediate that is a number from 0 to 255; in a replacement
 //        {o:n} is the word of high byte {o} and low byte {n}
+//   {p}  a number from 0 to 254; in a replacement {p+1} is the next one
 //   {l}  a label
 //   {c}  a jump condition
 //   {i}  a whole instruction line (the only placeholder that takes a line)
