@@ -143,8 +143,9 @@ std::vector<Case> point_cases() {
 std::vector<Case> test_cases() {
   std::vector<Case> cases;
   uint32_t seed = 2100;
-  for (int x = 0; x < 96; ++x)
+  for (int x = 0; x < 96; ++x) {
     cases.push_back({{word_of(x), word_of(x % 32), 0x1234, 0x5678}, state_with(++seed)});
+  }
   for (int x : {-32768, -129, -8, -1, 96, 97, 255, 256, 32767}) {
     for (int y : {-32768, -1, 0, 7, 31, 32, 256, 32767}) {
       cases.push_back({{word_of(x), word_of(y), 0x9abc, 0xdef0}, state_with(++seed)});
