@@ -1,10 +1,13 @@
 // fontgen: turns the font file into the simulator's C++ glyph table and the
-// run-time library's assembler include, so the glyphs exist in one place.
+// run-time library's two assembler includes, so the glyphs exist in one
+// place.
 //
-//   fontgen font.txt font_table.cpp font.inc
+//   fontgen font.txt font_table.cpp font.inc font5.inc
 //
 // A glyph becomes 6 column bytes, bit 0 the top dot; the sixth column is
-// the blank between characters.
+// the blank between characters.  font5.inc holds the same glyphs without
+// that blank column (5 bytes each), for the routines that draw it
+// themselves.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -28,10 +31,10 @@ using Glyph = std::array<uint8_t, kCellWidth>;
 struct Range {
   int first;
   int last;
-  const char* symbol;
+  const char* suffix;  // after the table's prefix
 };
-// The codes the run-time library's table holds, each run under its label.
-constexpr Range kIncludeRanges[] = {{0x20, 0x7E, "__font"}, {0xA1, 0xDF, "__font_kana"}};
+// The codes the run-time library's tables hold, each run under its label.
+constexpr Range kIncludeRanges[] = {{0x20, 0x7E, ""}, {0xA1, 0xDF, "_kana"}};
 
 struct Font {
   std::map<int, Glyph> glyphs;
@@ -138,30 +141,48 @@ std::string cpp_table(const Font& font) {
   return out.str();
 }
 
-std::string assembler_include(const Font& font) {
+// One of the run-time library's tables: its names start with `prefix`, and
+// each glyph is its first `columns` column bytes.
+struct IncludeTable {
+  const char* prefix;
+  size_t columns;
+  const char* header;  // the comment at the top of the file
+};
+constexpr IncludeTable kWideTable = {"__font", kCellWidth,
+                                     "; font.inc: the device's character glyphs, made by fontgen from the\n"
+                                     "; font file; do not edit.  Each character is 6 bytes, one per column\n"
+                                     "; from the left, bit 0 the top dot; every character is 6 dots wide.\n"};
+constexpr IncludeTable kNarrowTable = {
+    "__font5", kColumns,
+    "; font5.inc: the device's character glyphs without the blank column,\n"
+    "; made by fontgen from the font file; do not edit.  Each character is\n"
+    "; 5 bytes, one per column from the left, bit 0 the top dot; its cell\n"
+    "; is 6 dots wide, the sixth column blank.\n"};
+
+std::string column_bytes(const Glyph& glyph, size_t columns) {
+  std::string text;
+  for (size_t i = 0; i < columns; ++i) text += (i ? "," : "") + hex_byte(glyph[i], "0%02Xh");
+  return text;
+}
+
+std::string assembler_include(const Font& font, const IncludeTable& table) {
+  const std::string prefix = table.prefix;
   std::ostringstream out;
-  out << "; font.inc: the device's character glyphs, made by fontgen from the\n"
-         "; font file; do not edit.  Each character is 6 bytes, one per column\n"
-         "; from the left, bit 0 the top dot; every character is 6 dots wide.\n\n"
-         "__font_width\tequ\t"
-      << kCellWidth << "\n";
+  out << table.header << '\n' << prefix << "_width\tequ\t" << kCellWidth << '\n';
   // The codes of each run, for the routine that finds a character's glyph.
   for (const Range& range : kIncludeRanges) {
-    out << range.symbol << "_first\tequ\t" << hex_byte(static_cast<unsigned>(range.first), "0%02Xh") << '\n'
-        << range.symbol << "_last\tequ\t" << hex_byte(static_cast<unsigned>(range.last), "0%02Xh") << '\n';
+    const std::string symbol = prefix + range.suffix;
+    out << symbol << "_first\tequ\t" << hex_byte(static_cast<unsigned>(range.first), "0%02Xh") << '\n'
+        << symbol << "_last\tequ\t" << hex_byte(static_cast<unsigned>(range.last), "0%02Xh") << '\n';
   }
   for (const Range& range : kIncludeRanges) {
-    out << '\n' << range.symbol << ":\n";
+    out << '\n' << prefix << range.suffix << ":\n";
     for (int code = range.first; code <= range.last; ++code) {
-      const Glyph& glyph = font.glyphs.at(code);
-      out << "\tdb\t";
-      for (size_t i = 0; i < glyph.size(); ++i) out << (i ? "," : "") << hex_byte(glyph[i], "0%02Xh");
-      out << "\t; " << hex_byte(static_cast<unsigned>(code), "%02Xh") << printable(code) << '\n';
+      out << "\tdb\t" << column_bytes(font.glyphs.at(code), table.columns) << "\t; "
+          << hex_byte(static_cast<unsigned>(code), "%02Xh") << printable(code) << '\n';
     }
   }
-  out << "\n__font_box:\n\tdb\t";
-  for (size_t i = 0; i < font.box->size(); ++i) out << (i ? "," : "") << hex_byte((*font.box)[i], "0%02Xh");
-  out << '\n';
+  out << '\n' << prefix << "_box:\n\tdb\t" << column_bytes(*font.box, table.columns) << '\n';
   return out.str();
 }
 
@@ -188,11 +209,14 @@ bool write_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: fontgen font.txt font_table.cpp font.inc\n";
+  if (argc != 5) {
+    std::cerr << "usage: fontgen font.txt font_table.cpp font.inc font5.inc\n";
     return 1;
   }
   Font font;
   if (!FontReader(argv[1]).read(font) || !covers_include_ranges(font, argv[1])) return 1;
-  return write_file(argv[2], cpp_table(font)) && write_file(argv[3], assembler_include(font)) ? 0 : 1;
+  return write_file(argv[2], cpp_table(font)) && write_file(argv[3], assembler_include(font, kWideTable)) &&
+                 write_file(argv[4], assembler_include(font, kNarrowTable))
+             ? 0
+             : 1;
 }
