@@ -2,14 +2,19 @@
 // always holds: the output is complete, every diagnostic names a line that
 // was read, warnings change neither the output nor the result (the source
 // is compiled with and without them), and the line map names only lines
-// that were read.
+// that were read; with -O the result and the errors are the same, and the
+// variables reached through BR are the first ones stored.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include <set>
+#include <vector>
+
 #include "compiler/compile_unit.h"
+#include "optimize/optimizer.h"
 
 namespace {
 
@@ -75,16 +80,19 @@ struct Compiled {
   std::string output;
   std::string diagnostics;
   zem::LineMap lines;
+  std::vector<std::string> near;  // reached through BR
 };
 
 Compiled compile(std::string_view source, zem::BuildOptions options) {
   zem::Output out;
   out.keep_line_map();
   zem::CompileContext ctx(out, std::move(options));
+  if (ctx.options.optimize) out.install_filter(zem::make_optimizer(ctx.near, ctx.symbols));
   zem::LineReader reader(source);
   zem::StringSink diagnostics;
   zem::ErrorCode result = zem::compile_unit(ctx, reader, "fuzz.zem", diagnostics);
-  return {result, out.text(), diagnostics.text(), out.take_line_map()};
+  out.flush();  // what the optimizer still holds
+  return {result, out.text(), diagnostics.text(), out.take_line_map(), ctx.near.labels()};
 }
 
 // The diagnostics without the warning lines.
@@ -111,6 +119,27 @@ void check_line_map(const Compiled& compiled, long reads) {
   }
 }
 
+// The variables the code reaches through BR are the first ones of the
+// variable section, before any other.
+void check_near_layout(const std::string& output, const std::vector<std::string>& near_labels) {
+  const std::set<std::string> near(near_labels.begin(), near_labels.end());
+  size_t pos = output.find("\n_VARIABLE:\n");
+  if (pos == std::string::npos) {
+    if (!near.empty()) fail("near variables without a variable section", output);
+    return;
+  }
+  pos += 12;
+  std::set<std::string> first;
+  while (first.size() < near.size()) {
+    size_t next = output.find('\n', pos);
+    if (next == std::string::npos) fail("the variable section ends before the near variables", output);
+    std::string line = output.substr(pos, next - pos);
+    if (!line.empty() && line.back() == ':') first.insert(line.substr(0, line.size() - 1));
+    pos = next + 1;
+  }
+  if (first != near) fail("a near variable is not among the first stored", output);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -135,5 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const long reads = count_reads(source);
   check_diagnostics(warned.diagnostics, reads);
   check_line_map(warned, reads);
+  options.optimize = true;
+  Compiled optimized = compile(source, options);
+  if (optimized.result != quiet.result) fail("-O changed the result", optimized.diagnostics);
+  if (optimized.diagnostics != quiet.diagnostics) fail("-O changed the errors", optimized.diagnostics);
+  check_output(optimized.output);
+  check_near_layout(optimized.output, optimized.near);
+  check_line_map(optimized, reads);
   return 0;
 }

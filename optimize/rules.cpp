@@ -228,11 +228,14 @@ constexpr std::array kRules = {
 std::span<const Rule> rewrite_rules() { return kRules; }
 
 std::span<const std::string_view> routines_with_fast_variants() {
-  // Box and circle each share one member with their filled forms: both
-  // names go to the variant, or a program using both links both members.
-  static constexpr std::string_view kRoutines[] = {"__sendLCD", "__pset",       "__preset",
-                                                   "__line",    "__box",        "__boxfill",
-                                                   "__circle",  "__circlefill", "__putword"};
+  // Box, circle and the text routines each share one member with their
+  // other forms: every name goes to the variant, or a program using two
+  // forms links both members.
+  static constexpr std::string_view kRoutines[] = {
+      "__sendLCD",   "__pset",       "__preset",    "__line",        "__box",         "__boxfill",
+      "__circle",    "__circlefill", "__putword",   "__putstrset",   "__putstrreset", "__putstrand",
+      "__putstror",  "__putstrxor",  "__putchrset", "__putchrreset", "__putchrand",   "__putchror",
+      "__putchrxor", "__point",      "__get"};
   return kRoutines;
 }
 
