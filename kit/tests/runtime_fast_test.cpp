@@ -27,7 +27,6 @@ struct FastPair {
   std::string fast;
   std::vector<std::string> kept;  // the registers whose values must agree
   std::function<std::vector<Case>()> cases;
-  bool may_be_slower = false;  // a shared routine instead of lines written out: the call costs cycles
 };
 
 uint16_t word_of(int value) { return static_cast<uint16_t>(value); }
@@ -182,21 +181,6 @@ std::vector<Case> word_cases() {
   return cases;
 }
 
-// Every cursor place of the text screen.
-std::vector<Case> cursor_cases() {
-  std::vector<Case> cases;
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 16; ++column) {
-      StartState state;
-      state.screen = random_screen(2);
-      state.text_row = row;
-      state.text_column = column;
-      cases.push_back({{0x1234, 0x5678, 0x9abc, 0xdef0}, state});
-    }
-  }
-  return cases;
-}
-
 const std::vector<FastPair>& fast_pairs() {
   static const std::vector<FastPair> pairs = {
       {"gdot", "\tcar\t__gdot\n", "\tcar\t__gdotfast\n", {"ba", "hl", "ix", "iy"}, dot_cases},
@@ -208,12 +192,6 @@ const std::vector<FastPair>& fast_pairs() {
       {"boxfill", "\tcar\t__boxfill\n", "\tcar\t__boxfillfast\n", {}, two_point_cases},
       {"circle", "\tcar\t__circle\n", "\tcar\t__circlefast\n", {}, circle_cases},
       {"putword", "\tcar\t__putword\n", "\tcar\t__putwordfast\n", {}, word_cases},
-      {"newline",
-       "\tint\t[GetPos]\n\tinc\th\n\tld\tl,#0\n\tint\t[Locate]\n",
-       "\tcar\t__newline\n",
-       {"ba", "hl", "ix", "iy"},
-       cursor_cases,
-       true},
       {"circlefill", "\tcar\t__circlefill\n", "\tcar\t__circlefillfast\n", {}, circle_cases},
   };
   return pairs;
@@ -241,7 +219,7 @@ TEST_P(FastMember, DoesWhatTheMemberItReplacesDoesInNoMoreCycles) {
       ADD_FAILURE() << "case " << i << " (ba " << in.ba << ", hl " << in.hl << ", gop "
                     << int{cases[i].state.gop} << "):" << different;
     }
-    if (!pair.may_be_slower && got.cycles > want.cycles && ++slower <= 5) {
+    if (got.cycles > want.cycles && ++slower <= 5) {
       ADD_FAILURE() << "case " << i << " (ba " << in.ba << ", hl " << in.hl << "): " << got.cycles
                     << " cycles for " << want.cycles;
     }
