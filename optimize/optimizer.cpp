@@ -75,6 +75,14 @@ bool fits(char placeholder, const std::string& text, const NearScope& near) {
       return near.page != nullptr && text.find('+') == std::string::npos && fits('m', text, near) &&
              near.page->can_admit(text, *near.symbols);
     case 'r': return is_one_of(text, {"a", "b", "l", "h"});
+    case 'u': {
+      // an operation on a alone, with at most a number: it reads no memory
+      if (is_one_of(text, {"inc\ta", "dec\ta"})) return true;
+      for (std::string_view head : {"add\ta,#", "sub\ta,#", "and\ta,#", "or\ta,#", "xor\ta,#"}) {
+        if (text.rfind(head, 0) == 0 && fits('k', text.substr(head.size()), near)) return true;
+      }
+      return false;
+    }
     case 'f': {
       auto routines = routines_with_fast_variants();
       return std::find(routines.begin(), routines.end(), text) != routines.end();

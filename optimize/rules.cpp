@@ -113,6 +113,11 @@ constexpr std::string_view kNearConstantReloadedOut[] = {"\tld\ta,#{n}", "\tld\t
 constexpr std::string_view kCompareNear[] = {"\tld\ta,[{v}]", "\tcp\ta,#{n}"};
 constexpr std::string_view kCompareNearOut[] = {"\tcp\t[br:{v}],#{n}"};
 
+// A store the next store to the same variable overwrites before anything
+// reads it.
+constexpr std::string_view kStoreOverwritten[] = {"\tld\t[{m}],a", "\t{u}", "\tld\t[{m}],a"};
+constexpr std::string_view kStoreOverwrittenOut[] = {"\t{u}", "\tld\t[{m}],a"};
+
 // The same constant loaded again right after it was stored.
 constexpr std::string_view kReloadConstant[] = {"\tld\ta,#{k}", "\tld\t[{m}],a", "\tld\ta,#{k}"};
 constexpr std::string_view kReloadConstantOut[] = {"\tld\ta,#{k}", "\tld\t[{m}],a"};
@@ -133,6 +138,8 @@ constexpr std::array kRules = {
          "a gets the constant it would have loaded back, the variable the same byte; loads set no flags"},
     Rule{"CompareNear", kCompareNear, kCompareNearOut, A,
          "the comparison of the same byte with the same number sets the same flags; a is dead"},
+    Rule{"StoreOverwritten", kStoreOverwritten, kStoreOverwrittenOut, 0,
+         "the line between reads no memory and no label stands between, so the first store is never read"},
     Rule{"ReloadConstant", kReloadConstant, kReloadConstantOut, 0,
          "a still holds the constant: a store changes no register and loads set no flags"},
     Rule{"StoreThenLoad", kStoreA, kStoreAOut, 0, "a still holds the byte just stored; a load sets no flags"},

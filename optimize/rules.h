@@ -25,6 +25,8 @@ namespace zem {
 //        page's (only where the optimizer is given a near page); a rule
 //        that fires makes it one
 //   {r}  one of the byte registers a, b, l, h
+//   {u}  an instruction on a alone (inc a, dec a, or add, sub, and, or, xor
+//        with a number): it reads no memory
 //   {a}  one of add, adc, sub, sbc, and, or, xor, cp
 //   {f}  a run-time routine with a faster variant of the same name and
 //        "fast" (routines_with_fast_variants)
