@@ -113,6 +113,11 @@ constexpr std::string_view kNearConstantReloadedOut[] = {"\tld\ta,#{n}", "\tld\t
 constexpr std::string_view kCompareNear[] = {"\tld\ta,[{v}]", "\tcp\ta,#{n}"};
 constexpr std::string_view kCompareNearOut[] = {"\tcp\t[br:{v}],#{n}"};
 
+// The program's start: its page into EP, XP and YP.
+constexpr std::string_view kPages[] = {"\tld\tep,#pod __zemMain", "\tld\txp,#pod __zemMain",
+                                       "\tld\typ,#pod __zemMain"};
+constexpr std::string_view kPagesOut[] = {"\tld\ta,#pod __zemMain", "\tld\tep,a", "\tld\txp,a", "\tld\typ,a"};
+
 // A store the next store to the same variable overwrites before anything
 // reads it.
 constexpr std::string_view kStoreOverwritten[] = {"\tld\t[{m}],a", "\t{u}", "\tld\t[{m}],a"};
@@ -138,6 +143,8 @@ constexpr std::array kRules = {
          "a gets the constant it would have loaded back, the variable the same byte; loads set no flags"},
     Rule{"CompareNear", kCompareNear, kCompareNearOut, A,
          "the comparison of the same byte with the same number sets the same flags; a is dead"},
+    Rule{"PagesThroughA", kPages, kPagesOut, A,
+         "the same page in each register, a byte and a cycle less; a is written before it is read"},
     Rule{"StoreOverwritten", kStoreOverwritten, kStoreOverwrittenOut, 0,
          "the line between reads no memory and no label stands between, so the first store is never read"},
     Rule{"ReloadConstant", kReloadConstant, kReloadConstantOut, 0,
