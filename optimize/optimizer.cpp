@@ -75,6 +75,9 @@ bool fits(char placeholder, const std::string& text, const NearScope& near) {
       return near.page != nullptr && text.find('+') == std::string::npos && fits('m', text, near) &&
              near.page->can_admit(text, *near.symbols);
     case 'r': return is_one_of(text, {"a", "b", "l", "h"});
+    case 't':
+      // a test of a that leaves a as it is
+      return text == "or\ta,a" || (text.rfind("cp\ta,#", 0) == 0 && fits('k', text.substr(6), near));
     case 'u': {
       // an operation on a alone, with at most a number: it reads no memory
       if (is_one_of(text, {"inc\ta", "dec\ta"})) return true;

@@ -118,6 +118,10 @@ constexpr std::string_view kPages[] = {"\tld\tep,#pod __zemMain", "\tld\txp,#pod
                                        "\tld\typ,#pod __zemMain"};
 constexpr std::string_view kPagesOut[] = {"\tld\ta,#pod __zemMain", "\tld\tep,a", "\tld\txp,a", "\tld\typ,a"};
 
+// A byte stored, tested, and loaded again where the test did not jump.
+constexpr std::string_view kTestedReload[] = {"\tld\t[{m}],a", "\t{t}", "\tjr\t{c},{l}", "\tld\ta,[{m}]"};
+constexpr std::string_view kTestedReloadOut[] = {"\tld\t[{m}],a", "\t{t}", "\tjr\t{c},{l}"};
+
 // A store the next store to the same variable overwrites before anything
 // reads it.
 constexpr std::string_view kStoreOverwritten[] = {"\tld\t[{m}],a", "\t{u}", "\tld\t[{m}],a"};
@@ -145,6 +149,8 @@ constexpr std::array kRules = {
          "the comparison of the same byte with the same number sets the same flags; a is dead"},
     Rule{"PagesThroughA", kPages, kPagesOut, A,
          "the same page in each register, a byte and a cycle less; a is written before it is read"},
+    Rule{"ReloadAfterTest", kTestedReload, kTestedReloadOut, 0,
+         "neither the test nor the jump changes a, so it still holds the byte stored; loads set no flags"},
     Rule{"StoreOverwritten", kStoreOverwritten, kStoreOverwrittenOut, 0,
          "the line between reads no memory and no label stands between, so the first store is never read"},
     Rule{"ReloadConstant", kReloadConstant, kReloadConstantOut, 0,

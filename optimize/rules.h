@@ -25,6 +25,7 @@ namespace zem {
 //        page's (only where the optimizer is given a near page); a rule
 //        that fires makes it one
 //   {r}  one of the byte registers a, b, l, h
+//   {t}  a test of a that leaves it as it is (cp a with a number, or a,a)
 //   {u}  an instruction on a alone (inc a, dec a, or add, sub, and, or, xor
 //        with a number): it reads no memory
 //   {a}  one of add, adc, sub, sbc, and, or, xor, cp
