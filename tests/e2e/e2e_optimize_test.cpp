@@ -181,12 +181,23 @@ class ProgramGenerator {
       case 0:
         out_ << byte_variable() << " = " << byte_operand() << " " << pick({"+", "-", "&", "^", "|"}) << " "
              << byte_operand() << "\n";
+        registers_seen_by_asm();
         break;
-      case 1: out_ << byte_variable() << " = " << byte_variable() << " " << pick({"+", "-"}) << " 1\n"; break;
-      case 2: out_ << byte_variable() << " = " << byte_operand() << "\n"; break;
+      case 1:
+        out_ << byte_variable() << " = " << byte_variable() << " " << pick({"+", "-"}) << " 1\n";
+        registers_seen_by_asm();
+        break;
+      case 2:
+        out_ << byte_variable() << " = " << byte_operand() << "\n";
+        registers_seen_by_asm();
+        break;
       case 3:
         out_ << pick({"W%", "X%"}) << " = " << any_operand() << " " << pick({"+", "-", "*", "&", "|", "^"})
              << " " << any_operand() << "\n";
+        // What a word's addition of a constant leaves in hl, as an ASM block
+        // sees it.  (Not after any statement: hl may hold the address of a
+        // variable, which -O places elsewhere.)
+        if (chance(4)) out_ << "W% = X% + " << number(3000) << "\nASM\n\tld\t[_W],hl\nENDASM\n";
         break;
       case 4:
         out_ << pick({"A", "W%"}) << " = " << any_operand() << " " << pick({"/", "%"}) << " "
@@ -217,10 +228,7 @@ class ProgramGenerator {
         break;
       case 14: out_ << pick({"PSET ", "PRESET "}) << number(96) << ", " << number(32) << "\n"; break;
       case 15:
-        // ASM sees the registers the compiled code before it left.
-        out_ << "ASM\n"
-             << pick({"\tld\ta,[_B]\n\tinc\ta\n\tld\t[_B],a\n", "\tld\t[_A],b\n", "\tld\t[_B],a\n",
-                      "\tld\t[_W],hl\n", "\tld\tbr,#12h\n"});
+        out_ << "ASM\n" << pick({"\tld\ta,[_B]\n\tinc\ta\n\tld\t[_B],a\n", "\tld\tbr,#12h\n"});
         // A variable counted through its full address, as the compiled
         // code may reach it through BR: both must find the same byte.
         if (chance(2)) {
@@ -260,6 +268,13 @@ class ProgramGenerator {
              << "\n";
         break;
     }
+  }
+
+  // ASM sees the registers the compiled code before it left: after a byte's
+  // arithmetic, which calls no run-time routine (a routine's faster variant
+  // may leave other values in the registers its contract does not name).
+  void registers_seen_by_asm() {
+    if (chance(4)) out_ << "ASM\n" << pick({"\tld\t[_A],b\n", "\tld\t[_B],a\n"}) << "ENDASM\n";
   }
 
   void block(int depth) {
