@@ -18,8 +18,7 @@ uint64_t NameTable::hash(std::string_view name) {
   return h ^ (h >> 29);
 }
 
-std::string_view NameTable::name(uint32_t id) const {
-  const uint32_t place = places_[id];
+std::string_view NameTable::name_at(uint32_t place) const {
   const char* p = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
   size_t size = static_cast<unsigned char>(*p++);
   if (size == kLongName) {
@@ -31,11 +30,22 @@ std::string_view NameTable::name(uint32_t id) const {
   return std::string_view(p, size);
 }
 
+bool NameTable::stored_name_is(uint32_t place, std::string_view name) const {
+  const char* p = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
+  if (name.size() >= kLongName) return name_at(place) == name;
+  if (static_cast<unsigned char>(*p) != name.size()) return false;
+  ++p;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (p[i] != name[i]) return false;
+  }
+  return true;
+}
+
 size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const uint32_t entry = slots_[slot];
-    if (entry == 0 || this->name(entry - 1) == name) return slot;
+    if (entry == 0 || stored_name_is(places_[entry - 1], name)) return slot;
   }
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -20,7 +19,7 @@ class NameTable {
   uint32_t intern(std::string_view name, bool& added);
   // The name's number, or kNone.
   uint32_t find(std::string_view name) const;
-  std::string_view name(uint32_t id) const;
+  std::string_view name(uint32_t id) const { return name_at(places_[id]); }
   uint32_t size() const { return static_cast<uint32_t>(places_.size()); }
 
  private:
@@ -30,13 +29,17 @@ class NameTable {
   static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
   static constexpr unsigned char kLongName = 255;
   static uint64_t hash(std::string_view name);
+  std::string_view name_at(uint32_t place) const;
+  // Whether the name stored at that place is this one, without a call for
+  // the short names a program uses.
+  bool stored_name_is(uint32_t place, std::string_view name) const;
   // The slot that holds the name, or the empty slot where it would go.
   size_t slot_of(std::string_view name, uint64_t hash) const;
   uint32_t store(std::string_view name);
   void grow();
 
-  std::deque<uint32_t> places_;  // by number: block << kBlockBits | offset; grows without copies
-  std::vector<uint32_t> slots_;  // number + 1, 0 for an empty slot
+  std::vector<uint32_t> places_;  // by number: block << kBlockBits | offset
+  std::vector<uint32_t> slots_;   // number + 1, 0 for an empty slot
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = kBlockSize;  // bytes used of the last block (a long name fills its own)
 };

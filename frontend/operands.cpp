@@ -1,5 +1,6 @@
 #include "frontend/operands.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -149,7 +150,19 @@ const char* kind_word(OperandKind kind) {
 
 std::string_view literal_text(std::string_view token) { return token.substr(1, literal_end(token) - 1); }
 
-bool is_operator_char(char c) { return c != '\0' && std::strchr("+-*/%&|^<>=", c) != nullptr; }
+namespace {
+
+constexpr std::array<bool, 256> make_operator_chars() {
+  std::array<bool, 256> chars{};
+  for (unsigned char c : std::string_view("+-*/%&|^<>=")) chars[c] = true;
+  return chars;
+}
+
+constexpr std::array<bool, 256> kOperatorChars = make_operator_chars();
+
+}  // namespace
+
+bool is_operator_char(char c) { return kOperatorChars[static_cast<unsigned char>(c)]; }
 
 namespace {
 
