@@ -88,10 +88,23 @@ class Output {
 
  private:
   static constexpr size_t kFlushSize = 1 << 16;
+  // Most pieces are a few bytes: two overlapping fixed-size copies cost
+  // less than a call.
   static void copy_piece(char*& p, std::string_view piece) {
-    if (piece.empty()) return;  // an empty view may have no bytes at all
-    std::memcpy(p, piece.data(), piece.size());
-    p += piece.size();
+    const char* from = piece.data();
+    const size_t size = piece.size();
+    if (size >= 8 && size <= 16) {
+      std::memcpy(p, from, 8);
+      std::memcpy(p + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+      std::memcpy(p, from, 4);
+      std::memcpy(p + size - 4, from + size - 4, 4);
+    } else if (size < 4) {
+      for (size_t i = 0; i < size; ++i) p[i] = from[i];
+    } else {
+      std::memcpy(p, from, size);
+    }
+    p += size;
   }
   void append(std::string_view bytes) {
     char* p = room_for(bytes.size());
