@@ -56,8 +56,8 @@ uint32_t NameTable::find(std::string_view name) const {
 }
 
 uint32_t NameTable::intern(std::string_view name, bool& added) {
-  // At most half the slots are used, so that a search ends soon.
-  if ((places_.size() + 1) * 2 > slots_.size()) grow();
+  // At most three slots in four are used, so that a search ends soon.
+  if ((places_.size() + 1) * 4 > slots_.size() * 3) grow();
   const size_t slot = slot_of(name, hash(name));
   added = slots_[slot] == 0;
   if (!added) return slots_[slot] - 1;

@@ -25,24 +25,35 @@ void NameUses::note_read_target(std::string_view label, OperandKind kind) {
   if (added) read_target_kinds_.push_back(kind);
 }
 
-void NameUses::note_label_use(std::string_view label, std::string_view text, long line) {
+NameUses::LabelFacts& NameUses::label_facts(std::string_view label, uint32_t& id) {
   bool added = false;
-  const uint32_t id = labels_.intern(label, added);
-  if (added) labels_defined_.emplace_back();
-  LabelFacts& facts = labels_defined_[id];
+  id = labels_.intern(label, added);
+  if (added) labels_facts_.emplace_back();
+  return labels_facts_[id];
+}
+
+void NameUses::note_label_use(std::string_view label, std::string_view text, long line) {
+  uint32_t id = 0;
+  LabelFacts& facts = label_facts(label, id);
   // Only a use no line has defined yet can end in a warning.
-  if (facts.line != kUndefined || facts.pending != NameTable::kNone) return;
-  facts.pending = static_cast<uint32_t>(pending_uses_.size());
+  if (facts.state != LabelState::Unknown) return;
+  facts.state = LabelState::Waiting;
+  facts.value = static_cast<uint32_t>(pending_uses_.size());
   pending_uses_.push_back({id, NameUse{std::string(text), line, ByteVariable}});
 }
 
 void NameUses::note_label_definition(std::string_view label, std::string_view text, long line) {
-  bool added = false;
-  const uint32_t id = labels_.intern(label, added);
-  if (added) labels_defined_.emplace_back();
-  LabelFacts& facts = labels_defined_[id];
-  if (facts.line != kUndefined) return;
-  facts.line = line;
+  uint32_t id = 0;
+  LabelFacts& facts = label_facts(label, id);
+  if (is_defined(facts)) return;
+  if (facts.state == LabelState::Waiting) resolve_pending(facts.value);
+  if (line >= 0 && line <= static_cast<long>(UINT32_MAX)) {
+    facts.state = LabelState::Defined;
+    facts.value = static_cast<uint32_t>(line);
+  } else {
+    facts.state = LabelState::DefinedFar;
+    far_lines_.emplace(id, line);
+  }
   const size_t skip = label.size() - std::min(label.size(), text.size());
   if (skip <= UINT8_MAX && label.substr(skip) == text) {
     facts.text_skip = static_cast<uint8_t>(skip);
@@ -50,23 +61,21 @@ void NameUses::note_label_definition(std::string_view label, std::string_view te
     facts.text_elsewhere = true;
     other_texts_.emplace(id, std::string(text));
   }
-  if (facts.pending != NameTable::kNone) resolve_pending(facts);
 }
 
-// The use waiting for this label needs no warning now; the list is packed
+// The use waiting for a label needs no warning now; the list is packed
 // when most of it is such uses.
-void NameUses::resolve_pending(LabelFacts& facts) {
-  PendingUse& pending = pending_uses_[facts.pending];
+void NameUses::resolve_pending(uint32_t use) {
+  PendingUse& pending = pending_uses_[use];
   pending.label = NameTable::kNone;
   pending.use.text = std::string();
-  facts.pending = NameTable::kNone;
   if (++resolved_uses_ * 2 < pending_uses_.size() || pending_uses_.size() < 64) return;
   std::vector<PendingUse> kept;
   kept.reserve(pending_uses_.size() - resolved_uses_);
-  for (PendingUse& use : pending_uses_) {
-    if (use.label == NameTable::kNone) continue;
-    labels_defined_[use.label].pending = static_cast<uint32_t>(kept.size());
-    kept.push_back(std::move(use));
+  for (PendingUse& waiting : pending_uses_) {
+    if (waiting.label == NameTable::kNone) continue;
+    labels_facts_[waiting.label].value = static_cast<uint32_t>(kept.size());
+    kept.push_back(std::move(waiting));
   }
   pending_uses_.swap(kept);
   resolved_uses_ = 0;
@@ -74,15 +83,16 @@ void NameUses::resolve_pending(LabelFacts& facts) {
 
 bool NameUses::defines_label(std::string_view label) const {
   const uint32_t id = labels_.find(label);
-  return id != NameTable::kNone && labels_defined_[id].line != kUndefined;
+  return id != NameTable::kNone && is_defined(labels_facts_[id]);
 }
 
 LabelDefinition NameUses::definition_of(uint32_t id) const {
-  const LabelFacts& facts = labels_defined_[id];
+  const LabelFacts& facts = labels_facts_[id];
   const std::string_view label = labels_.name(id);
   const std::string_view text =
       facts.text_elsewhere ? std::string_view(other_texts_.at(id)) : label.substr(facts.text_skip);
-  return {label, text, facts.line};
+  const long line = facts.state == LabelState::Defined ? static_cast<long>(facts.value) : far_lines_.at(id);
+  return {label, text, line};
 }
 
 }  // namespace zem

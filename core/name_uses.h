@@ -68,7 +68,7 @@ class NameUses {
   template <typename Visit>
   void for_each_label_definition(Visit visit) const {
     for (uint32_t id = 0; id < labels_.size(); ++id) {
-      if (labels_defined_[id].line != kUndefined) visit(definition_of(id));
+      if (is_defined(labels_facts_[id])) visit(definition_of(id));
     }
   }
   // visit(label, use) for the first use of each label no line defines, in
@@ -81,31 +81,43 @@ class NameUses {
   }
 
  private:
-  static constexpr long kUndefined = -1;
   struct VariableUse {
     NameUse first;
     bool clash_reported = false;
   };
+  // What is known of a label in eight bytes: a program may have one every
+  // few lines.
+  enum class LabelState : uint8_t {
+    Unknown,     // neither defined nor waiting
+    Waiting,     // used, not yet defined: value is the use's place in pending_uses_
+    Defined,     // value is the line of its first definition
+    DefinedFar,  // defined on a line beyond 32 bits, kept in far_lines_
+  };
   struct LabelFacts {
-    long line = kUndefined;               // of the first definition
-    uint32_t pending = NameTable::kNone;  // the use waiting for it in pending_uses_
-    uint8_t text_skip = 0;                // the text is the label without this many first bytes
-    bool text_elsewhere = false;          // the text is in other_texts_
+    uint32_t value = 0;
+    LabelState state = LabelState::Unknown;
+    bool text_elsewhere = false;  // the text is in other_texts_, not the end of the label
+    uint8_t text_skip = 0;        // the text is the label without this many first bytes
   };
   struct PendingUse {
     uint32_t label;  // kNone once a line defines it
     NameUse use;
   };
+  static bool is_defined(const LabelFacts& facts) {
+    return facts.state == LabelState::Defined || facts.state == LabelState::DefinedFar;
+  }
+  LabelFacts& label_facts(std::string_view label, uint32_t& id);
   LabelDefinition definition_of(uint32_t id) const;
-  void resolve_pending(LabelFacts& facts);
+  void resolve_pending(uint32_t use);
 
   NameTable variable_names_;
   std::vector<VariableUse> variables_;  // by number in variable_names_
   NameTable read_targets_;
   std::vector<OperandKind> read_target_kinds_;
   NameTable labels_;
-  std::deque<LabelFacts> labels_defined_;  // by number in labels_; grows without copies
+  std::deque<LabelFacts> labels_facts_;  // by number in labels_; grows without copies
   std::unordered_map<uint32_t, std::string> other_texts_;
+  std::unordered_map<uint32_t, long> far_lines_;
   std::vector<PendingUse> pending_uses_;
   size_t resolved_uses_ = 0;  // entries of pending_uses_ whose label is now defined
   KindClash clash_;
