@@ -168,6 +168,14 @@ namespace {
 
 // A name or decimal number with an operator right after it (A+B, 1+2) is
 // read as the name or number alone.
+// The warning itself, out of the way of the check that almost always passes.
+[[gnu::noinline]] void warn_operator_at(CompileContext& ctx, std::string_view token, size_t i) {
+  std::string written(token.substr(0, token.find(']')));
+  std::string name(token.substr(0, i));
+  ctx.warn(written + " reads as " + name + ": write blanks around the operator (" + name + " " + token[i] +
+           " " + written.substr(i + 1) + ")");
+}
+
 void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
   if (!ctx.options.warnings) return;
   size_t i = 0;
@@ -175,10 +183,7 @@ void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
   if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
   if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
-  std::string written(token.substr(0, token.find(']')));
-  std::string name(token.substr(0, i));
-  ctx.warn(written + " reads as " + name + ": write blanks around the operator (" + name + " " + token[i] +
-           " " + written.substr(i + 1) + ")");
+  warn_operator_at(ctx, token, i);
 }
 
 }  // namespace
