@@ -12,7 +12,7 @@ constexpr size_t kLongSizeBytes = 4;
 
 // FNV-1a over the bytes, then mixed, so that names that differ only in
 // their last digits spread over the table.
-uint64_t NameTable::hash(std::string_view name) {
+inline uint64_t NameTable::hash(std::string_view name) {
   uint64_t h = 0xcbf29ce484222325ULL;
   for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ULL;
   return h ^ (h >> 29);
@@ -30,7 +30,7 @@ std::string_view NameTable::name_at(uint32_t place) const {
   return std::string_view(p, size);
 }
 
-bool NameTable::stored_name_is(uint32_t place, std::string_view name) const {
+inline bool NameTable::stored_name_is(uint32_t place, std::string_view name) const {
   const char* p = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
   if (name.size() >= kLongName) return name_at(place) == name;
   if (static_cast<unsigned char>(*p) != name.size()) return false;
@@ -41,7 +41,7 @@ bool NameTable::stored_name_is(uint32_t place, std::string_view name) const {
   return true;
 }
 
-size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
+inline size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const uint32_t entry = slots_[slot];

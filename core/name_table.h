@@ -28,13 +28,13 @@ class NameTable {
   static constexpr size_t kBlockBits = 14;
   static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
   static constexpr unsigned char kLongName = 255;
-  static uint64_t hash(std::string_view name);
+  [[gnu::always_inline]] static uint64_t hash(std::string_view name);
   std::string_view name_at(uint32_t place) const;
   // Whether the name stored at that place is this one, without a call for
   // the short names a program uses.
-  bool stored_name_is(uint32_t place, std::string_view name) const;
+  [[gnu::always_inline]] bool stored_name_is(uint32_t place, std::string_view name) const;
   // The slot that holds the name, or the empty slot where it would go.
-  size_t slot_of(std::string_view name, uint64_t hash) const;
+  [[gnu::always_inline]] size_t slot_of(std::string_view name, uint64_t hash) const;
   uint32_t store(std::string_view name);
   void grow();
 
