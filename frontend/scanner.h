@@ -9,7 +9,14 @@ namespace zem {
 
 using Cursor = const char*;
 
-constexpr bool is_blank(unsigned char c) { return (c >= 0x09 && c <= 0x0d) || c == 0x20; }
+// Blanks by byte: every token is preceded by a skip over them.
+inline constexpr std::array<bool, 256> kBlanks = [] {
+  std::array<bool, 256> blanks{};
+  for (int c = 0x09; c <= 0x0d; ++c) blanks[c] = true;
+  blanks[0x20] = true;
+  return blanks;
+}();
+constexpr bool is_blank(unsigned char c) { return kBlanks[c]; }
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Name characters by byte, looked up once rather than compared four times:
