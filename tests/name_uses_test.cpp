@@ -73,14 +73,15 @@ TEST(NameUses, KeepsTheFirstUseOfEachLabelNoLineDefines) {
 TEST(NameUses, LabelDefinitionsKeepTheirTextAndFirstLine) {
   NameUses uses;
   uses.note_label_definition("_A1", "A1", 3);
-  uses.note_label_definition("_A1", "A1", 9);   // the first counts
-  uses.note_label_definition("OWN", "OWN", 4);  // an assembler label is its own text
-  uses.note_label_definition("_X", "Y", 5);     // a text that is not the label's end
+  uses.note_label_definition("_A1", "A1", 9);                 // the first counts
+  uses.note_label_definition("OWN", "OWN", 4);                // an assembler label is its own text
+  uses.note_label_definition("_X", "Y", 5);                   // a text that is not the label's end
+  uses.note_label_definition("_FAR", "FAR", 5'000'000'000L);  // a line beyond 32 bits
   std::vector<std::string> seen;
   uses.for_each_label_definition([&](const LabelDefinition& d) {
     seen.push_back(std::string(d.label) + "=" + std::string(d.text) + "@" + std::to_string(d.line));
   });
-  EXPECT_EQ(seen, (std::vector<std::string>{"_A1=A1@3", "OWN=OWN@4", "_X=Y@5"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"_A1=A1@3", "OWN=OWN@4", "_X=Y@5", "_FAR=FAR@5000000000"}));
 }
 
 }  // namespace
