@@ -2,28 +2,16 @@
 
 namespace zem {
 
-void emit_line(Output& out, std::string_view text) {
-  out.write(text);
-  out.write("\n");
-}
+void emit_line(Output& out, std::string_view text) { out.write(text, "\n"); }
 
-void emit_api_call(Output& out, std::string_view service) {
-  out.write("\tAPI\t");
-  emit_line(out, service);
-}
+void emit_api_call(Output& out, std::string_view service) { out.write("\tAPI\t", service, "\n"); }
 
 void emit_load_immediate(Output& out, std::string_view reg, std::string_view value) {
-  out.write("\tld\t");
-  out.write(reg);
-  out.write(",#");
-  emit_line(out, value);
+  out.write("\tld\t", reg, ",#", value, "\n");
 }
 
 void emit_load(Output& out, std::string_view destination, std::string_view source) {
-  out.write("\tld\t");
-  out.write(destination);
-  out.write(",");
-  emit_line(out, source);
+  out.write("\tld\t", destination, ",", source, "\n");
 }
 
 std::string label_definition(int number) { return std::to_string(number) + "$:"; }

@@ -269,6 +269,7 @@ CompileReport compile_file(const std::string& source_name, const BuildOptions& o
     report.map.symbols = std::move(ctx.symbol_notes);
     report.map.variables = source_variables(ctx.symbols);
   }
+  diagnostics.flush();
   if (fflush(output) != 0 || ferror(output)) write_failed = true;
   if (fclose(output) != 0) write_failed = true;
   fclose(source);

@@ -1,5 +1,6 @@
 #include "compiler/line_checks.h"
 
+#include <cstring>
 #include <string>
 
 #include "compiler/dispatch.h"
@@ -50,9 +51,14 @@ void warn_text_after_statement(CompileContext& ctx, const char* rest, int operan
     warn_after_condition(ctx, rest);
     return;
   }
-  std::string text(rest);
-  // PRINT's semicolon belongs to its item.
-  if (!text.empty() && text.back() == ';') text.pop_back();
+  // PRINT's semicolon belongs to its item: only then is the text copied
+  // without it.
+  const size_t size = std::strlen(rest);
+  if (size == 0 || rest[size - 1] != ';') {
+    warn_left_over(ctx, after_operands(rest, operands));
+    return;
+  }
+  std::string text(rest, size - 1);
   warn_left_over(ctx, after_operands(text.c_str(), operands));
 }
 

@@ -9,11 +9,11 @@ namespace zem {
 
 namespace {
 
-void note_symbol(CompileContext& ctx, const std::string& symbol, long line, std::string message) {
-  ctx.symbol_notes.try_emplace(symbol, SymbolNote{line, std::move(message)});
+void note_symbol(CompileContext& ctx, std::string_view symbol, long line, std::string message) {
+  ctx.symbol_notes.try_emplace(std::string(symbol), SymbolNote{line, std::move(message)});
 }
 
-bool is_variable(const CompileContext& ctx, const std::string& label) {
+bool is_variable(const CompileContext& ctx, std::string_view label) {
   return ctx.symbols.find_variable(label) >= 0;
 }
 
@@ -41,27 +41,27 @@ std::string unassigned_message(const std::string& text) {
 }
 
 void check_variables(CompileContext& ctx) {
-  for (const auto& [label, use] : ctx.uses.variables()) {
-    if (is_variable(ctx, label) || ctx.uses.label_definition(label)) continue;
+  ctx.uses.for_each_variable([&](std::string_view label, const NameUse& use) {
+    if (is_variable(ctx, label) || ctx.uses.defines_label(label)) return;
     std::string message = unassigned_message(use.text);
     ctx.warn_at(use.line, message);
     note_symbol(ctx, label, use.line, message);
-  }
+  });
 }
 
 void check_labels(CompileContext& ctx) {
-  for (const auto& [label, definition] : ctx.uses.label_definitions()) {
-    if (is_variable(ctx, label)) {
-      note_symbol(ctx, label, definition.line,
-                  "label " + definition.text + " has the name of a variable: rename one of them");
+  ctx.uses.for_each_label_definition([&](const LabelDefinition& definition) {
+    if (is_variable(ctx, definition.label)) {
+      note_symbol(
+          ctx, definition.label, definition.line,
+          "label " + std::string(definition.text) + " has the name of a variable: rename one of them");
     }
-  }
-  for (const auto& [label, use] : ctx.uses.label_uses()) {
-    if (ctx.uses.label_definition(label)) continue;
+  });
+  ctx.uses.for_each_undefined_label_use([&](std::string_view label, const NameUse& use) {
     std::string message = use.text.empty() ? "a label is missing" : "label " + use.text + " is never defined";
     ctx.warn_at(use.line, message);
     note_symbol(ctx, label, use.line, message);
-  }
+  });
 }
 
 void note_open_blocks(CompileContext& ctx) {
@@ -81,9 +81,9 @@ void note_open_blocks(CompileContext& ctx) {
 }  // namespace
 
 void enter_read_targets(CompileContext& ctx) {
-  for (const auto& [label, kind] : ctx.uses.read_targets()) {
+  ctx.uses.for_each_read_target([&](std::string_view label, OperandKind kind) {
     if (!is_variable(ctx, label)) ctx.symbols.add_variable(kind, label, 0, 0);
-  }
+  });
 }
 
 void check_names(CompileContext& ctx) {

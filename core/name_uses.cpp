@@ -1,44 +1,98 @@
 #include "core/name_uses.h"
 
+#include <algorithm>
+
 namespace zem {
 
 const KindClash* NameUses::note_variable(std::string_view label, std::string_view token, OperandKind kind,
                                          long line) {
-  auto it = variable_index_.find(label);
-  if (it == variable_index_.end()) {
-    variable_index_.emplace(std::string(label), variables_.size());
-    variables_.push_back({std::string(label), NameUse{std::string(token), line, kind}});
-    clash_reported_.push_back(false);
+  bool added = false;
+  const uint32_t id = variable_names_.intern(label, added);
+  if (added) {
+    variables_.push_back({NameUse{std::string(token), line, kind}});
     return nullptr;
   }
-  const NameUse& first = variables_[it->second].second;
-  if (first.kind == kind || clash_reported_[it->second]) return nullptr;
-  clash_reported_[it->second] = true;
-  clash_ = KindClash{first, NameUse{std::string(token), line, kind}};
+  VariableUse& known = variables_[id];
+  if (known.first.kind == kind || known.clash_reported) return nullptr;
+  known.clash_reported = true;
+  clash_ = KindClash{known.first, NameUse{std::string(token), line, kind}};
   return &clash_;
 }
 
 void NameUses::note_read_target(std::string_view label, OperandKind kind) {
-  if (read_target_index_.find(label) != read_target_index_.end()) return;
-  read_target_index_.emplace(std::string(label), read_targets_.size());
-  read_targets_.push_back({std::string(label), kind});
+  bool added = false;
+  read_targets_.intern(label, added);
+  if (added) read_target_kinds_.push_back(kind);
+}
+
+NameUses::LabelFacts& NameUses::label_facts(std::string_view label, uint32_t& id) {
+  bool added = false;
+  id = labels_.intern(label, added);
+  if (added) labels_facts_.emplace_back();
+  return labels_facts_[id];
 }
 
 void NameUses::note_label_use(std::string_view label, std::string_view text, long line) {
-  if (label_use_index_.find(label) != label_use_index_.end()) return;
-  label_use_index_.emplace(std::string(label), label_uses_.size());
-  label_uses_.push_back({std::string(label), NameUse{std::string(text), line, ByteVariable}});
+  uint32_t id = 0;
+  LabelFacts& facts = label_facts(label, id);
+  // Only a use no line has defined yet can end in a warning.
+  if (facts.state != LabelState::Unknown) return;
+  facts.state = LabelState::Waiting;
+  facts.value = static_cast<uint32_t>(pending_uses_.size());
+  pending_uses_.push_back({id, NameUse{std::string(text), line, ByteVariable}});
 }
 
 void NameUses::note_label_definition(std::string_view label, std::string_view text, long line) {
-  if (label_definitions_.find(label) != label_definitions_.end()) return;
-  label_definitions_.emplace(std::string(label), definition_list_.size());
-  definition_list_.push_back({std::string(label), NameUse{std::string(text), line, ByteVariable}});
+  uint32_t id = 0;
+  LabelFacts& facts = label_facts(label, id);
+  if (is_defined(facts)) return;
+  if (facts.state == LabelState::Waiting) resolve_pending(facts.value);
+  if (line >= 0 && line <= static_cast<long>(UINT32_MAX)) {
+    facts.state = LabelState::Defined;
+    facts.value = static_cast<uint32_t>(line);
+  } else {
+    facts.state = LabelState::DefinedFar;
+    far_lines_.emplace(id, line);
+  }
+  const size_t skip = label.size() - std::min(label.size(), text.size());
+  if (skip <= UINT8_MAX && label.substr(skip) == text) {
+    facts.text_skip = static_cast<uint8_t>(skip);
+  } else {
+    facts.text_elsewhere = true;
+    other_texts_.emplace(id, std::string(text));
+  }
 }
 
-const NameUse* NameUses::label_definition(std::string_view label) const {
-  auto it = label_definitions_.find(label);
-  return it == label_definitions_.end() ? nullptr : &definition_list_[it->second].second;
+// The use waiting for a label needs no warning now; the list is packed
+// when most of it is such uses.
+void NameUses::resolve_pending(uint32_t use) {
+  PendingUse& pending = pending_uses_[use];
+  pending.label = NameTable::kNone;
+  pending.use.text = std::string();
+  if (++resolved_uses_ * 2 < pending_uses_.size() || pending_uses_.size() < 64) return;
+  std::vector<PendingUse> kept;
+  kept.reserve(pending_uses_.size() - resolved_uses_);
+  for (PendingUse& waiting : pending_uses_) {
+    if (waiting.label == NameTable::kNone) continue;
+    labels_facts_[waiting.label].value = static_cast<uint32_t>(kept.size());
+    kept.push_back(std::move(waiting));
+  }
+  pending_uses_.swap(kept);
+  resolved_uses_ = 0;
+}
+
+bool NameUses::defines_label(std::string_view label) const {
+  const uint32_t id = labels_.find(label);
+  return id != NameTable::kNone && is_defined(labels_facts_[id]);
+}
+
+LabelDefinition NameUses::definition_of(uint32_t id) const {
+  const LabelFacts& facts = labels_facts_[id];
+  const std::string_view label = labels_.name(id);
+  const std::string_view text =
+      facts.text_elsewhere ? std::string_view(other_texts_.at(id)) : label.substr(facts.text_skip);
+  const long line = facts.state == LabelState::Defined ? static_cast<long>(facts.value) : far_lines_.at(id);
+  return {label, text, line};
 }
 
 }  // namespace zem

@@ -1,15 +1,21 @@
 // Where the program uses its names, for what the tools cannot say in the
 // user's terms: variables read that nothing assigns, labels jumped to that no
 // line defines, labels named like variables, one name used as two kinds.
+//
+// A program may have a label every few lines, so labels are kept compactly:
+// each name once in a NameTable, its definition's line by number, and a use
+// only while no line has defined its label yet.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/kinds.h"
+#include "core/name_table.h"
 
 namespace zem {
 
@@ -26,13 +32,12 @@ struct KindClash {
   NameUse later;
 };
 
-// Looks a name up by its view, without making a string of it.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+// A label's first definition: the label, the text it was written as, its line.
+struct LabelDefinition {
+  std::string_view label;
+  std::string_view text;
+  long line = 0;
 };
-template <typename Value>
-using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 class NameUses {
  public:
@@ -45,24 +50,76 @@ class NameUses {
   void note_label_use(std::string_view label, std::string_view text, long line);
   void note_label_definition(std::string_view label, std::string_view text, long line);
 
-  // Every variable label in the order first met, with its first use.
-  const std::vector<std::pair<std::string, NameUse>>& variables() const { return variables_; }
-  const std::vector<std::pair<std::string, OperandKind>>& read_targets() const { return read_targets_; }
-  const std::vector<std::pair<std::string, NameUse>>& label_uses() const { return label_uses_; }
-  const NameUse* label_definition(std::string_view label) const;
-  // Every label defined, in the order defined.
-  const std::vector<std::pair<std::string, NameUse>>& label_definitions() const { return definition_list_; }
+  bool defines_label(std::string_view label) const;
+  // Every variable label in the order first met, with its first use:
+  // visit(label, use).
+  template <typename Visit>
+  void for_each_variable(Visit visit) const {
+    for (uint32_t id = 0; id < variables_.size(); ++id) visit(variable_names_.name(id), variables_[id].first);
+  }
+  // visit(label, kind) for each label READ assigns, in the order first met.
+  template <typename Visit>
+  void for_each_read_target(Visit visit) const {
+    for (uint32_t id = 0; id < read_target_kinds_.size(); ++id) {
+      visit(read_targets_.name(id), read_target_kinds_[id]);
+    }
+  }
+  // visit(definition) for each label defined, in the order first met.
+  template <typename Visit>
+  void for_each_label_definition(Visit visit) const {
+    for (uint32_t id = 0; id < labels_.size(); ++id) {
+      if (is_defined(labels_facts_[id])) visit(definition_of(id));
+    }
+  }
+  // visit(label, use) for the first use of each label no line defines, in
+  // the order first used.
+  template <typename Visit>
+  void for_each_undefined_label_use(Visit visit) const {
+    for (const PendingUse& pending : pending_uses_) {
+      if (pending.label != NameTable::kNone) visit(labels_.name(pending.label), pending.use);
+    }
+  }
 
  private:
-  NameMap<size_t> variable_index_;
-  std::vector<std::pair<std::string, NameUse>> variables_;
-  std::vector<bool> clash_reported_;  // by variable index
-  std::vector<std::pair<std::string, OperandKind>> read_targets_;
-  NameMap<size_t> read_target_index_;
-  NameMap<size_t> label_use_index_;
-  std::vector<std::pair<std::string, NameUse>> label_uses_;
-  NameMap<size_t> label_definitions_;
-  std::vector<std::pair<std::string, NameUse>> definition_list_;
+  struct VariableUse {
+    NameUse first;
+    bool clash_reported = false;
+  };
+  // What is known of a label in eight bytes: a program may have one every
+  // few lines.
+  enum class LabelState : uint8_t {
+    Unknown,     // neither defined nor waiting
+    Waiting,     // used, not yet defined: value is the use's place in pending_uses_
+    Defined,     // value is the line of its first definition
+    DefinedFar,  // defined on a line beyond 32 bits, kept in far_lines_
+  };
+  struct LabelFacts {
+    uint32_t value = 0;
+    LabelState state = LabelState::Unknown;
+    bool text_elsewhere = false;  // the text is in other_texts_, not the end of the label
+    uint8_t text_skip = 0;        // the text is the label without this many first bytes
+  };
+  struct PendingUse {
+    uint32_t label;  // kNone once a line defines it
+    NameUse use;
+  };
+  static bool is_defined(const LabelFacts& facts) {
+    return facts.state == LabelState::Defined || facts.state == LabelState::DefinedFar;
+  }
+  LabelFacts& label_facts(std::string_view label, uint32_t& id);
+  LabelDefinition definition_of(uint32_t id) const;
+  void resolve_pending(uint32_t use);
+
+  NameTable variable_names_;
+  std::vector<VariableUse> variables_;  // by number in variable_names_
+  NameTable read_targets_;
+  std::vector<OperandKind> read_target_kinds_;
+  NameTable labels_;
+  std::deque<LabelFacts> labels_facts_;  // by number in labels_; grows without copies
+  std::unordered_map<uint32_t, std::string> other_texts_;
+  std::unordered_map<uint32_t, long> far_lines_;
+  std::vector<PendingUse> pending_uses_;
+  size_t resolved_uses_ = 0;  // entries of pending_uses_ whose label is now defined
   KindClash clash_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -45,8 +46,15 @@ void Output::put(std::string_view bytes, long source_line) {
     line_map_.begin(lines_ + 1, source_line);
     mapped_source_line_ = source_line;
   }
-  buffer_.append(bytes);
-  if (file_ && buffer_.size() >= kFlushSize) flush_file();
+  append(bytes);
+}
+
+void Output::make_room(size_t size) {
+  if (file_) {
+    flush_file();
+    if (size <= buffer_.size()) return;
+  }
+  buffer_.resize(std::max({used_ + size, buffer_.size() * 2, kFlushSize}));
 }
 
 void Output::filter_lines(std::string_view bytes) {
@@ -78,10 +86,10 @@ void Output::flush() {
 }
 
 void Output::flush_file() {
-  if (!file_ || buffer_.empty()) return;
+  if (!file_ || used_ == 0) return;
   if (mapping_) count_lines();
-  if (fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-  buffer_.clear();
+  if (fwrite(buffer_.data(), 1, used_, file_) != used_) failed_ = true;
+  used_ = 0;
   counted_ = 0;
 }
 

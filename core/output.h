@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,8 +46,21 @@ class Output {
       filter_lines(bytes);
       return;
     }
-    buffer_.append(bytes);
-    if (file_ && buffer_.size() >= kFlushSize) flush_file();
+    append(bytes);
+  }
+  // The pieces one after the other, with room made once.
+  template <typename... Pieces>
+  void write(std::string_view first, std::string_view second, const Pieces&... rest) {
+    const std::string_view pieces[] = {first, second, std::string_view(rest)...};
+    if (filter_) {
+      for (std::string_view piece : pieces) filter_lines(piece);
+      return;
+    }
+    size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    char* p = room_for(size);
+    for (std::string_view piece : pieces) copy_piece(p, piece);
+    used_ += size;
   }
   // Bytes that must reach the file as written (inline assembler, listing
   // comments): a filter first hands back what it holds.
@@ -70,21 +84,54 @@ class Output {
   void flush();
   bool failed() const { return failed_; }
   // Everything written so far (memory mode only).
-  const std::string& text() const { return buffer_; }
+  std::string text() const { return std::string(buffer_.data(), used_); }
 
  private:
   static constexpr size_t kFlushSize = 1 << 16;
+  // Most pieces are a few bytes: two overlapping fixed-size copies cost
+  // less than a call.
+  static void copy_piece(char*& p, std::string_view piece) {
+    const char* from = piece.data();
+    const size_t size = piece.size();
+    if (size >= 8 && size <= 16) {
+      std::memcpy(p, from, 8);
+      std::memcpy(p + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+      std::memcpy(p, from, 4);
+      std::memcpy(p + size - 4, from + size - 4, 4);
+    } else if (size < 4) {
+      for (size_t i = 0; i < size; ++i) p[i] = from[i];
+    } else {
+      std::memcpy(p, from, size);
+    }
+    p += size;
+  }
+  void append(std::string_view bytes) {
+    char* p = room_for(bytes.size());
+    copy_piece(p, bytes);
+    used_ += bytes.size();
+  }
+  // Where that many more bytes go: a file's full buffer is written out
+  // first, memory's grows.
+  char* room_for(size_t size) {
+    if (size > buffer_.size() - used_) make_room(size);
+    return buffer_.data() + used_;
+  }
+  void make_room(size_t size);
   void filter_lines(std::string_view bytes);
   void put(std::string_view bytes, long source_line);
   void flush_file();
   FILE* file_;
+  // The bytes not yet written are the first used_ of buffer_, whose size
+  // is the room: a file's is written out when full, not grown.
   std::string buffer_;
+  size_t used_ = 0;
   bool failed_ = false;
   // The lines are counted in the buffer in one pass when a source line
   // begins, not write by write.
   void count_lines() {
-    lines_ += count_line_ends(std::string_view(buffer_).substr(counted_));
-    counted_ = buffer_.size();
+    lines_ += count_line_ends(std::string_view(buffer_.data() + counted_, used_ - counted_));
+    counted_ = used_;
   }
   bool mapping_ = false;
   long lines_ = 0;  // complete lines in the buffer up to counted_, and before it

@@ -17,10 +17,9 @@ void write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-void FileSink::write(std::string_view text) {
-  fwrite(text.data(), 1, text.size(), file_);
-  fflush(file_);
-}
+void FileSink::write(std::string_view text) { fwrite(text.data(), 1, text.size(), file_); }
+
+void FileSink::flush() { fflush(file_); }
 
 ConsoleSink::ConsoleSink() : saved_stderr_(fcntl(2, F_DUPFD_CLOEXEC, 3)) {}
 

@@ -12,6 +12,8 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void write(std::string_view text) = 0;
+  // Hands what is held on before another program may write to the same place.
+  virtual void flush() {}
 };
 
 // Collects everything written; used by tests and the fuzz target.
@@ -25,12 +27,14 @@ class StringSink : public TextSink {
   std::string text_;
 };
 
-// Writes to a C stream and flushes, so the order against child programs'
-// output is kept.
+// Writes to a C stream through its buffer: a compilation's warnings come by
+// the thousand, one call to the system each would cost more than compiling.
+// flush() keeps the order against the tools' output.
 class FileSink : public TextSink {
  public:
   explicit FileSink(FILE* file) : file_(file) {}
   void write(std::string_view text) override;
+  void flush() override;
 
  private:
   FILE* file_;

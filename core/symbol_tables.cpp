@@ -7,9 +7,7 @@ namespace zem {
 
 TableEntry SymbolTables::add_variable(OperandKind kind, std::string_view name, int16_t first,
                                       int16_t second) {
-  for (size_t i = 0; i < variables_.size(); ++i) {
-    if (variables_[i].name == name) return {ErrorCode::None, static_cast<int>(i)};
-  }
+  if (int found = find_variable(name); found >= 0) return {ErrorCode::None, found};
   if (second == 0) {
     second = first;  // a single size is the row size
     first = 0;
@@ -17,15 +15,15 @@ TableEntry SymbolTables::add_variable(OperandKind kind, std::string_view name, i
   if (second > kMaxRowSize) return {ErrorCode::SubscriptOutOfRange};
   if (variables_.size() >= kMaxVariables) return {ErrorCode::OutOfMemory};
   if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? kDefaultStringSize : 0;
+  bool added = false;
+  variable_index_.intern(name, added);
   variables_.push_back(VariableEntry{kind, std::string(name), first, second});
   return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
 }
 
 int SymbolTables::find_variable(std::string_view name) const {
-  for (size_t i = 0; i < variables_.size(); ++i) {
-    if (variables_[i].name == name) return static_cast<int>(i);
-  }
-  return -1;
+  const uint32_t id = variable_index_.find(name);
+  return id == NameTable::kNone ? -1 : static_cast<int>(id);
 }
 
 void SymbolTables::note_store(int index, int16_t bytes) {

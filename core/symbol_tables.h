@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/kinds.h"
+#include "core/name_table.h"
 
 namespace zem {
 
@@ -69,6 +70,7 @@ class SymbolTables {
 
  private:
   std::vector<VariableEntry> variables_;
+  NameTable variable_index_;  // the labels of variables_, numbered as its entries
   std::vector<std::string> strings_;
   std::unordered_map<std::string, int> string_index_;  // first entry of each text
   std::vector<std::string> externals_;

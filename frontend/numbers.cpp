@@ -32,6 +32,15 @@ uint16_t parse_modulo_65536(const char* text, int base) {
 uint16_t parse_modulo_65536(std::string_view text, int base) {
   const char* p = text.data();
   const char* end = p + text.size();
+  // Most constants are plain decimal digits up to the view's end.
+  if (base == 10) {
+    uint16_t value = 0;
+    const char* q = p;
+    for (; q < end && is_digit(static_cast<unsigned char>(*q)); ++q) {
+      value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*q - '0'));
+    }
+    if (q == end && q != p) return value;
+  }
   while (p < end && is_blank(static_cast<unsigned char>(*p))) ++p;
   const auto at = [&](const char* q) { return q < end ? *q : '\0'; };
   bool negative = at(p) == '-';

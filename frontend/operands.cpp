@@ -1,5 +1,6 @@
 #include "frontend/operands.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -149,12 +150,32 @@ const char* kind_word(OperandKind kind) {
 
 std::string_view literal_text(std::string_view token) { return token.substr(1, literal_end(token) - 1); }
 
-bool is_operator_char(char c) { return c != '\0' && std::strchr("+-*/%&|^<>=", c) != nullptr; }
+namespace {
+
+constexpr std::array<bool, 256> make_operator_chars() {
+  std::array<bool, 256> chars{};
+  for (unsigned char c : std::string_view("+-*/%&|^<>=")) chars[c] = true;
+  return chars;
+}
+
+constexpr std::array<bool, 256> kOperatorChars = make_operator_chars();
+
+}  // namespace
+
+bool is_operator_char(char c) { return kOperatorChars[static_cast<unsigned char>(c)]; }
 
 namespace {
 
 // A name or decimal number with an operator right after it (A+B, 1+2) is
 // read as the name or number alone.
+// The warning itself, out of the way of the check that almost always passes.
+[[gnu::noinline]] void warn_operator_at(CompileContext& ctx, std::string_view token, size_t i) {
+  std::string written(token.substr(0, token.find(']')));
+  std::string name(token.substr(0, i));
+  ctx.warn(written + " reads as " + name + ": write blanks around the operator (" + name + " " + token[i] +
+           " " + written.substr(i + 1) + ")");
+}
+
 void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
   if (!ctx.options.warnings) return;
   size_t i = 0;
@@ -162,10 +183,7 @@ void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
   if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
   if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
-  std::string written(token.substr(0, token.find(']')));
-  std::string name(token.substr(0, i));
-  ctx.warn(written + " reads as " + name + ": write blanks around the operator (" + name + " " + token[i] +
-           " " + written.substr(i + 1) + ")");
+  warn_operator_at(ctx, token, i);
 }
 
 }  // namespace

@@ -149,13 +149,14 @@ void prepare_line(std::string& line) {
   if (first > 0) line.erase(0, first);
 }
 
+// The NUL is neither a blank nor a comma, so the line's end stops both skips.
 Cursor skip_blanks(Cursor p) {
-  while (*p && is_blank(static_cast<unsigned char>(*p))) ++p;
+  while (is_blank(static_cast<unsigned char>(*p))) ++p;
   return p;
 }
 
 Cursor skip_blanks_commas(Cursor p) {
-  while (*p && (is_blank(static_cast<unsigned char>(*p)) || *p == ',')) ++p;
+  while (is_blank(static_cast<unsigned char>(*p)) || *p == ',') ++p;
   return p;
 }
 

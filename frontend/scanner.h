@@ -2,17 +2,34 @@
 // a NUL-terminated line; every scanner routine stops at the NUL.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace zem {
 
 using Cursor = const char*;
 
-constexpr bool is_blank(unsigned char c) { return (c >= 0x09 && c <= 0x0d) || c == 0x20; }
+// Blanks by byte: every token is preceded by a skip over them.
+inline constexpr std::array<bool, 256> kBlanks = [] {
+  std::array<bool, 256> blanks{};
+  for (int c = 0x09; c <= 0x0d; ++c) blanks[c] = true;
+  blanks[0x20] = true;
+  return blanks;
+}();
+constexpr bool is_blank(unsigned char c) { return kBlanks[c]; }
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_name_char(unsigned char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+
+// Name characters by byte, looked up once rather than compared four times:
+// every operand is scanned for them several times.
+inline constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> chars{};
+  for (int c = 0; c < 256; ++c) {
+    chars[c] = is_digit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               c == '_';
+  }
+  return chars;
+}();
+constexpr bool is_name_char(unsigned char c) { return kNameChars[c]; }
 // The first byte of a two-byte Shift-JIS character.
 constexpr bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 constexpr bool is_token_separator(unsigned char c) { return c <= 0x20 || c == ',' || c == '(' || c == ')'; }

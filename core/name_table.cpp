@@ -1,0 +1,103 @@
+#include "core/name_table.h"
+
+#include <cstring>
+
+namespace zem {
+
+namespace {
+
+constexpr size_t kLongSizeBytes = 4;
+
+}  // namespace
+
+// FNV-1a over the bytes, then mixed, so that names that differ only in
+// their last digits spread over the table.
+inline uint64_t NameTable::hash(std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ULL;
+  return h ^ (h >> 29);
+}
+
+std::string_view NameTable::name_at(uint32_t place) const {
+  const char* p = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
+  size_t size = static_cast<unsigned char>(*p++);
+  if (size == kLongName) {
+    uint32_t long_size;
+    std::memcpy(&long_size, p, kLongSizeBytes);
+    size = long_size;
+    p += kLongSizeBytes;
+  }
+  return std::string_view(p, size);
+}
+
+inline bool NameTable::stored_name_is(uint32_t place, std::string_view name) const {
+  const char* p = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
+  if (name.size() >= kLongName) return name_at(place) == name;
+  if (static_cast<unsigned char>(*p) != name.size()) return false;
+  ++p;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (p[i] != name[i]) return false;
+  }
+  return true;
+}
+
+inline size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint32_t entry = slots_[slot];
+    if (entry == 0 || stored_name_is(places_[entry - 1], name)) return slot;
+  }
+}
+
+uint32_t NameTable::find(std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const uint32_t entry = slots_[slot_of(name, hash(name))];
+  return entry == 0 ? kNone : entry - 1;
+}
+
+uint32_t NameTable::intern(std::string_view name, bool& added) {
+  // At most three slots in four are used, so that a search ends soon.
+  if ((places_.size() + 1) * 4 > slots_.size() * 3) grow();
+  const size_t slot = slot_of(name, hash(name));
+  added = slots_[slot] == 0;
+  if (!added) return slots_[slot] - 1;
+  const uint32_t id = size();
+  places_.push_back(store(name));
+  slots_[slot] = id + 1;
+  return id;
+}
+
+uint32_t NameTable::store(std::string_view name) {
+  const size_t header = name.size() < kLongName ? 1 : 1 + kLongSizeBytes;
+  const size_t need = header + name.size();
+  if (block_used_ + need > kBlockSize) {
+    blocks_.push_back(std::make_unique<char[]>(need > kBlockSize ? need : kBlockSize));
+    block_used_ = 0;
+  }
+  const uint32_t place = static_cast<uint32_t>((blocks_.size() - 1) << kBlockBits | block_used_);
+  char* p = blocks_.back().get() + block_used_;
+  if (header == 1) {
+    *p++ = static_cast<char>(name.size());
+  } else {
+    *p++ = static_cast<char>(kLongName);
+    const auto long_size = static_cast<uint32_t>(name.size());
+    std::memcpy(p, &long_size, kLongSizeBytes);
+    p += kLongSizeBytes;
+  }
+  if (!name.empty()) std::memcpy(p, name.data(), name.size());
+  block_used_ = need > kBlockSize ? kBlockSize : block_used_ + need;
+  return place;
+}
+
+void NameTable::grow() {
+  std::vector<uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  slots_.swap(slots);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t id = 0; id < size(); ++id) {
+    size_t slot = hash(name(id)) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = id + 1;
+  }
+}
+
+}  // namespace zem
