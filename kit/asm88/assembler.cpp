@@ -822,24 +822,9 @@ void Assembler::build_symbols() {
   }
 }
 
-void Assembler::for_each_listed(const std::function<void(const ListedStatement&)>& visit) const {
-  const Value none;
-  size_t equ = 0;
-  for (size_t i = 0; i < statements_.size(); ++i) {
-    const Statement& statement = statements_[i];
-    if (!statement.listed) continue;
-    const size_t end = i + 1 < statements_.size() ? statements_[i + 1].emitted : emitted_.size();
-    const bool equ_line = statement.kind == StatementKind::Equ;
-    visit(ListedStatement{
-        statement, std::span<const uint8_t>(emitted_.data() + statement.emitted, end - statement.emitted),
-        equ_line ? equ_values_[equ] : none});
-    if (equ_line) ++equ;
-  }
-}
-
-std::vector<CrossReference> Assembler::cross_reference() const {
-  std::vector<CrossReference> table;
-  std::vector<size_t> row_of(symbols_.size(), SIZE_MAX);
+CrossReferenceTable Assembler::cross_reference() const {
+  CrossReferenceTable table;
+  std::vector<uint32_t> row_of(symbols_.size(), UINT32_MAX);
   for (size_t id = 0; id < symbols_.size(); ++id) {
     const SymbolEntry& entry = symbols_[id];
     if (entry.local || (!entry.listed && !entry.nameless)) continue;
@@ -856,11 +841,24 @@ std::vector<CrossReference> Assembler::cross_reference() const {
     } else {
       row.place = "absolute";
     }
-    row_of[id] = table.size();
-    table.push_back(std::move(row));
+    row_of[id] = static_cast<uint32_t>(table.rows.size());
+    table.rows.push_back(row);
   }
+  // The places by row, each row's in source order: counted, then laid out.
   for (const auto& [symbol, place] : references_) {
-    if (row_of[symbol] != SIZE_MAX) table[row_of[symbol]].references.push_back(place);
+    if (row_of[symbol] != UINT32_MAX) ++table.rows[row_of[symbol]].uses;
+  }
+  uint32_t next = 0;
+  for (CrossReference& row : table.rows) {
+    row.first_use = next;
+    next += row.uses;
+    row.uses = 0;
+  }
+  table.places.resize(next);
+  for (const auto& [symbol, place] : references_) {
+    if (row_of[symbol] == UINT32_MAX) continue;
+    CrossReference& row = table.rows[row_of[symbol]];
+    table.places[row.first_use + row.uses++] = place;
   }
   return table;
 }

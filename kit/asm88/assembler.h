@@ -18,7 +18,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,8 +38,13 @@ struct CrossReference {
   int64_t value = 0;       // offset in its section or the absolute value
   bool global = false;
   bool defined = false;
-  Location where;  // the definition, or the first `external` line
-  std::vector<Location> references;
+  Location where;                    // the definition, or the first `external` line
+  uint32_t first_use = 0, uses = 0;  // its references: a span of CrossReferenceTable::places
+};
+
+struct CrossReferenceTable {
+  std::vector<CrossReference> rows;
+  std::vector<Location> places;  // where each row's symbol is used, row after row, in source order
 };
 
 // One line of the listing: its statement, the bytes it emitted (relocated
@@ -59,8 +63,23 @@ class Assembler : private SymbolNamer {
   bool assemble();
 
   const object::ObjectFile& object() const { return object_; }
-  void for_each_listed(const std::function<void(const ListedStatement&)>& visit) const;
-  std::vector<CrossReference> cross_reference() const;
+  // Every statement with a listing line, in order.
+  template <typename Visit>
+  void for_each_listed(const Visit& visit) const {
+    const Value none;
+    size_t equ = 0;
+    for (size_t i = 0; i < statements_.size(); ++i) {
+      const Statement& statement = statements_[i];
+      if (!statement.listed) continue;
+      const size_t end = i + 1 < statements_.size() ? statements_[i + 1].emitted : emitted_.size();
+      const bool equ_line = statement.kind == StatementKind::Equ;
+      visit(ListedStatement{
+          statement, std::span<const uint8_t>(emitted_).subspan(statement.emitted, end - statement.emitted),
+          equ_line ? equ_values_[equ] : none});
+      if (equ_line) ++equ;
+    }
+  }
+  CrossReferenceTable cross_reference() const;
   std::string_view symbol_name(SymbolId symbol) const { return symbols_[symbol].name; }
 
   static constexpr size_t kPassLimit = 100;             // beyond those a pass is known to need

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "kit/base/hex.h"
 
@@ -12,179 +13,285 @@ using object::SectionKind;
 
 namespace {
 
-// Bytes shown on one listing line; longer runs continue below.
-constexpr size_t kBytesPerLine = 8;
-// The text gathered before it goes to the sink.
-constexpr size_t kPieceBytes = size_t{64} << 10;
-
 using base::hex;
 
-// The report's text, handed to the sink in pieces.
+// Bytes shown on one listing line; longer runs continue below.
+constexpr size_t kBytesPerLine = 8;
+// The text gathered before it goes to the sink, and the room every piece of
+// a line may take without asking (a line's text, or a long name, goes as a
+// piece of its own).
+constexpr size_t kPieceBytes = size_t{64} << 10;
+constexpr size_t kRoom = 256;
+constexpr size_t kLongText = 128;
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The report's text, handed to the sink in pieces.  A line is formatted
+// straight into the buffer: room() gives a place with kRoom bytes free.
 class Writer {
  public:
-  explicit Writer(const ReportSink& sink) : sink_(sink) { text_.reserve(kPieceBytes + 4096); }
+  explicit Writer(const ReportSink& sink) : sink_(sink), buffer_(kPieceBytes + kRoom, '\0') {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer() { flush(); }
 
-  Writer& operator<<(std::string_view text) {
-    text_.append(text);
-    return *this;
+  char* room() {
+    if (used_ + kRoom > buffer_.size()) flush();
+    return buffer_.data() + used_;
   }
-  Writer& operator<<(char c) {
-    text_.push_back(c);
-    return *this;
-  }
+  void done(const char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
 
-  // `digits` hex digits at least, upper case.
-  void hex_digits(uint64_t value, int digits) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    char buffer[16];
-    int length = 0;
-    do {
-      buffer[15 - length++] = kDigits[value & 0xF];
-      value >>= 4;
-    } while (value != 0);
-    if (length < digits) text_.append(static_cast<size_t>(digits - length), '0');
-    text_.append(buffer + 16 - length, static_cast<size_t>(length));
-  }
-
-  // Spaces up to `column` characters after `start`; none when past it.
-  void pad_to(size_t start, size_t column) {
-    if (text_.size() < start + column) text_.append(start + column - text_.size(), ' ');
-  }
-  size_t mark() const { return text_.size(); }
-
-  // At the end of a line: passes the text on once there is enough of it.
-  void line_done() {
-    if (text_.size() >= kPieceBytes) flush();
+  void text(std::string_view text) {
+    if (text.size() > kLongText) {
+      flush();
+      sink_(text);
+      return;
+    }
+    char* at = room();
+    std::copy(text.begin(), text.end(), at);
+    done(at + text.size());
   }
 
   void flush() {
-    if (!text_.empty()) sink_(text_);
-    text_.clear();
+    if (used_ > 0) sink_(std::string_view(buffer_.data(), used_));
+    used_ = 0;
   }
 
  private:
   const ReportSink& sink_;
-  std::string text_;
+  std::string buffer_;
+  size_t used_ = 0;
 };
+
+char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+// At least `digits` hex digits (at most 16), upper case.
+char* put_hex(char* at, uint64_t value, int digits) {
+  if (digits == 6 && value < 0x1000000) {  // places and offsets: the common case, unrolled
+    for (int i = 5; i >= 0; --i) {
+      at[i] = kHexDigits[value & 0xF];
+      value >>= 4;
+    }
+    return at + 6;
+  }
+  char buffer[16];
+  int length = 0;
+  do {
+    buffer[15 - length++] = kHexDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  for (int zeros = length; zeros < digits; ++zeros) *at++ = '0';
+  return std::copy(buffer + 16 - length, buffer + 16, at);
+}
+
+char* put_byte(char* at, uint8_t byte) {
+  *at++ = kHexDigits[byte >> 4];
+  *at++ = kHexDigits[byte & 0xF];
+  return at;
+}
+
+// Blanks up to `column` bytes after `start`; none once past it.
+char* pad_to(char* at, const char* start, size_t column) {
+  const char* end = start + column;
+  while (at < end) *at++ = ' ';
+  return at;
+}
 
 char section_letter(SectionKind kind) { return kind == SectionKind::Code ? 'C' : 'D'; }
 
-void write_place(Writer& out, const Statement& statement, uint32_t offset) {
-  out << section_letter(statement.placed_in) << ' ';
-  out.hex_digits(statement.address + offset, 6);
+char* put_place(char* at, const Statement& statement, uint32_t offset) {
+  *at++ = section_letter(statement.placed_in);
+  *at++ = ' ';
+  return put_hex(at, statement.address + offset, 6);
 }
 
-void write_byte_run(Writer& out, std::span<const uint8_t> bytes, size_t from) {
-  for (size_t i = from; i < bytes.size() && i < from + kBytesPerLine; ++i) {
-    if (i != from) out << ' ';
-    out.hex_digits(bytes[i], 2);
+char* put_byte_run(char* at, std::span<const uint8_t> bytes, size_t from) {
+  const size_t end = std::min(bytes.size(), from + kBytesPerLine);
+  for (size_t i = from; i < end; ++i) {
+    if (i != from) *at++ = ' ';
+    at = put_byte(at, bytes[i]);
   }
-}
-
-void write_value(Writer& out, const Assembler& assembler, const Value& value) {
-  switch (value.base) {
-    case Value::Base::Section:
-      out << section_letter(value.section) << ' ';
-      out.hex_digits(static_cast<uint64_t>(value.offset), 6);
-      return;
-    case Value::Base::External: out << assembler.symbol_name(value.symbol); return;
-    case Value::Base::Absolute: break;
-  }
-  out.hex_digits(static_cast<uint32_t>(value.offset), 8);
-}
-
-// The middle column: bytes, reserved room or an equ's value.
-void write_contents(Writer& out, const Assembler& assembler, const ListedStatement& listed) {
-  const Statement& statement = listed.statement;
-  if (statement.kind == StatementKind::Reserve && statement.size > 0) {
-    out << '[';
-    out.hex_digits(statement.size, 1);
-    out << "h bytes]";
-  } else if (statement.equ_known) {
-    out << "= ";
-    write_value(out, assembler, listed.equ_value);
-  } else {
-    write_byte_run(out, listed.bytes, 0);
-    if (statement.relocated) out << " r";
-  }
+  return at;
 }
 
 // The line number right-aligned in six columns, then two blanks.
-void write_line_number(Writer& out, int line) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, line);
-  const size_t length = static_cast<size_t>(result.ptr - buffer);
-  if (length < 6) out << std::string_view("      ", 6 - length);
-  out << std::string_view(buffer, length) << "  ";
+char* put_line_number(char* at, int line) {
+  if (line >= 0 && line < 1000000) {
+    std::memcpy(at, "        ", 8);
+    char* digit = at + 5;
+    do {
+      *digit-- = static_cast<char>('0' + line % 10);
+      line /= 10;
+    } while (line != 0);
+    return at + 8;
+  }
+  const auto result = std::to_chars(at, at + 16, line);
+  std::memcpy(result.ptr, "  ", 2);
+  return result.ptr + 2;
+}
+
+// The middle column: bytes, reserved room or an equ's value.  Only the name
+// of an imported value can be long: it goes to `out` as a piece of its own,
+// and the result is null.
+char* put_contents(Writer& out, char* at, const Assembler& assembler, const ListedStatement& listed) {
+  const Statement& statement = listed.statement;
+  if (statement.kind == StatementKind::Reserve && statement.size > 0) {
+    *at++ = '[';
+    at = put_hex(at, statement.size, 1);
+    return put(at, "h bytes]");
+  }
+  if (!statement.equ_known) {
+    at = put_byte_run(at, listed.bytes, 0);
+    return statement.relocated ? put(at, " r") : at;
+  }
+  at = put(at, "= ");
+  const Value& value = listed.equ_value;
+  if (value.base == Value::Base::Section) {
+    *at++ = section_letter(value.section);
+    *at++ = ' ';
+    return put_hex(at, static_cast<uint64_t>(value.offset), 6);
+  }
+  if (value.base == Value::Base::Absolute) return put_hex(at, static_cast<uint32_t>(value.offset), 8);
+  const std::string_view name = assembler.symbol_name(value.symbol);
+  if (name.size() <= kLongText) return put(at, name);
+  out.done(at);
+  out.text(name);
+  return nullptr;
+}
+
+// The columns before the text are written over blanks: the place in 10
+// columns, the contents in 28 (or more when they are longer).
+constexpr size_t kPlaceWidth = 10;
+constexpr size_t kContentsWidth = 28;
+constexpr char kBlanks[] = "                                      ";
+static_assert(sizeof kBlanks - 1 == kPlaceWidth + kContentsWidth);
+
+void write_listing_line(Writer& out, const SourceText& source, const Assembler& assembler,
+                        const ListedStatement& listed) {
+  const Statement& statement = listed.statement;
+  const SourceLine& line = source.lines[statement.line];
+  char* const start = put_line_number(out.room(), line.where.line);
+  std::memcpy(start, kBlanks, kPlaceWidth + kContentsWidth);
+  if (statement.placed) put_place(start, statement, 0);
+  if (char* end = put_contents(out, start + kPlaceWidth, assembler, listed)) {
+    out.done(std::max(end, start + kPlaceWidth + kContentsWidth));
+  }
+  const std::string_view text = source.line_text(line);
+  char* at = nullptr;
+  if (text.size() <= kLongText) {
+    at = put(out.room(), text);
+  } else {
+    out.text(text);
+    at = out.room();
+  }
+  *at++ = '\n';
+  for (size_t from = kBytesPerLine; from < listed.bytes.size(); from += kBytesPerLine) {
+    std::memcpy(at, kBlanks, 8 + kPlaceWidth);
+    put_place(at + 8, statement, static_cast<uint32_t>(from));
+    at = put_byte_run(at + 8 + kPlaceWidth, listed.bytes, from);
+    *at++ = '\n';
+    out.done(at);
+    at = out.room();
+  }
+  out.done(at);
 }
 
 void write_listing(Writer& out, const SourceText& source, const Assembler& assembler) {
-  out << "\nListing (C code, D data; offsets in the section; r: completed by the linker)\n";
+  out.text("\nListing (C code, D data; offsets in the section; r: completed by the linker)\n");
   int file = -1;
   assembler.for_each_listed([&](const ListedStatement& listed) {
-    const Statement& statement = listed.statement;
-    const SourceLine& line = source.lines[statement.line];
-    if (line.where.file != file) {
-      file = line.where.file;
-      out << "--- " << source.files[static_cast<size_t>(file)] << '\n';
+    const int line_file = source.lines[listed.statement.line].where.file;
+    if (line_file != file) {
+      file = line_file;
+      out.text("--- ");
+      out.text(source.files[static_cast<size_t>(file)]);
+      out.text("\n");
     }
-    write_line_number(out, line.where.line);
-    const size_t start = out.mark();
-    if (statement.placed) write_place(out, statement, 0);
-    out.pad_to(start, 10);
-    write_contents(out, assembler, listed);
-    out.pad_to(start, 38);
-    out << source.line_text(line) << '\n';
-    for (size_t from = kBytesPerLine; from < listed.bytes.size(); from += kBytesPerLine) {
-      out << "        ";
-      const size_t place = out.mark();
-      write_place(out, statement, static_cast<uint32_t>(from));
-      out.pad_to(place, 10);
-      write_byte_run(out, listed.bytes, from);
-      out << '\n';
-    }
-    out.line_done();
+    write_listing_line(out, source, assembler, listed);
   });
 }
 
+// `text` and blanks up to `width` columns.
 void write_padded(Writer& out, std::string_view text, size_t width) {
-  const size_t start = out.mark();
-  out << text;
-  out.pad_to(start, width);
+  out.text(text);
+  if (text.size() < width) out.text(std::string_view("                        ", width - text.size()));
 }
 
-void write_cross_reference(Writer& out, const Diagnostics& diagnostics, std::vector<CrossReference> table) {
-  std::sort(table.begin(), table.end(),
-            [](const CrossReference& a, const CrossReference& b) { return a.name < b.name; });
-  out << "\nCross reference\n";
+// "(line)" and blanks up to `width` columns.
+void file_free_where(Writer& out, Location where, size_t width) {
+  char* at = out.room();
+  const char* start = at;
+  *at++ = '(';
+  at = std::to_chars(at, at + 16, where.line).ptr;
+  *at++ = ')';
+  while (static_cast<size_t>(at - start) < width) *at++ = ' ';
+  out.done(at);
+}
+
+// "file(line)", as the diagnostics give a place, and blanks up to `width`
+// columns.
+void write_where(Writer& out, const SourceText& source, Location where, size_t width) {
+  const bool known = where.file >= 0 && static_cast<size_t>(where.file) < source.files.size();
+  const std::string_view file = known ? std::string_view(source.files[static_cast<size_t>(where.file)]) : "?";
+  if (file.size() > kLongText) {
+    out.text(file);
+    file_free_where(out, where, width > file.size() ? width - file.size() : 0);
+    return;
+  }
+  char* at = put(out.room(), file);
+  const char* start = at - file.size();
+  *at++ = '(';
+  at = std::to_chars(at, at + 16, where.line).ptr;
+  *at++ = ')';
+  while (static_cast<size_t>(at - start) < width) *at++ = ' ';
+  out.done(at);
+}
+
+void write_cross_reference(Writer& out, const SourceText& source, const CrossReferenceTable& table) {
+  // By name, the first eight bytes compared as one number.
+  struct Key {
+    uint64_t prefix;
+    const CrossReference* row;
+  };
+  std::vector<Key> keys;
+  keys.reserve(table.rows.size());
+  for (const CrossReference& row : table.rows) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      prefix = prefix << 8 | (i < row.name.size() ? static_cast<unsigned char>(row.name[i]) : 0u);
+    }
+    keys.push_back({prefix, &row});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : a.row->name < b.row->name;
+  });
+  out.text("\nCross reference\n");
   write_padded(out, "name", 24);
   write_padded(out, "place", 10);
   write_padded(out, "value", 10);
   write_padded(out, "defined", 20);
-  out << "used\n";
-  for (const CrossReference& row : table) {
-    const bool imported = std::string_view(row.place) == "imported";
+  out.text("used\n");
+  for (const Key& key : keys) {
+    const CrossReference& row = *key.row;
     write_padded(out, row.name, 23);
-    out << ' ';
-    const size_t place = out.mark();
-    out << row.place;
-    if (row.global) out << " g";
-    out.pad_to(place, 10);
-    const size_t value = out.mark();
-    if (!imported) out.hex_digits(static_cast<uint32_t>(row.value), 6);
-    out.pad_to(value, 10);
-    write_padded(out, row.defined ? diagnostics.where(row.where) : std::string(), 20);
-    bool first = true;
-    for (const Location& used : row.references) {
-      if (!first) out << ' ';
-      first = false;
-      out << diagnostics.where(used);
+    char* at = out.room();
+    const char* start = at;
+    *at++ = ' ';
+    at = put(at, row.place);
+    if (row.global) at = put(at, " g");
+    at = pad_to(at, start, 11);
+    if (std::string_view(row.place) != "imported") at = put_hex(at, static_cast<uint32_t>(row.value), 6);
+    out.done(pad_to(at, start, 21));
+    if (row.defined) {
+      write_where(out, source, row.where, 20);
+    } else {
+      write_padded(out, "", 20);
     }
-    out << '\n';
-    out.line_done();
+    for (uint32_t use = 0; use < row.uses; ++use) {
+      if (use > 0) out.text(" ");
+      write_where(out, source, table.places[row.first_use + use], 0);
+    }
+    out.text("\n");
   }
 }
 
@@ -193,16 +300,18 @@ void write_cross_reference(Writer& out, const Diagnostics& diagnostics, std::vec
 void write_report(const std::string& input_name, const SourceText& source, const Diagnostics& diagnostics,
                   const Assembler& assembler, ReportOptions options, const ReportSink& sink) {
   Writer out(sink);
-  out << "asm88 report for " << input_name << '\n';
+  out.text("asm88 report for ");
+  out.text(input_name);
+  out.text("\n");
   for (const std::string& line : diagnostics.lines()) {
-    out << line << '\n';
-    out.line_done();
+    out.text(line);
+    out.text("\n");
   }
   if (options.listing) write_listing(out, source, assembler);
-  if (options.cross_reference) write_cross_reference(out, diagnostics, assembler.cross_reference());
+  if (options.cross_reference) write_cross_reference(out, source, assembler.cross_reference());
   const ObjectFile& object = assembler.object();
-  out << "\ncode " << hex(object.code.size, 6) << "h bytes, data " << hex(object.data.size, 6) << "h bytes, "
-      << std::to_string(diagnostics.error_count()) << " error(s)\n";
+  out.text("\ncode " + hex(object.code.size, 6) + "h bytes, data " + hex(object.data.size, 6) + "h bytes, " +
+           std::to_string(diagnostics.error_count()) + " error(s)\n");
 }
 
 std::string make_report(const std::string& input_name, const SourceText& source,
