@@ -97,7 +97,11 @@ Assembler::Assembler(const SourceText& source, Diagnostics& diagnostics)
 
 bool Assembler::assemble() {
   read_statements();
+  // What reading kept stays as it is: no room to spare in the later passes.
+  items_.shrink_to_fit();
+  expressions_.nodes.shrink_to_fit();
   if (!diagnostics_.full()) resolve_references();
+  references_.shrink_to_fit();
   if (!diagnostics_.full()) order_equs();
   if (!diagnostics_.full()) settle_addresses();
   return !diagnostics_.failed();
@@ -348,6 +352,7 @@ void Assembler::settle_addresses() {
     pass = Pass{};
     run_pass(pass);
   } while (pass.changed && ++passes < limit);
+  reserve_output();
   Pass last;
   last.final = true;
   run_pass(last);
@@ -357,11 +362,26 @@ void Assembler::settle_addresses() {
   build_object(last);
 }
 
+// Room for the last pass's bytes, from the settled sizes.
+void Assembler::reserve_output() {
+  size_t bytes = 0;
+  for (const Statement& statement : statements_) {
+    switch (statement.kind) {
+      case StatementKind::Instruction:
+      case StatementKind::Branch:
+      case StatementKind::Bytes:
+      case StatementKind::Words:
+      case StatementKind::Text: bytes += statement.size; break;
+      default: break;
+    }
+  }
+  emitted_.reserve(bytes);
+}
+
 void Assembler::run_pass(Pass& pass) {
   if (pass.final) {
     images_ = {};
     relocations_.clear();
-    line_records_.clear();
     emitted_.clear();
     equ_values_.clear();
   }
@@ -392,11 +412,11 @@ void Assembler::set_symbol(Pass& pass, SymbolId symbol, const Value& value) {
 }
 
 void Assembler::place_statement(Pass& pass, Statement& statement) {
-  if (statement.kind == StatementKind::Section) pass.section = statement.section;
+  if (statement.kind == StatementKind::Section) pass.section = statement.section();
   const size_t section = index_of(pass.section);
   const Value here = section_place(pass.section, pass.location[section]);
   for (SymbolId label : labels(statement)) set_symbol(pass, label, here);
-  statement.placed_in = pass.section;
+  statement.in_data = pass.section == SectionKind::Data;
   statement.emitted = static_cast<uint32_t>(emitted_.size());
   statement.address = static_cast<uint32_t>(std::min<uint64_t>(pass.location[section], kSectionLimit));
   if (statement.kind == StatementKind::Equ) evaluate_equ(pass, statement);
@@ -557,26 +577,41 @@ void Assembler::emit(Pass& pass, Statement& statement) {
   }
   if (!statement.failed) {
     const uint32_t length = static_cast<uint32_t>(emitted_.size() - statement.emitted);
-    images_[index_of(statement.placed_in)].put(statement.address, emitted_.data() + statement.emitted, length,
-                                               where(statement));
-    add_line_record(statement, length);
+    images_[index_of(statement.placed_in())].put(statement.address, emitted_.data() + statement.emitted,
+                                                 length, where(statement));
   }
 }
 
-// The bytes a statement emitted, joined to the record before when they
-// follow it from the same line (the lines of one macro call).
-void Assembler::add_line_record(const Statement& statement, uint32_t length) {
+// Which line emitted which bytes, made once the object is asked for (after
+// the report, so the records and the listing's data are not held together):
+// the bytes each statement emitted without an error, joined to the record
+// before when they follow it from the same line (the lines of one macro call).
+void Assembler::build_line_records() {
+  std::vector<object::LineRecord>& records = object_.lines;
+  size_t count = 0;
+  for (const Statement& statement : statements_) count += statement.listed && !statement.failed ? 1 : 0;
+  records.reserve(count);
+  for (size_t i = 0; i < statements_.size(); ++i) {
+    const Statement& statement = statements_[i];
+    if (!statement.listed || statement.failed) continue;
+    const size_t end = i + 1 < statements_.size() ? statements_[i + 1].emitted : emitted_.size();
+    add_line_record(records, statement, static_cast<uint32_t>(end - statement.emitted));
+  }
+}
+
+void Assembler::add_line_record(std::vector<object::LineRecord>& records, const Statement& statement,
+                                uint32_t length) {
   const Location at = where(statement);
   if (length == 0 || at.line < 1) return;
-  if (!line_records_.empty()) {
-    object::LineRecord& last = line_records_.back();
-    if (last.section == statement.placed_in && last.file == at.file && last.line == at.line &&
+  if (!records.empty()) {
+    object::LineRecord& last = records.back();
+    if (last.section == statement.placed_in() && last.file == at.file && last.line == at.line &&
         last.offset + last.length == statement.address) {
       last.length += length;
       return;
     }
   }
-  line_records_.push_back({statement.placed_in, statement.address, length, at.file, at.line});
+  records.push_back({statement.placed_in(), statement.address, length, at.file, at.line});
 }
 
 void Assembler::emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row) {
@@ -715,7 +750,7 @@ bool Assembler::relative_field(Statement& statement, const Value& value, uint32_
     report(statement, "A branch target cannot be pod, lod, boc or loc of an address");
     return false;
   }
-  if (value.base == Value::Base::Section && value.section == statement.placed_in) {
+  if (value.base == Value::Base::Section && value.section == statement.placed_in()) {
     const int64_t distance = value.offset - static_cast<int64_t>(last_byte);
     const int64_t limit = field_bits == 8 ? 128 : 32768;
     if (distance < -limit || distance >= limit) {
@@ -741,7 +776,7 @@ void Assembler::add_relocation(Statement& statement, uint32_t offset, const Fiel
     return;
   }
   Relocation relocation;
-  relocation.section = statement.placed_in;
+  relocation.section = statement.placed_in();
   relocation.offset = offset;
   relocation.kind = field.kind;
   relocation.addend = static_cast<int32_t>(field.target.offset);
@@ -796,11 +831,11 @@ void Assembler::build_object(const Pass& pass) {
   build_symbols();
   object_.relocations = std::move(relocations_);
   object_.files = source_.files;
-  object_.lines = std::move(line_records_);
 }
 
 // Every name this file defines or imports; local labels stay out.
 void Assembler::build_symbols() {
+  object_.symbols.reserve(symbol_order_.size());
   for (SymbolId id : symbol_order_) {
     const SymbolEntry& entry = symbols_[id];
     if (entry.local || (!entry.defined && !entry.external)) continue;
@@ -825,6 +860,9 @@ void Assembler::build_symbols() {
 CrossReferenceTable Assembler::cross_reference() const {
   CrossReferenceTable table;
   std::vector<uint32_t> row_of(symbols_.size(), UINT32_MAX);
+  size_t rows = 0;
+  for (const SymbolEntry& entry : symbols_) rows += !entry.local && (entry.listed || entry.nameless) ? 1 : 0;
+  table.rows.reserve(rows);
   for (size_t id = 0; id < symbols_.size(); ++id) {
     const SymbolEntry& entry = symbols_[id];
     if (entry.local || (!entry.listed && !entry.nameless)) continue;

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kit/asm88/diagnostics.h"
@@ -62,7 +63,15 @@ class Assembler : private SymbolNamer {
   // True when the source assembled without an error.
   bool assemble();
 
-  const object::ObjectFile& object() const { return object_; }
+  // The object, complete with its line records.
+  object::ObjectFile& object() {
+    if (!line_records_built_) build_line_records();
+    line_records_built_ = true;
+    return object_;
+  }
+  object::ObjectFile take_object() { return std::move(object()); }
+  uint32_t code_size() const { return object_.code.size; }
+  uint32_t data_size() const { return object_.data.size; }
   // Every statement with a listing line, in order.
   template <typename Visit>
   void for_each_listed(const Visit& visit) const {
@@ -131,6 +140,7 @@ class Assembler : private SymbolNamer {
 
   // Layout.
   void settle_addresses();
+  void reserve_output();
   void run_pass(Pass& pass);
   void evaluate_equs_first(Pass& pass);
   void place_statement(Pass& pass, Statement& statement);
@@ -154,7 +164,8 @@ class Assembler : private SymbolNamer {
   bool relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,
                       Field& field);
   void add_relocation(Statement& statement, uint32_t offset, const Field& field);
-  void add_line_record(const Statement& statement, uint32_t length);
+  void build_line_records();
+  void add_line_record(std::vector<object::LineRecord>& records, const Statement& statement, uint32_t length);
   void report(Statement& statement, const std::string& message);
 
   // The object.
@@ -190,10 +201,10 @@ class Assembler : private SymbolNamer {
 
   std::array<SectionImage, 2> images_;
   std::vector<object::Relocation> relocations_;
-  std::vector<object::LineRecord> line_records_;  // which line emitted which bytes
-  std::vector<uint8_t> emitted_;                  // the last pass's bytes, statement after statement
-  std::vector<Value> equ_values_;                 // the value each equ gave in the last pass
+  std::vector<uint8_t> emitted_;   // the last pass's bytes, statement after statement
+  std::vector<Value> equ_values_;  // the value each equ gave in the last pass
   object::ObjectFile object_;
+  bool line_records_built_ = false;
 };
 
 }  // namespace kit::asm88

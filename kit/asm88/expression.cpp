@@ -150,7 +150,7 @@ class Parser {
       case TokenKind::Number: {
         ++at_;
         const NodeIndex node = make_node(Expr::Kind::Number);
-        pool_[node].number = token.value;
+        pool_[node].number = static_cast<uint32_t>(token.value);
         // Plain decimal digits may name a label that begins with a digit
         // (`100:`); the assembler decides once it knows the labels.
         pool_[node].symbol = static_cast<uint32_t>(at_ - 1);  // the token, for the statement's parser
@@ -362,7 +362,7 @@ int64_t apply_address_function(AddressFunction function, int64_t address) {
 Evaluation evaluate(const ExprPool& pool, NodeIndex root, SymbolValues& symbols) {
   const Expr& expr = pool[root];
   switch (expr.kind) {
-    case Expr::Kind::Number: return success(Value::number(expr.number));
+    case Expr::Kind::Number: return success(Value::number(int64_t{expr.number}));
     case Expr::Kind::Here: return success(symbols.here());
     case Expr::Kind::Symbol: return evaluate_symbol(expr, symbols);
     case Expr::Kind::Unary: {

@@ -80,7 +80,7 @@ struct Expr {
   // `named`; straight from the parser, the index of its token.
   uint32_t symbol = kNoSymbol;
   uint32_t left = kNoNode, right = kNoNode;  // Unary: left; Binary: both.  Symbol: left is the scope
-  int64_t number = 0;                        // Number
+  uint32_t number = 0;                       // Number: a number token is at most 32 bits
 };
 
 // Gives a symbol's name as written a number for the expression to keep.

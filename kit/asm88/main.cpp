@@ -114,19 +114,24 @@ int run(const CommandLine& line) {
   }
   SourceText source;
   Diagnostics diagnostics(source.files);
-  Assembler assembler(source, diagnostics);
-  if (read_source_text(line.source, std::move(text), source, diagnostics)) assembler.assemble();
+  std::optional<Assembler> assembler(std::in_place, source, diagnostics);
+  if (read_source_text(line.source, std::move(text), source, diagnostics)) assembler->assemble();
   for (const std::string& message : diagnostics.lines()) std::fprintf(stderr, "%s\n", message.c_str());
 
   kit::base::OutputStream report(report_name(line));
-  write_report(line.source, source, diagnostics, assembler, line.report,
+  write_report(line.source, source, diagnostics, *assembler, line.report,
                [&](std::string_view piece) { report.write(piece); });
   if (!report.commit(error)) {
     tool_message(error);
     return kit::base::fail_removing(line.object);
   }
   if (diagnostics.failed()) return kit::base::fail_removing(line.object);
-  if (!kit::base::write_file_atomically(line.object, kit::object::write_object(assembler.object()), error)) {
+  // The object alone is left while it is written.
+  const kit::object::ObjectFile object = assembler->take_object();
+  assembler.reset();
+  source.text = std::string();
+  source.lines = std::vector<SourceLine>();
+  if (!kit::base::write_file_atomically(line.object, kit::object::write_object(object), error)) {
     tool_message(error);
     return kit::base::fail_removing(line.object);
   }

@@ -8,7 +8,6 @@
 
 namespace kit::asm88 {
 
-using object::ObjectFile;
 using object::SectionKind;
 
 namespace {
@@ -100,7 +99,7 @@ char* pad_to(char* at, const char* start, size_t column) {
 char section_letter(SectionKind kind) { return kind == SectionKind::Code ? 'C' : 'D'; }
 
 char* put_place(char* at, const Statement& statement, uint32_t offset) {
-  *at++ = section_letter(statement.placed_in);
+  *at++ = section_letter(statement.placed_in());
   *at++ = ' ';
   return put_hex(at, statement.address + offset, 6);
 }
@@ -309,9 +308,8 @@ void write_report(const std::string& input_name, const SourceText& source, const
   }
   if (options.listing) write_listing(out, source, assembler);
   if (options.cross_reference) write_cross_reference(out, source, assembler.cross_reference());
-  const ObjectFile& object = assembler.object();
-  out.text("\ncode " + hex(object.code.size, 6) + "h bytes, data " + hex(object.data.size, 6) + "h bytes, " +
-           std::to_string(diagnostics.error_count()) + " error(s)\n");
+  out.text("\ncode " + hex(assembler.code_size(), 6) + "h bytes, data " + hex(assembler.data_size(), 6) +
+           "h bytes, " + std::to_string(diagnostics.error_count()) + " error(s)\n");
 }
 
 std::string make_report(const std::string& input_name, const SourceText& source,

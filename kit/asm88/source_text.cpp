@@ -78,6 +78,7 @@ bool read_source_text(const std::string& name, std::string text, SourceText& sou
   source.files = {name};
   source.lines.clear();
   source.text = std::move(text);
+  source.text.shrink_to_fit();  // kept to the end: without the room reading left
   const std::string_view all(source.text);
   source.lines.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   Location next{0, 1};

@@ -238,7 +238,7 @@ class LineParser {
   void parse_section(SectionKind kind) {
     if (!tokens_.empty()) return fail("code and data take no operand");
     statement_.kind = StatementKind::Section;
-    statement_.section = kind;
+    statement_.name = kind == SectionKind::Data ? 1 : 0;
   }
 
   void parse_external() {
@@ -295,7 +295,7 @@ class LineParser {
     Expr node;
     node.kind = Expr::Kind::Bytes;
     node.symbol = static_cast<uint32_t>(tokens_at_ + token.at + 1);
-    node.number = static_cast<int64_t>(token.text.size());
+    node.number = static_cast<uint32_t>(token.text.size());
     pool_.nodes.push_back(node);
     return static_cast<NodeIndex>(pool_.nodes.size() - 1);
   }

@@ -61,25 +61,33 @@ struct Statement {
   uint32_t first = 0;  // where its labels, then its values, start in the assembler's list
   uint32_t label_count = 0;
   uint32_t value_count = 0;
+  // Equ: the symbol defined; Text: where its bytes start in the line;
+  // Section: 1 for data, 0 for code.
+  uint32_t name = kNoSymbol;
   RowIndex row = kNoRow;       // Instruction; Branch: the short form
   RowIndex long_row = kNoRow;  // Branch: the long form, or none for conditions without one
   StatementKind kind = StatementKind::Empty;
-  uint8_t unit = 1;                                         // Reserve: bytes per counted item
-  object::SectionKind section = object::SectionKind::Code;  // Section
+  uint8_t unit = 1;  // Reserve: bytes per counted item
 
   // Set while assembling.
-  bool failed = false;     // an error was reported for the line: it emits nothing more
-  bool long_form = false;  // Branch: grown to the long row
-  object::SectionKind placed_in = object::SectionKind::Code;
+  bool failed : 1 = false;     // an error was reported for the line: it emits nothing more
+  bool long_form : 1 = false;  // Branch: grown to the long row
   // What the listing shows, from the last pass.
-  bool listed = false;        // it has a listing line (an org only when it moved the location)
-  bool placed = false;        // it has an address: it emits or reserves something
-  bool relocated = false;     // a field is completed by the linker
-  bool equ_known = false;     // an equ line: the value it gives is shown
-  uint32_t name = kNoSymbol;  // Equ: the symbol defined; Text: where its bytes start in the line
-  uint32_t address = 0;       // its offset in `placed_in`
+  bool listed : 1 = false;     // it has a listing line (an org only when it moved the location)
+  bool placed : 1 = false;     // it has an address: it emits or reserves something
+  bool relocated : 1 = false;  // a field is completed by the linker
+  bool equ_known : 1 = false;  // an equ line: the value it gives is shown
+  bool in_data : 1 = false;    // placed in the data section, else in code
+  uint32_t address = 0;        // its offset in its section
   uint32_t size = 0;
   uint32_t emitted = 0;  // where its bytes start among those the last pass emitted
+
+  object::SectionKind placed_in() const {
+    return in_data ? object::SectionKind::Data : object::SectionKind::Code;
+  }
+  object::SectionKind section() const {  // Section
+    return name == 1 ? object::SectionKind::Data : object::SectionKind::Code;
+  }
 };
 
 // A line as the parser gives it, before the assembler keeps its statement.
