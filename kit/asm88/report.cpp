@@ -1,6 +1,7 @@
 #include "kit/asm88/report.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -24,6 +25,23 @@ constexpr size_t kRoom = 256;
 constexpr size_t kLongText = 128;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Two characters at a time: the hex digits of a byte, the decimal digits of 0 to 99.
+struct DigitPairs {
+  std::array<char, 512> hex{};
+  std::array<char, 200> decimal{};
+  constexpr DigitPairs() {
+    for (int i = 0; i < 256; ++i) {
+      hex[static_cast<size_t>(2 * i)] = kHexDigits[i >> 4];
+      hex[static_cast<size_t>(2 * i + 1)] = kHexDigits[i & 15];
+    }
+    for (int i = 0; i < 100; ++i) {
+      decimal[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      decimal[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
 
 // The report's text, handed to the sink in pieces.  A line is formatted
 // straight into the buffer: room() gives a place with kRoom bytes free.
@@ -66,11 +84,10 @@ char* put(char* at, std::string_view text) { return std::copy(text.begin(), text
 
 // At least `digits` hex digits (at most 16), upper case.
 char* put_hex(char* at, uint64_t value, int digits) {
-  if (digits == 6 && value < 0x1000000) {  // places and offsets: the common case, unrolled
-    for (int i = 5; i >= 0; --i) {
-      at[i] = kHexDigits[value & 0xF];
-      value >>= 4;
-    }
+  if (digits == 6 && value < 0x1000000) {  // places and offsets: the common case, a byte at a time
+    std::memcpy(at, &kPairs.hex[2 * (value >> 16)], 2);
+    std::memcpy(at + 2, &kPairs.hex[2 * ((value >> 8) & 0xFF)], 2);
+    std::memcpy(at + 4, &kPairs.hex[2 * (value & 0xFF)], 2);
     return at + 6;
   }
   char buffer[16];
@@ -84,9 +101,8 @@ char* put_hex(char* at, uint64_t value, int digits) {
 }
 
 char* put_byte(char* at, uint8_t byte) {
-  *at++ = kHexDigits[byte >> 4];
-  *at++ = kHexDigits[byte & 0xF];
-  return at;
+  std::memcpy(at, &kPairs.hex[2 * size_t{byte}], 2);
+  return at + 2;
 }
 
 // Blanks up to `column` bytes after `start`; none once past it.
@@ -117,11 +133,13 @@ char* put_byte_run(char* at, std::span<const uint8_t> bytes, size_t from) {
 char* put_line_number(char* at, int line) {
   if (line >= 0 && line < 1000000) {
     std::memcpy(at, "        ", 8);
-    char* digit = at + 5;
-    do {
-      *digit-- = static_cast<char>('0' + line % 10);
-      line /= 10;
-    } while (line != 0);
+    char* digits = at + 6;
+    while (line >= 10) {
+      digits -= 2;
+      std::memcpy(digits, &kPairs.decimal[static_cast<size_t>(2 * (line % 100))], 2);
+      line /= 100;
+    }
+    if (line > 0 || digits == at + 6) *--digits = static_cast<char>('0' + line);
     return at + 8;
   }
   const auto result = std::to_chars(at, at + 16, line);
