@@ -31,13 +31,13 @@ struct DigitPairs {
   std::array<char, 512> hex{};
   std::array<char, 200> decimal{};
   constexpr DigitPairs() {
-    for (int i = 0; i < 256; ++i) {
-      hex[static_cast<size_t>(2 * i)] = kHexDigits[i >> 4];
-      hex[static_cast<size_t>(2 * i + 1)] = kHexDigits[i & 15];
+    for (size_t i = 0; i < 256; ++i) {
+      hex[2 * i] = kHexDigits[i >> 4];
+      hex[2 * i + 1] = kHexDigits[i & 15];
     }
-    for (int i = 0; i < 100; ++i) {
-      decimal[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-      decimal[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (size_t i = 0; i < 100; ++i) {
+      decimal[2 * i] = static_cast<char>('0' + i / 10);
+      decimal[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
   }
 };
@@ -132,7 +132,7 @@ char* put_byte_run(char* at, std::span<const uint8_t> bytes, size_t from) {
 // The line number right-aligned in six columns, then two blanks.
 char* put_line_number(char* at, int line) {
   if (line >= 0 && line < 1000000) {
-    std::memcpy(at, "        ", 8);
+    std::fill_n(at, 8, ' ');
     char* digits = at + 6;
     while (line >= 10) {
       digits -= 2;
