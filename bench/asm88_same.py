@@ -71,9 +71,12 @@ def collect(build, corpora, folder):
     spp88 = os.path.join(build, "kit", "bin", "spp88")
     if os.path.exists(zem):
         for example in sorted(glob.glob(os.path.join(TOP, "examples", "*.zem"))):
-            stem = os.path.join(folder, "ex_" + os.path.splitext(os.path.basename(example))[0])
+            name = "ex_" + os.path.splitext(os.path.basename(example))[0]
+            stem = os.path.join(folder, name)
             shutil.copy(example, stem + ".zem")
-            if subprocess.run([zem, "-s", stem + ".zem"], cwd=folder, capture_output=True).returncode != 0:
+            # zem takes the source's plain name in the folder it runs in.
+            if subprocess.run([zem, "-s", name + ".zem"], cwd=folder, capture_output=True).returncode != 0:
+                print(f"zem -s failed on {example}")
                 continue
             if subprocess.run([spp88, "-o", stem + ".ms", stem + ".s"], cwd=folder,
                               capture_output=True).returncode == 0:
@@ -107,7 +110,7 @@ def run_tool(tool, source, folder, options):
 def compare_all(old, new, sources, work):
     differing = 0
     for source in sources:
-        for options in (["-all", "-l", "-x", "-c"], []):
+        for options in (["-all", "-l", "-x", "-c"], ["-l"], ["-x"], []):
             a = run_tool(old, source, os.path.join(work, "old"), options)
             b = run_tool(new, source, os.path.join(work, "new"), options)
             for key in a:
