@@ -1,6 +1,6 @@
-// The report as a stream and the compact statements behind it: long data
-// lists, long lines and names, wide line numbers, and a source of more lines
-// than a statement per line once let the assembler take.
+// The report as it is written piece by piece, and the compact statements
+// behind it: long data lists, long lines and names, line numbers of any
+// width, and a source of 300000 lines.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -78,8 +78,8 @@ TEST(Asm88Report, LineNumbersOfAnyWidth) {
   }
 }
 
-// Far more lines than a source of one statement per line held in about a
-// kilobyte each was let have; each line's bytes keep their line record.
+// A source longer than 2^18 lines assembles, and each line's bytes keep
+// their line record.
 TEST(Asm88Report, ASourceOfThreeHundredThousandLines) {
   constexpr int kLines = 300000;
   std::string source;
