@@ -21,7 +21,7 @@ constexpr size_t kBytesPerLine = 8;
 // a line may take without asking (a line's text, or a long name, goes as a
 // piece of its own).
 constexpr size_t kPieceBytes = size_t{64} << 10;
-constexpr size_t kRoom = 256;
+constexpr size_t kRoom = 512;
 constexpr size_t kLongText = 128;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -234,34 +234,32 @@ void write_padded(Writer& out, std::string_view text, size_t width) {
   if (text.size() < width) out.text(std::string_view("                        ", width - text.size()));
 }
 
-// "(line)" and blanks up to `width` columns.
-void file_free_where(Writer& out, Location where, size_t width) {
-  char* at = out.room();
-  const char* start = at;
-  *at++ = '(';
-  at = std::to_chars(at, at + 16, where.line).ptr;
-  *at++ = ')';
-  while (static_cast<size_t>(at - start) < width) *at++ = ' ';
-  out.done(at);
+// The file of a place, as the diagnostics name it.
+std::string_view file_of(const SourceText& source, Location where) {
+  const bool known = where.file >= 0 && static_cast<size_t>(where.file) < source.files.size();
+  return known ? std::string_view(source.files[static_cast<size_t>(where.file)]) : "?";
 }
 
-// "file(line)", as the diagnostics give a place, and blanks up to `width`
-// columns.
-void write_where(Writer& out, const SourceText& source, Location where, size_t width) {
-  const bool known = where.file >= 0 && static_cast<size_t>(where.file) < source.files.size();
-  const std::string_view file = known ? std::string_view(source.files[static_cast<size_t>(where.file)]) : "?";
-  if (file.size() > kLongText) {
-    out.text(file);
-    file_free_where(out, where, width > file.size() ? width - file.size() : 0);
-    return;
-  }
-  char* at = put(out.room(), file);
-  const char* start = at - file.size();
+// "file(line)" and blanks up to `width` columns, for a file name of at most
+// kLongText bytes.
+char* put_where(char* at, std::string_view file, Location where, size_t width) {
+  const char* start = at;
+  at = put(at, file);
   *at++ = '(';
   at = std::to_chars(at, at + 16, where.line).ptr;
   *at++ = ')';
-  while (static_cast<size_t>(at - start) < width) *at++ = ' ';
-  out.done(at);
+  return pad_to(at, start, width);
+}
+
+// The same, written to `out` whatever the file name's length.
+void write_where(Writer& out, const SourceText& source, Location where, size_t width) {
+  const std::string_view file = file_of(source, where);
+  if (file.size() <= kLongText) {
+    out.done(put_where(out.room(), file, where, width));
+    return;
+  }
+  out.text(file);
+  out.done(put_where(out.room(), "", where, width > file.size() ? width - file.size() : 0));
 }
 
 void write_cross_reference(Writer& out, const SourceText& source, const CrossReferenceTable& table) {
@@ -290,25 +288,34 @@ void write_cross_reference(Writer& out, const SourceText& source, const CrossRef
   out.text("used\n");
   for (const Key& key : keys) {
     const CrossReference& row = *key.row;
-    write_padded(out, row.name, 23);
+    if (row.name.size() > kLongText) out.text(row.name);
     char* at = out.room();
+    if (row.name.size() <= kLongText) at = pad_to(put(at, row.name), at, 23);
     const char* start = at;
     *at++ = ' ';
     at = put(at, row.place);
     if (row.global) at = put(at, " g");
     at = pad_to(at, start, 11);
     if (std::string_view(row.place) != "imported") at = put_hex(at, static_cast<uint32_t>(row.value), 6);
-    out.done(pad_to(at, start, 21));
-    if (row.defined) {
-      write_where(out, source, row.where, 20);
+    at = pad_to(at, start, 21);
+    const std::string_view defined_in = row.defined ? file_of(source, row.where) : "";
+    if (!row.defined) {
+      at = pad_to(at, at, 20);
+    } else if (defined_in.size() <= kLongText) {
+      at = put_where(at, defined_in, row.where, 20);
     } else {
-      write_padded(out, "", 20);
+      out.done(at);
+      write_where(out, source, row.where, 20);
+      at = out.room();
     }
     for (uint32_t use = 0; use < row.uses; ++use) {
-      if (use > 0) out.text(" ");
+      if (use > 0) *at++ = ' ';
+      out.done(at);
       write_where(out, source, table.places[row.first_use + use], 0);
+      at = out.room();
     }
-    out.text("\n");
+    *at++ = '\n';
+    out.done(at);
   }
 }
 
