@@ -116,7 +116,7 @@ ASM_BLOCK = """L{n}:\tld\ta,[hl]
 \tinc\thl
 \tcp\ta,#80h
 \tjr\tc,L{n}
-\tld\tba,#{n4:04X}h
+\tld\tba,#0{n4:04X}h
 \tld\t[ix+2],b
 """
 ASM_BLOCK_LINES = ASM_BLOCK.count("\n")
@@ -130,16 +130,25 @@ def write_asm_source(path, lines):
     return lines // ASM_BLOCK_LINES * ASM_BLOCK_LINES + 1
 
 
-def asm_rows(build, folder, rounds, lines):
+def asm_rows(build, folder, rounds, lines, callgrind=False):
     asm88 = os.path.join(build, "kit", "bin", "asm88")
     source = os.path.join(folder, "big.ms")
     count = write_asm_source(source, lines)
     rss = peak_rss_kb([asm88, "-l", "-x", "big.ms"], folder)
     plain, listed = paired_medians(lambda: timed([asm88, "big.ms"], folder),
                                    lambda: timed([asm88, "-l", "-x", "big.ms"], folder), rounds)
-    return [(f"asm88 bytes per line, {count} lines", rss * 1024 / count, "<= 200", f"peak {rss / 1024:.1f} MB"),
+    rows = [(f"asm88 bytes per line, {count} lines", rss * 1024 / count, "<= 200", f"peak {rss / 1024:.1f} MB"),
             ("asm88 -l -x share of the run", (listed - plain) / listed, "<= 0.05",
              f"{listed:.2f} s vs {plain:.2f} s")]
+    if callgrind:
+        # Instruction counts do not depend on the machine's load (the kernel's writes are not counted).
+        small = os.path.join(folder, "small.ms")
+        write_asm_source(small, min(lines, 10**5))
+        plain_count = callgrind_instructions([asm88, "small.ms"], folder)
+        listed_count = callgrind_instructions([asm88, "-l", "-x", "small.ms"], folder)
+        rows.append(("asm88 -l -x share, host instructions", (listed_count - plain_count) / listed_count, "<= 0.05",
+                     f"{listed_count / 1e6:.0f} M vs {plain_count / 1e6:.0f} M (callgrind)"))
+    return rows
 
 
 def write_spp_source(path, lines):
@@ -246,7 +255,7 @@ def main():
     rows = []
     with tempfile.TemporaryDirectory(prefix="compare.") as folder:
         rows += link_rows(build, args.rounds)
-        rows += asm_rows(build, folder, max(3, args.rounds // 2), 10**5 if args.quick else 10**6)
+        rows += asm_rows(build, folder, max(3, args.rounds // 2), 10**5 if args.quick else 10**6, args.callgrind)
         rows += stream_rows(build, folder, 10**4, big * 4)
         rows += sim_rows(build, base_source, base_build, folder, args.rounds, args.callgrind)
         rows += zem_rows(build, folder, max(3, args.rounds // 2), big)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <unordered_map>
 
 namespace kit::asm88 {
 
@@ -30,7 +31,7 @@ Value section_place(SectionKind section, uint64_t offset) {
   return value;
 }
 
-std::string local_key(const std::string& name, int scope) { return name + "@" + std::to_string(scope); }
+uint64_t local_key(uint32_t name, int scope) { return uint64_t{name} << 32 | static_cast<uint32_t>(scope); }
 
 bool is_function_name(const std::string& name) {
   std::string folded = name;
@@ -39,9 +40,14 @@ bool is_function_name(const std::string& name) {
 }
 
 // True when the expression uses `$`.
-bool uses_here(const Expr& expr) {
-  if (expr.kind == Expr::Kind::Here) return true;
-  return (expr.left && uses_here(*expr.left)) || (expr.right && uses_here(*expr.right));
+bool uses_here(const ExprPool& pool, NodeIndex root) {
+  const Expr& expr = pool[root];
+  switch (expr.kind) {
+    case Expr::Kind::Here: return true;
+    case Expr::Kind::Unary: return uses_here(pool, expr.left);
+    case Expr::Kind::Binary: return uses_here(pool, expr.left) || uses_here(pool, expr.right);
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -59,17 +65,15 @@ struct Assembler::Field {
 // Symbol values as a pass sees them.
 class Assembler::Values : public SymbolValues {
  public:
-  Values(const std::map<std::string, SymbolEntry>& symbols, const Pass& pass)
-      : symbols_(symbols), pass_(pass) {}
+  Values(const std::deque<SymbolEntry>& symbols, const Pass& pass) : symbols_(symbols), pass_(pass) {}
 
-  Status value_of(const Expr& symbol, Value& value) override {
-    auto found = symbols_.find(symbol.key);
-    if (found == symbols_.end()) return Status::Undefined;
-    const SymbolEntry& entry = found->second;
+  Status value_of(SymbolId symbol, Value& value) override {
+    if (symbol == kNoSymbol || !symbols_[symbol].listed) return Status::Undefined;
+    const SymbolEntry& entry = symbols_[symbol];
     if (entry.kind == SymbolEntry::Kind::Import) {
       value = Value{};
       value.base = Value::Base::External;
-      value.symbol = entry.name;
+      value.symbol = symbol;
       return Status::Known;
     }
     if (!entry.known) return Status::NotYet;
@@ -77,10 +81,14 @@ class Assembler::Values : public SymbolValues {
     return Status::Known;
   }
 
+  std::string name_of(SymbolId symbol) override {
+    return symbol == kNoSymbol ? std::string() : symbols_[symbol].name;
+  }
+
   Value here() override { return section_place(pass_.section, pass_.location[index_of(pass_.section)]); }
 
  private:
-  const std::map<std::string, SymbolEntry>& symbols_;
+  const std::deque<SymbolEntry>& symbols_;
   const Pass& pass_;
 };
 
@@ -89,7 +97,11 @@ Assembler::Assembler(const SourceText& source, Diagnostics& diagnostics)
 
 bool Assembler::assemble() {
   read_statements();
+  // What reading kept stays as it is: no room to spare in the later passes.
+  items_.shrink_to_fit();
+  expressions_.nodes.shrink_to_fit();
   if (!diagnostics_.full()) resolve_references();
+  references_.shrink_to_fit();
   if (!diagnostics_.full()) order_equs();
   if (!diagnostics_.full()) settle_addresses();
   return !diagnostics_.failed();
@@ -97,26 +109,54 @@ bool Assembler::assemble() {
 
 // ------------------------------------------------------------------ reading
 
+SymbolId Assembler::new_symbol(std::string_view name) {
+  symbols_.emplace_back();
+  symbols_.back().name = name;
+  return static_cast<SymbolId>(symbols_.size() - 1);
+}
+
+uint32_t Assembler::plain(std::string_view name) {
+  auto found = plain_names_.find(name);
+  if (found != plain_names_.end()) return found->second;
+  const SymbolId symbol = new_symbol(name);
+  plain_names_.emplace(symbols_.back().name, symbol);
+  return symbol;
+}
+
+uint32_t Assembler::local(std::string_view name) {
+  auto found = local_numbers_.find(name);
+  if (found != local_numbers_.end()) return found->second;
+  local_names_.emplace_back(name);
+  local_definitions_.emplace_back();
+  const auto number = static_cast<uint32_t>(local_names_.size() - 1);
+  local_numbers_.emplace(local_names_.back(), number);
+  return number;
+}
+
 void Assembler::read_statements() {
-  int scope = 0;
+  statements_.reserve(source_.lines.size());
+  ParsedLine line;
   for (size_t i = 0; i < source_.lines.size() && !diagnostics_.full(); ++i) {
-    const SourceLine& line = source_.lines[i];
-    Statement statement = parse_statement(line.text, line.where, diagnostics_);
-    statement.line = i;
-    // An ordinary label opens a new span for local labels, starting on its own line.
-    for (const std::string& label : statement.labels) {
-      if (!is_local_label(label)) ++scope;
-    }
-    statement.scope = scope;
-    define_labels(statement);
-    if (statement.kind == StatementKind::Equ) {
-      define_symbol(statement.text, statement.text, SymbolEntry::Kind::Equ, statement.where);
-    }
-    if (statement.kind == StatementKind::External) declare_externals(statement);
-    const bool end = statement.kind == StatementKind::End;
-    statements_.push_back(std::move(statement));
-    if (end) break;
+    parse_statement(source_.line_text(i), source_.lines[i].where, diagnostics_, expressions_, *this, line);
+    keep_statement(line, i);
+    if (line.statement.kind == StatementKind::End) break;
   }
+}
+
+// Defines what the line defines and keeps its statement.
+void Assembler::keep_statement(ParsedLine& line, size_t index) {
+  Statement& statement = statements_.emplace_back(line.statement);
+  statement.line = static_cast<uint32_t>(index);
+  statement.first = static_cast<uint32_t>(items_.size());
+  define_labels(line, statement);
+  if (statement.kind == StatementKind::Equ) {
+    const SymbolId symbol = plain(line.name);
+    statement.name = symbol;
+    if (!reserved_name(line.name, line.where)) define_symbol(symbol, SymbolEntry::Kind::Equ, line.where);
+  }
+  if (statement.kind == StatementKind::External) declare_externals(line);
+  statement.value_count = static_cast<uint32_t>(line.values.size());
+  items_.insert(items_.end(), line.values.begin(), line.values.end());
 }
 
 bool Assembler::reserved_name(const std::string& name, Location where) {
@@ -131,49 +171,58 @@ bool Assembler::reserved_name(const std::string& name, Location where) {
   return false;
 }
 
-void Assembler::define_labels(Statement& statement) {
-  for (const std::string& label : statement.labels) {
+void Assembler::define_labels(const ParsedLine& line, Statement& statement) {
+  for (const std::string& label : line.labels) {
     if (is_local_label(label)) {
-      const std::string key = local_key(label, statement.scope);
-      if (symbols_.count(key)) {
-        diagnostics_.error(statement.where,
-                           "Local label " + label + " defined twice in one span between labels");
+      const uint32_t name = local(label);
+      auto [it, inserted] = local_labels_.try_emplace(local_key(name, line.scope), kNoSymbol);
+      if (!inserted) {
+        // Still placed: the label of the span takes the later place.
+        diagnostics_.error(line.where, "Local label " + label + " defined twice in one span between labels");
+        items_.push_back(it->second);
+        ++statement.label_count;
         continue;
       }
-      local_definitions_[label].push_back(key);
-      define_symbol(key, label, SymbolEntry::Kind::Label, statement.where);
-      symbols_[key].local = true;
-    } else if (!reserved_name(label, statement.where)) {
-      define_symbol(label, label, SymbolEntry::Kind::Label, statement.where);
+      it->second = new_symbol(label);
+      local_definitions_[name].push_back(it->second);
+      define_symbol(it->second, SymbolEntry::Kind::Label, line.where);
+      symbols_[it->second].local = true;
+      items_.push_back(it->second);
+    } else {
+      // A label that cannot be a symbol is still placed: an `external` of
+      // that name takes its place.
+      const SymbolId symbol = plain(label);
+      if (!reserved_name(label, line.where)) define_symbol(symbol, SymbolEntry::Kind::Label, line.where);
+      items_.push_back(symbol);
     }
+    ++statement.label_count;
   }
 }
 
-void Assembler::define_symbol(const std::string& key, const std::string& name, SymbolEntry::Kind kind,
-                              Location where) {
-  if (kind == SymbolEntry::Kind::Equ && reserved_name(name, where)) return;
-  auto [it, inserted] = symbols_.try_emplace(key);
-  SymbolEntry& entry = it->second;
-  if (inserted) symbol_order_.push_back(key);
+SymbolId Assembler::define_symbol(SymbolId symbol, SymbolEntry::Kind kind, Location where) {
+  SymbolEntry& entry = symbols_[symbol];
+  if (!entry.listed) {
+    entry.listed = true;
+    symbol_order_.push_back(symbol);
+  }
   if (entry.defined) {
     diagnostics_.error(
-        where, "Symbol " + name + " defined twice (first at " + diagnostics_.where(entry.where) + ")");
-    return;
+        where, "Symbol " + entry.name + " defined twice (first at " + diagnostics_.where(entry.where) + ")");
+    return symbol;
   }
-  entry.name = name;
   entry.kind = kind;
   entry.defined = true;
   entry.where = where;
+  return symbol;
 }
 
-void Assembler::declare_externals(const Statement& statement) {
-  for (const std::string& name : statement.names) {
-    auto [it, inserted] = symbols_.try_emplace(name);
-    SymbolEntry& entry = it->second;
-    if (inserted) {
-      symbol_order_.push_back(name);
-      entry.name = name;
-      entry.where = statement.where;
+void Assembler::declare_externals(const ParsedLine& line) {
+  for (const std::string& name : line.names) {
+    SymbolEntry& entry = symbols_[plain(name)];
+    if (!entry.listed) {
+      entry.listed = true;
+      symbol_order_.push_back(plain(name));
+      entry.where = line.where;
     }
     entry.external = true;
   }
@@ -182,31 +231,33 @@ void Assembler::declare_externals(const Statement& statement) {
 // A local label means the definition in the same span; failing that, the
 // only definition of that number in the file.
 bool Assembler::resolve(Expr& symbol, const Statement& statement) {
+  const uint32_t name = symbol.symbol;
+  symbol.symbol = kNoSymbol;
   if (symbol.local) {
-    const std::string key = local_key(symbol.name, statement.scope);
-    auto definitions = local_definitions_.find(symbol.name);
-    if (symbols_.count(key)) {
-      symbol.key = key;
-    } else if (definitions != local_definitions_.end() && definitions->second.size() == 1) {
-      symbol.key = definitions->second.front();
-    } else if (definitions == local_definitions_.end()) {
-      diagnostics_.error(statement.where, "Undefined symbol " + symbol.name);
+    const std::vector<SymbolId>& definitions = local_definitions_[name];
+    auto here = local_labels_.find(local_key(name, static_cast<int>(symbol.left)));
+    if (here != local_labels_.end()) {
+      symbol.symbol = here->second;
+    } else if (definitions.size() == 1) {
+      symbol.symbol = definitions.front();
+    } else if (definitions.empty()) {
+      diagnostics_.error(where(statement), "Undefined symbol " + local_names_[name]);
       return false;
     } else {
-      diagnostics_.error(
-          statement.where,
-          "Local label " + symbol.name + " is defined several times, none of them between the same labels");
+      diagnostics_.error(where(statement),
+                         "Local label " + local_names_[name] +
+                             " is defined several times, none of them between the same labels");
       return false;
     }
   } else {
-    auto found = symbols_.find(symbol.name);
-    if (found == symbols_.end() || (!found->second.defined && !found->second.external)) {
-      diagnostics_.error(statement.where, "Undefined symbol " + symbol.name);
+    const SymbolEntry& entry = symbols_[name];
+    if (!entry.defined && !entry.external) {
+      diagnostics_.error(where(statement), "Undefined symbol " + entry.name);
       return false;
     }
-    symbol.key = symbol.name;
+    symbol.symbol = name;
   }
-  symbols_[symbol.key].references.push_back(statement.where);
+  references_.emplace_back(symbol.symbol, where(statement));
   return true;
 }
 
@@ -214,9 +265,9 @@ bool Assembler::resolve(Expr& symbol, const Statement& statement) {
 // the label of those digits when this file defines one (the compiler's GOTO
 // 100 after a line `100:`); anywhere else a number stays a number.
 void Assembler::adopt_numeric_label(Expr& target) {
-  if (target.kind != Expr::Kind::Number || target.name.empty()) return;
-  auto found = symbols_.find(target.name);
-  if (found != symbols_.end() && found->second.defined && found->second.kind == SymbolEntry::Kind::Label) {
+  if (target.kind != Expr::Kind::Number || !target.named) return;
+  const SymbolEntry& entry = symbols_[target.symbol];
+  if (entry.defined && entry.kind == SymbolEntry::Kind::Label) {
     target.kind = Expr::Kind::Symbol;
     target.local = false;
   }
@@ -224,15 +275,20 @@ void Assembler::adopt_numeric_label(Expr& target) {
 
 void Assembler::resolve_references() {
   // Declared but not defined here: imported.
-  for (auto& [key, entry] : symbols_) {
+  for (SymbolEntry& entry : symbols_) {
     if (!entry.defined && entry.external) entry.kind = SymbolEntry::Kind::Import;
   }
   for (Statement& statement : statements_) {
     if (statement.failed) continue;
-    for (Expr* expr : statement_expressions(statement)) {
-      if (statement.kind == StatementKind::Branch) adopt_numeric_label(*expr);
-      for_each_symbol(*expr, [&](Expr& symbol) {
-        if (!statement.failed && !resolve(symbol, statement)) statement.failed = true;
+    for (NodeIndex expr : values(statement)) {
+      if (expr == kNoNode || expressions_[expr].kind == Expr::Kind::Bytes) continue;
+      if (statement.kind == StatementKind::Branch) adopt_numeric_label(expressions_[expr]);
+      for_each_symbol(expressions_, expr, [&](Expr& symbol) {
+        if (statement.failed) {
+          symbol.symbol = kNoSymbol;  // left unresolved
+        } else if (!resolve(symbol, statement)) {
+          statement.failed = true;
+        }
       });
     }
     if (diagnostics_.full()) return;
@@ -244,19 +300,22 @@ void Assembler::resolve_references() {
 // out, as do those in a cycle (they never get a value, and are reported
 // where they stand).
 void Assembler::order_equs() {
-  std::map<std::string, size_t> position;  // equ key -> index into `equs`
+  std::unordered_map<SymbolId, size_t> position;  // equ symbol -> index into `equs`
   std::vector<size_t> equs;
   for (size_t i = 0; i < statements_.size(); ++i) {
     const Statement& statement = statements_[i];
-    if (statement.kind != StatementKind::Equ || statement.failed || uses_here(*statement.expr)) continue;
-    position[statement.text] = equs.size();
+    if (statement.kind != StatementKind::Equ || statement.failed ||
+        uses_here(expressions_, values(statement)[0])) {
+      continue;
+    }
+    position[statement.name] = equs.size();
     equs.push_back(i);
   }
   std::vector<std::vector<size_t>> users(equs.size());
   std::vector<size_t> waiting(equs.size(), 0);  // the equ names each one still waits for
   for (size_t e = 0; e < equs.size(); ++e) {
-    for_each_symbol(*statements_[equs[e]].expr, [&](Expr& symbol) {
-      auto found = position.find(symbol.key);
+    for_each_symbol(expressions_, values(statements_[equs[e]])[0], [&](Expr& symbol) {
+      auto found = position.find(symbol.symbol);
       if (found == position.end()) return;
       users[found->second].push_back(e);
       ++waiting[e];
@@ -293,6 +352,7 @@ void Assembler::settle_addresses() {
     pass = Pass{};
     run_pass(pass);
   } while (pass.changed && ++passes < limit);
+  reserve_output();
   Pass last;
   last.final = true;
   run_pass(last);
@@ -302,18 +362,31 @@ void Assembler::settle_addresses() {
   build_object(last);
 }
 
+// Room for the last pass's bytes, from the settled sizes.
+void Assembler::reserve_output() {
+  size_t bytes = 0;
+  for (const Statement& statement : statements_) {
+    switch (statement.kind) {
+      case StatementKind::Instruction:
+      case StatementKind::Branch:
+      case StatementKind::Bytes:
+      case StatementKind::Words:
+      case StatementKind::Text: bytes += statement.size; break;
+      default: break;
+    }
+  }
+  emitted_.reserve(bytes);
+}
+
 void Assembler::run_pass(Pass& pass) {
   if (pass.final) {
     images_ = {};
     relocations_.clear();
-    line_records_.clear();
-    listing_.clear();
+    emitted_.clear();
+    equ_values_.clear();
   }
   evaluate_equs_first(pass);
-  for (Statement& statement : statements_) {
-    pass.statement = &statement;
-    place_statement(pass, statement);
-  }
+  for (Statement& statement : statements_) place_statement(pass, statement);
 }
 
 // The equ values from the labels as the previous pass placed them; each
@@ -322,31 +395,29 @@ void Assembler::evaluate_equs_first(Pass& pass) {
   for (size_t index : equ_order_) {
     const Statement& statement = statements_[index];
     if (statement.failed) continue;
-    const Evaluation result = evaluate_in(pass, *statement.expr);
+    const Evaluation result = evaluate_in(pass, values(statement)[0]);
     if (result.ok() && result.value.base != Value::Base::External &&
         result.value.function == AddressFunction::None) {
-      set_symbol(pass, statement.text, result.value);
+      set_symbol(pass, statement.name, result.value);
     }
   }
 }
 
-void Assembler::set_symbol(Pass& pass, const std::string& key, const Value& value) {
-  auto found = symbols_.find(key);
-  if (found == symbols_.end()) return;
-  SymbolEntry& entry = found->second;
+void Assembler::set_symbol(Pass& pass, SymbolId symbol, const Value& value) {
+  SymbolEntry& entry = symbols_[symbol];
+  if (!entry.listed && !entry.nameless) return;  // a name that is no symbol
   if (!entry.known || !same_value(entry.value, value)) pass.changed = true;
   entry.known = true;
   entry.value = value;
 }
 
 void Assembler::place_statement(Pass& pass, Statement& statement) {
-  if (statement.kind == StatementKind::Section) pass.section = statement.section;
+  if (statement.kind == StatementKind::Section) pass.section = statement.section();
   const size_t section = index_of(pass.section);
   const Value here = section_place(pass.section, pass.location[section]);
-  for (const std::string& label : statement.labels) {
-    set_symbol(pass, is_local_label(label) ? local_key(label, statement.scope) : label, here);
-  }
-  statement.placed_in = pass.section;
+  for (SymbolId label : labels(statement)) set_symbol(pass, label, here);
+  statement.in_data = pass.section == SectionKind::Data;
+  statement.emitted = static_cast<uint32_t>(emitted_.size());
   statement.address = static_cast<uint32_t>(std::min<uint64_t>(pass.location[section], kSectionLimit));
   if (statement.kind == StatementKind::Equ) evaluate_equ(pass, statement);
   if (statement.kind == StatementKind::Org) {
@@ -364,25 +435,32 @@ void Assembler::place_statement(Pass& pass, Statement& statement) {
   pass.extent[section] = std::max(pass.extent[section], pass.location[section]);
 }
 
-Evaluation Assembler::evaluate_in(Pass& pass, const Expr& expr) {
-  Values values(symbols_, pass);
-  return evaluate(expr, values);
+Evaluation Assembler::evaluate_in(Pass& pass, NodeIndex expr) {
+  Values symbol_values(symbols_, pass);
+  return evaluate(expressions_, expr, symbol_values);
+}
+
+std::string_view Assembler::bytes_of(const Statement& statement, const Expr& item) const {
+  return source_.line_text(statement.line).substr(item.symbol, static_cast<size_t>(item.number));
 }
 
 uint64_t Assembler::statement_size(Pass& pass, Statement& statement) {
   switch (statement.kind) {
-    case StatementKind::Instruction: return statement.row->length;
+    case StatementKind::Instruction: return static_cast<uint64_t>(row_at(statement.row).length);
     case StatementKind::Branch:
       decide_branch_form(pass, statement);
-      return statement.long_form ? statement.long_row->length : statement.row->length;
+      return static_cast<uint64_t>(row_at(statement.long_form ? statement.long_row : statement.row).length);
     case StatementKind::Bytes: {
       uint64_t size = 0;
-      for (const DataItem& item : statement.items) size += item.expr ? 1 : item.bytes.size();
+      for (NodeIndex item : values(statement)) {
+        const Expr& node = expressions_[item];
+        size += node.kind == Expr::Kind::Bytes ? static_cast<uint64_t>(node.number) : 1;
+      }
       return size;
     }
-    case StatementKind::Words: return 2 * statement.items.size();
+    case StatementKind::Words: return 2 * uint64_t{statement.value_count};
     case StatementKind::Reserve: return reservation_size(pass, statement);
-    case StatementKind::Text: return statement.text.size();
+    case StatementKind::Text: return source_.lines[statement.line].length - statement.name;
     default: return 0;
   }
 }
@@ -390,13 +468,13 @@ uint64_t Assembler::statement_size(Pass& pass, Statement& statement) {
 // Grows a short branch whose target in this section lies beyond a signed
 // byte, and takes the long form at once for any other target.
 void Assembler::decide_branch_form(Pass& pass, Statement& statement) {
-  if (statement.long_form || !statement.long_row || statement.failed) return;
-  Evaluation target = evaluate_in(pass, *statement.operands.back().expr);
+  if (statement.long_form || statement.long_row == kNoRow || statement.failed) return;
+  Evaluation target = evaluate_in(pass, values(statement).back());
   if (!target.ok() || target.value.function != AddressFunction::None) return;
   const Value& value = target.value;
   if (value.base == Value::Base::Section && value.section == pass.section) {
     const int64_t last_byte =
-        static_cast<int64_t>(pass.location[index_of(pass.section)]) + statement.row->length - 1;
+        static_cast<int64_t>(pass.location[index_of(pass.section)]) + row_at(statement.row).length - 1;
     const int64_t distance = value.offset - last_byte;
     if (distance >= -128 && distance <= 127) return;
   }
@@ -406,26 +484,29 @@ void Assembler::decide_branch_form(Pass& pass, Statement& statement) {
 
 void Assembler::evaluate_equ(Pass& pass, Statement& statement) {
   if (statement.failed) return;
-  Evaluation result = evaluate_in(pass, *statement.expr);
+  Evaluation result = evaluate_in(pass, values(statement)[0]);
   if (!result.ok()) {
     if (pass.final) report(statement, result.error);
     return;
   }
   const Value& value = result.value;
   if (value.base == Value::Base::External) {
-    if (pass.final) report(statement, "equ cannot give a second name to the imported symbol " + value.symbol);
+    if (pass.final) {
+      report(statement,
+             "equ cannot give a second name to the imported symbol " + symbols_[value.symbol].name);
+    }
     return;
   }
   if (value.function != AddressFunction::None) {
     if (pass.final) report(statement, "equ cannot name pod, lod, boc or loc of a relocatable value");
     return;
   }
-  set_symbol(pass, statement.text, value);
+  set_symbol(pass, statement.name, value);
 }
 
 uint64_t Assembler::reservation_size(Pass& pass, Statement& statement) {
   if (statement.failed) return 0;
-  Evaluation count = evaluate_in(pass, *statement.expr);
+  Evaluation count = evaluate_in(pass, values(statement)[0]);
   if (!count.ok()) {
     if (pass.final) report(statement, count.error);
     return 0;
@@ -440,7 +521,7 @@ uint64_t Assembler::reservation_size(Pass& pass, Statement& statement) {
 void Assembler::apply_org(Pass& pass, Statement& statement) {
   statement.size = 0;
   if (statement.failed) return;
-  Evaluation target = evaluate_in(pass, *statement.expr);
+  Evaluation target = evaluate_in(pass, values(statement)[0]);
   const size_t section = index_of(pass.section);
   if (!target.ok()) {
     if (pass.final) report(statement, target.error);
@@ -455,11 +536,7 @@ void Assembler::apply_org(Pass& pass, Statement& statement) {
     return;
   }
   pass.location[section] = static_cast<uint64_t>(value.offset);
-  if (pass.final) {
-    ListingEntry entry;
-    entry.line = statement.line;
-    listing_.push_back(entry);
-  }
+  statement.listed = pass.final;
   pass.extent[section] = std::max(pass.extent[section], pass.location[section]);
 }
 
@@ -468,77 +545,94 @@ void Assembler::apply_org(Pass& pass, Statement& statement) {
 void Assembler::report(Statement& statement, const std::string& message) {
   if (statement.failed) return;
   statement.failed = true;
-  diagnostics_.error(statement.where, message);
+  diagnostics_.error(where(statement), message);
 }
 
 void Assembler::emit(Pass& pass, Statement& statement) {
-  ListingEntry entry;
-  entry.line = statement.line;
-  entry.section = statement.placed_in;
-  entry.address = statement.address;
+  statement.listed = true;
   switch (statement.kind) {
-    case StatementKind::Instruction: emit_instruction(pass, statement, *statement.row, entry); break;
+    case StatementKind::Instruction: emit_instruction(pass, statement, row_at(statement.row)); break;
     case StatementKind::Branch:
-      emit_instruction(pass, statement, statement.long_form ? *statement.long_row : *statement.row, entry);
+      emit_instruction(pass, statement, row_at(statement.long_form ? statement.long_row : statement.row));
       break;
     case StatementKind::Bytes:
-    case StatementKind::Words: emit_data(pass, statement, entry); break;
-    case StatementKind::Text:
-      entry.placed = true;
-      entry.bytes.assign(statement.text.begin(), statement.text.end());
+    case StatementKind::Words: emit_data(pass, statement); break;
+    case StatementKind::Text: {
+      statement.placed = true;
+      const std::string_view text = source_.line_text(statement.line).substr(statement.name);
+      emitted_.insert(emitted_.end(), text.begin(), text.end());
       break;
-    case StatementKind::Reserve:
-      entry.placed = true;
-      entry.reserved = statement.size;
+    }
+    case StatementKind::Reserve: statement.placed = true; break;
+    case StatementKind::Equ: {
+      SymbolEntry& entry = symbols_[statement.name];
+      // An equ whose name cannot be a symbol still shows a value, and the
+      // cross reference a row without a name.
+      if (!entry.listed) entry.nameless = true;
+      equ_values_.push_back(entry.value);
+      statement.equ_known = !statement.failed;
       break;
-    case StatementKind::Equ:
-      entry.equ_value = symbols_[statement.text].value;
-      entry.equ_known = !statement.failed;
-      break;
-    default: entry.placed = !statement.labels.empty(); break;
+    }
+    default: statement.placed = statement.label_count > 0; break;
   }
   if (!statement.failed) {
-    images_[index_of(statement.placed_in)].put(statement.address, entry.bytes, statement.where);
-    add_line_record(statement, static_cast<uint32_t>(entry.bytes.size()));
+    const uint32_t length = static_cast<uint32_t>(emitted_.size() - statement.emitted);
+    images_[index_of(statement.placed_in())].put(statement.address, emitted_.data() + statement.emitted,
+                                                 length, where(statement));
   }
-  listing_.push_back(std::move(entry));
 }
 
-// The bytes a statement emitted, joined to the record before when they
-// follow it from the same line (the lines of one macro call).
-void Assembler::add_line_record(const Statement& statement, uint32_t length) {
-  if (length == 0 || statement.where.line < 1) return;
-  if (!line_records_.empty()) {
-    object::LineRecord& last = line_records_.back();
-    if (last.section == statement.placed_in && last.file == statement.where.file &&
-        last.line == statement.where.line && last.offset + last.length == statement.address) {
+// Which line emitted which bytes, made once the object is asked for (after
+// the report, so the records and the listing's data are not held together):
+// the bytes each statement emitted without an error, joined to the record
+// before when they follow it from the same line (the lines of one macro call).
+void Assembler::build_line_records() {
+  std::vector<object::LineRecord>& records = object_.lines;
+  size_t count = 0;
+  for (const Statement& statement : statements_) count += statement.listed && !statement.failed ? 1 : 0;
+  records.reserve(count);
+  for (size_t i = 0; i < statements_.size(); ++i) {
+    const Statement& statement = statements_[i];
+    if (!statement.listed || statement.failed) continue;
+    const size_t end = i + 1 < statements_.size() ? statements_[i + 1].emitted : emitted_.size();
+    add_line_record(records, statement, static_cast<uint32_t>(end - statement.emitted));
+  }
+}
+
+void Assembler::add_line_record(std::vector<object::LineRecord>& records, const Statement& statement,
+                                uint32_t length) {
+  const Location at = where(statement);
+  if (length == 0 || at.line < 1) return;
+  if (!records.empty()) {
+    object::LineRecord& last = records.back();
+    if (last.section == statement.placed_in() && last.file == at.file && last.line == at.line &&
+        last.offset + last.length == statement.address) {
       last.length += length;
       return;
     }
   }
-  line_records_.push_back(
-      {statement.placed_in, statement.address, length, statement.where.file, statement.where.line});
+  records.push_back({statement.placed_in(), statement.address, length, at.file, at.line});
 }
 
-void Assembler::emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row,
-                                 ListingEntry& entry) {
-  entry.placed = true;
-  entry.bytes.assign(row.length, 0);
-  std::vector<Field> fields(row.operands.size());
+void Assembler::emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row) {
+  statement.placed = true;
+  const size_t start = emitted_.size();
+  emitted_.resize(start + static_cast<size_t>(row.length), 0);
+  std::array<Field, 4> fields{};
   for (size_t i = 0; i < row.operands.size(); ++i) {
     if (row.operands[i].bits > 0 && !compute_field(pass, statement, row, i, fields[i])) return;
   }
   for (size_t i = 0; i < row.encoding.size(); ++i) {
     const isa::EncodingByte& byte = row.encoding[i];
     if (byte.fixed) {
-      entry.bytes[i] = byte.value;
+      emitted_[start + i] = byte.value;
       continue;
     }
     const Field& field = fields[byte.operand];
-    entry.bytes[i] = static_cast<uint8_t>(field.bits >> (8 * byte.part));
+    emitted_[start + i] = static_cast<uint8_t>(field.bits >> (8 * byte.part));
     if (field.relocated && byte.part == 0) {
       add_relocation(statement, statement.address + static_cast<uint32_t>(i), field);
-      entry.relocated = true;
+      statement.relocated = true;
     }
   }
 }
@@ -547,7 +641,7 @@ bool Assembler::compute_field(Pass& pass, Statement& statement, const isa::Instr
                               Field& field) {
   if (statement.failed) return false;
   const isa::Operand& pattern = row.operands[index];
-  Evaluation result = evaluate_in(pass, *statement.operands[index].expr);
+  Evaluation result = evaluate_in(pass, values(statement)[index]);
   if (!result.ok()) {
     report(statement, result.error);
     return false;
@@ -656,7 +750,7 @@ bool Assembler::relative_field(Statement& statement, const Value& value, uint32_
     report(statement, "A branch target cannot be pod, lod, boc or loc of an address");
     return false;
   }
-  if (value.base == Value::Base::Section && value.section == statement.placed_in) {
+  if (value.base == Value::Base::Section && value.section == statement.placed_in()) {
     const int64_t distance = value.offset - static_cast<int64_t>(last_byte);
     const int64_t limit = field_bits == 8 ? 128 : 32768;
     if (distance < -limit || distance >= limit) {
@@ -682,28 +776,30 @@ void Assembler::add_relocation(Statement& statement, uint32_t offset, const Fiel
     return;
   }
   Relocation relocation;
-  relocation.section = statement.placed_in;
+  relocation.section = statement.placed_in();
   relocation.offset = offset;
   relocation.kind = field.kind;
   relocation.addend = static_cast<int32_t>(field.target.offset);
   relocation.pc_base = field.pc_base;
-  relocation.source_line = statement.where.line;
-  if (field.target.base == Value::Base::External) relocation.symbol = field.target.symbol;
+  relocation.source_line = where(statement).line;
+  if (field.target.base == Value::Base::External) relocation.symbol = symbols_[field.target.symbol].name;
   if (field.target.base == Value::Base::Section) relocation.section_base = field.target.section;
   relocations_.push_back(std::move(relocation));
 }
 
-void Assembler::emit_data(Pass& pass, Statement& statement, ListingEntry& entry) {
-  entry.placed = true;
+void Assembler::emit_data(Pass& pass, Statement& statement) {
+  statement.placed = true;
   const bool words = statement.kind == StatementKind::Words;
-  for (const DataItem& item : statement.items) {
-    if (!item.expr) {
-      entry.bytes.insert(entry.bytes.end(), item.bytes.begin(), item.bytes.end());
+  for (NodeIndex item : values(statement)) {
+    const Expr& node = expressions_[item];
+    if (node.kind == Expr::Kind::Bytes) {
+      const std::string_view bytes = bytes_of(statement, node);
+      emitted_.insert(emitted_.end(), bytes.begin(), bytes.end());
       continue;
     }
-    const uint32_t offset = statement.address + static_cast<uint32_t>(entry.bytes.size());
+    const uint32_t offset = statement.address + static_cast<uint32_t>(emitted_.size() - statement.emitted);
     Field field;
-    Evaluation result = evaluate_in(pass, *item.expr);
+    Evaluation result = evaluate_in(pass, item);
     if (!result.ok()) {
       report(statement, result.error);
       return;
@@ -711,11 +807,11 @@ void Assembler::emit_data(Pass& pass, Statement& statement, ListingEntry& entry)
     const bool ok = words ? word_field(statement, result.value, field, -32768, 0xFFFF)
                           : byte_field(statement, result.value, field, "a byte");
     if (!ok) return;
-    entry.bytes.push_back(static_cast<uint8_t>(field.bits));
-    if (words) entry.bytes.push_back(static_cast<uint8_t>(field.bits >> 8));
+    emitted_.push_back(static_cast<uint8_t>(field.bits));
+    if (words) emitted_.push_back(static_cast<uint8_t>(field.bits >> 8));
     if (field.relocated) {
       add_relocation(statement, offset, field);
-      entry.relocated = true;
+      statement.relocated = true;
     }
   }
 }
@@ -733,15 +829,15 @@ void Assembler::build_object(const Pass& pass) {
   object_.code = images_[0].finish(SectionKind::Code, size_of(SectionKind::Code), diagnostics_);
   object_.data = images_[1].finish(SectionKind::Data, size_of(SectionKind::Data), diagnostics_);
   build_symbols();
-  object_.relocations = relocations_;
+  object_.relocations = std::move(relocations_);
   object_.files = source_.files;
-  object_.lines = line_records_;
 }
 
 // Every name this file defines or imports; local labels stay out.
 void Assembler::build_symbols() {
-  for (const std::string& key : symbol_order_) {
-    const SymbolEntry& entry = symbols_.at(key);
+  object_.symbols.reserve(symbol_order_.size());
+  for (SymbolId id : symbol_order_) {
+    const SymbolEntry& entry = symbols_[id];
     if (entry.local || (!entry.defined && !entry.external)) continue;
     Symbol symbol;
     symbol.name = entry.name;
@@ -761,16 +857,20 @@ void Assembler::build_symbols() {
   }
 }
 
-std::vector<CrossReference> Assembler::cross_reference() const {
-  std::vector<CrossReference> table;
-  for (const auto& [key, entry] : symbols_) {
-    if (entry.local) continue;
+CrossReferenceTable Assembler::cross_reference() const {
+  CrossReferenceTable table;
+  std::vector<uint32_t> row_of(symbols_.size(), UINT32_MAX);
+  size_t rows = 0;
+  for (const SymbolEntry& entry : symbols_) rows += !entry.local && (entry.listed || entry.nameless) ? 1 : 0;
+  table.rows.reserve(rows);
+  for (size_t id = 0; id < symbols_.size(); ++id) {
+    const SymbolEntry& entry = symbols_[id];
+    if (entry.local || (!entry.listed && !entry.nameless)) continue;
     CrossReference row;
-    row.name = entry.name;
+    row.name = entry.nameless ? std::string_view() : std::string_view(entry.name);
     row.global = entry.external;
     row.defined = entry.defined;
     row.where = entry.where;
-    row.references = entry.references;
     row.value = entry.value.offset;
     if (entry.kind == SymbolEntry::Kind::Import) {
       row.place = "imported";
@@ -779,7 +879,24 @@ std::vector<CrossReference> Assembler::cross_reference() const {
     } else {
       row.place = "absolute";
     }
-    table.push_back(std::move(row));
+    row_of[id] = static_cast<uint32_t>(table.rows.size());
+    table.rows.push_back(row);
+  }
+  // The places by row, each row's in source order: counted, then laid out.
+  for (const auto& [symbol, place] : references_) {
+    if (row_of[symbol] != UINT32_MAX) ++table.rows[row_of[symbol]].uses;
+  }
+  uint32_t next = 0;
+  for (CrossReference& row : table.rows) {
+    row.first_use = next;
+    next += row.uses;
+    row.uses = 0;
+  }
+  table.places.resize(next);
+  for (const auto& [symbol, place] : references_) {
+    if (row_of[symbol] == UINT32_MAX) continue;
+    CrossReference& row = table.rows[row_of[symbol]];
+    table.places[row.first_use + row.uses++] = place;
   }
   return table;
 }

@@ -9,12 +9,20 @@
 // section; a target in the other section, imported or absolute always takes
 // the long form (where the condition has one) with a relocation.  Fields are
 // written in a last pass with the settled values.
+//
+// A statement keeps a few dozen bytes (statement.h); symbols are kept once,
+// by number, in one table; the listing is made afterwards from the
+// statements, the bytes the last pass emitted and the source text.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <deque>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kit/asm88/diagnostics.h"
@@ -25,55 +33,80 @@
 
 namespace kit::asm88 {
 
-// What the listing shows for one statement.
-struct ListingEntry {
-  size_t line = 0;      // index of the source line
-  bool placed = false;  // it has an address: it emits or reserves something
-  object::SectionKind section = object::SectionKind::Code;
-  uint32_t address = 0;
-  std::vector<uint8_t> bytes;  // relocated fields hold zero until linked
-  uint32_t reserved = 0;       // db [n] / dw [n]
-  bool relocated = false;
-  bool equ_known = false;  // an equ line: the value it gives
-  Value equ_value;
-};
-
 struct CrossReference {
-  std::string name;
-  std::string place;  // "code", "data", "absolute", "imported"
-  int64_t value = 0;  // offset in its section or the absolute value
+  std::string_view name;
+  const char* place = "";  // "code", "data", "absolute", "imported"
+  int64_t value = 0;       // offset in its section or the absolute value
   bool global = false;
   bool defined = false;
-  Location where;  // the definition, or the first `external` line
-  std::vector<Location> references;
+  Location where;                    // the definition, or the first `external` line
+  uint32_t first_use = 0, uses = 0;  // its references: a span of CrossReferenceTable::places
 };
 
-class Assembler {
+struct CrossReferenceTable {
+  std::vector<CrossReference> rows;
+  std::vector<Location> places;  // where each row's symbol is used, row after row, in source order
+};
+
+// One line of the listing: its statement, the bytes it emitted (relocated
+// fields hold zero until linked) and, for an equ, the value it gave.
+struct ListedStatement {
+  const Statement& statement;
+  std::span<const uint8_t> bytes;
+  const Value& equ_value;
+};
+
+class Assembler : private SymbolNamer {
  public:
   Assembler(const SourceText& source, Diagnostics& diagnostics);
 
   // True when the source assembled without an error.
   bool assemble();
 
-  const object::ObjectFile& object() const { return object_; }
-  const std::vector<ListingEntry>& listing() const { return listing_; }
-  std::vector<CrossReference> cross_reference() const;
+  // The object, complete with its line records.
+  object::ObjectFile& object() {
+    if (!line_records_built_) build_line_records();
+    line_records_built_ = true;
+    return object_;
+  }
+  object::ObjectFile take_object() { return std::move(object()); }
+  uint32_t code_size() const { return object_.code.size; }
+  uint32_t data_size() const { return object_.data.size; }
+  // Every statement with a listing line, in order.
+  template <typename Visit>
+  void for_each_listed(const Visit& visit) const {
+    const Value none;
+    size_t equ = 0;
+    for (size_t i = 0; i < statements_.size(); ++i) {
+      const Statement& statement = statements_[i];
+      if (!statement.listed) continue;
+      const size_t end = i + 1 < statements_.size() ? statements_[i + 1].emitted : emitted_.size();
+      const bool equ_line = statement.kind == StatementKind::Equ;
+      visit(ListedStatement{
+          statement, std::span<const uint8_t>(emitted_).subspan(statement.emitted, end - statement.emitted),
+          equ_line ? equ_values_[equ] : none});
+      if (equ_line) ++equ;
+    }
+  }
+  CrossReferenceTable cross_reference() const;
+  std::string_view symbol_name(SymbolId symbol) const { return symbols_[symbol].name; }
 
   static constexpr size_t kPassLimit = 100;             // beyond those a pass is known to need
   static constexpr uint32_t kSectionLimit = 0x1000000;  // 24-bit addresses
 
  private:
   struct SymbolEntry {
-    enum class Kind { Label, Equ, Import };
-    std::string name;
+    enum class Kind : uint8_t { Label, Equ, Import };
+    std::string name;  // as written
+    Value value;
+    Location where;
     Kind kind = Kind::Import;
+    bool listed = false;  // defined or declared: a symbol of the file, not just a name used
     bool defined = false;
     bool external = false;  // declared by `external`
     bool local = false;     // N$
-    Location where;
-    bool known = false;  // it has a value from this pass or an earlier one
-    Value value;
-    std::vector<Location> references;
+    bool known = false;     // it has a value from this pass or an earlier one
+    bool nameless = false;  // made by an equ whose name cannot be a symbol; shown without a name
   };
 
   // The state of one layout pass.
@@ -83,17 +116,22 @@ class Assembler {
     object::SectionKind section = object::SectionKind::Code;
     std::array<uint64_t, 2> location{};
     std::array<uint64_t, 2> extent{};  // the highest location reached
-    Statement* statement = nullptr;
   };
 
   class Values;
   struct Field;
 
+  // SymbolNamer: names as the parser meets them.
+  uint32_t plain(std::string_view name) override;
+  uint32_t local(std::string_view name) override;
+  SymbolId new_symbol(std::string_view name);
+
   // Reading.
   void read_statements();
-  void define_labels(Statement& statement);
-  void define_symbol(const std::string& key, const std::string& name, SymbolEntry::Kind kind, Location where);
-  void declare_externals(const Statement& statement);
+  void keep_statement(ParsedLine& line, size_t index);
+  void define_labels(const ParsedLine& line, Statement& statement);
+  SymbolId define_symbol(SymbolId symbol, SymbolEntry::Kind kind, Location where);
+  void declare_externals(const ParsedLine& line);
   bool reserved_name(const std::string& name, Location where);
   void adopt_numeric_label(Expr& target);
   void resolve_references();
@@ -102,21 +140,22 @@ class Assembler {
 
   // Layout.
   void settle_addresses();
+  void reserve_output();
   void run_pass(Pass& pass);
   void evaluate_equs_first(Pass& pass);
   void place_statement(Pass& pass, Statement& statement);
-  void set_symbol(Pass& pass, const std::string& key, const Value& value);
+  void set_symbol(Pass& pass, SymbolId symbol, const Value& value);
   uint64_t statement_size(Pass& pass, Statement& statement);
   void decide_branch_form(Pass& pass, Statement& statement);
   void evaluate_equ(Pass& pass, Statement& statement);
   uint64_t reservation_size(Pass& pass, Statement& statement);
   void apply_org(Pass& pass, Statement& statement);
-  Evaluation evaluate_in(Pass& pass, const Expr& expr);
+  Evaluation evaluate_in(Pass& pass, NodeIndex expr);
 
   // Writing the fields.
   void emit(Pass& pass, Statement& statement);
-  void emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row, ListingEntry& entry);
-  void emit_data(Pass& pass, Statement& statement, ListingEntry& entry);
+  void emit_instruction(Pass& pass, Statement& statement, const isa::Instruction& row);
+  void emit_data(Pass& pass, Statement& statement);
   bool compute_field(Pass& pass, Statement& statement, const isa::Instruction& row, size_t index,
                      Field& field);
   bool byte_field(Statement& statement, const Value& value, Field& field, const char* what);
@@ -125,25 +164,47 @@ class Assembler {
   bool relative_field(Statement& statement, const Value& value, uint32_t field_bits, uint32_t last_byte,
                       Field& field);
   void add_relocation(Statement& statement, uint32_t offset, const Field& field);
-  void add_line_record(const Statement& statement, uint32_t length);
+  void build_line_records();
+  void add_line_record(std::vector<object::LineRecord>& records, const Statement& statement, uint32_t length);
   void report(Statement& statement, const std::string& message);
 
   // The object.
   void build_object(const Pass& pass);
   void build_symbols();
 
+  Location where(const Statement& statement) const { return source_.lines[statement.line].where; }
+  std::span<const uint32_t> labels(const Statement& statement) const {
+    return {items_.data() + statement.first, statement.label_count};
+  }
+  std::span<const NodeIndex> values(const Statement& statement) const {
+    return {items_.data() + statement.first + statement.label_count, statement.value_count};
+  }
+  std::string_view bytes_of(const Statement& statement, const Expr& item) const;
+
   const SourceText& source_;
   Diagnostics& diagnostics_;
   std::vector<Statement> statements_;
-  std::vector<size_t> equ_order_;               // equ statements, each after the equ names it uses
-  std::map<std::string, SymbolEntry> symbols_;  // by key: the name, or N$@scope for local labels
-  std::vector<std::string> symbol_order_;       // keys as first seen
-  std::map<std::string, std::vector<std::string>> local_definitions_;  // N$ -> its keys
+  ExprPool expressions_;
+  std::vector<uint32_t> items_;    // each statement's label symbols, then its value nodes
+  std::vector<size_t> equ_order_;  // equ statements, each after the equ names it uses
+
+  std::deque<SymbolEntry> symbols_;  // by SymbolId; a deque keeps the names in place for the index
+  std::unordered_map<std::string_view, SymbolId> plain_names_;
+  std::vector<SymbolId> symbol_order_;  // the file's symbols as first defined or declared
+  // Local labels: their names by number, the labels of each name, and the
+  // label of a name in one span (name << 32 | scope).
+  std::deque<std::string> local_names_;
+  std::unordered_map<std::string_view, uint32_t> local_numbers_;
+  std::vector<std::vector<SymbolId>> local_definitions_;
+  std::unordered_map<uint64_t, SymbolId> local_labels_;
+  std::vector<std::pair<SymbolId, Location>> references_;  // in the order of the source
+
   std::array<SectionImage, 2> images_;
   std::vector<object::Relocation> relocations_;
-  std::vector<object::LineRecord> line_records_;  // which line emitted which bytes
-  std::vector<ListingEntry> listing_;
+  std::vector<uint8_t> emitted_;   // the last pass's bytes, statement after statement
+  std::vector<Value> equ_values_;  // the value each equ gave in the last pass
   object::ObjectFile object_;
+  bool line_records_built_ = false;
 };
 
 }  // namespace kit::asm88

@@ -57,29 +57,33 @@ constexpr std::array<BinaryOp, 10> kBinaryOps = {{
 }};
 constexpr int kTopLevel = 5;
 
-ExprPtr make_node(Expr::Kind kind) {
-  auto node = std::make_unique<Expr>();
-  node->kind = kind;
-  return node;
-}
-
 class Parser {
  public:
-  Parser(const std::vector<Token>& tokens, size_t begin, size_t end, std::string& error)
-      : tokens_(tokens), at_(begin), end_(end), error_(error) {}
+  Parser(const std::vector<Token>& tokens, size_t begin, size_t end, std::string& error, ExprPool& pool,
+         SymbolNamer& namer, int scope)
+      : tokens_(tokens), at_(begin), end_(end), error_(error), pool_(pool), namer_(namer), scope_(scope) {}
 
-  ExprPtr parse() {
+  NodeIndex parse() {
     if (at_ >= end_) return fail("Missing expression");
     if (end_ - at_ > kTokenLimit) return fail("Expression too long");
-    ExprPtr expr = binary(0);
-    if (expr && at_ < end_) return fail("Unexpected " + tokens_[at_].text + " in expression");
+    const size_t first_node = pool_.nodes.size();
+    NodeIndex expr = binary(0);
+    if (expr != kNoNode && at_ < end_) expr = fail("Unexpected " + tokens_[at_].text + " in expression");
+    if (expr == kNoNode) pool_.nodes.resize(first_node);  // a failed line keeps no nodes
     return expr;
   }
 
  private:
-  ExprPtr fail(const std::string& message) {
+  NodeIndex fail(const std::string& message) {
     if (error_.empty()) error_ = message;
-    return nullptr;
+    return kNoNode;
+  }
+
+  NodeIndex make_node(Expr::Kind kind) {
+    Expr node;
+    node.kind = kind;
+    pool_.nodes.push_back(node);
+    return static_cast<NodeIndex>(pool_.nodes.size() - 1);
   }
 
   const BinaryOp* binary_op_here(int level) const {
@@ -90,19 +94,19 @@ class Parser {
     return nullptr;
   }
 
-  ExprPtr binary(int level) {
-    ExprPtr left = level == kTopLevel ? unary() : binary(level + 1);
-    while (left) {
+  NodeIndex binary(int level) {
+    NodeIndex left = level == kTopLevel ? unary() : binary(level + 1);
+    while (left != kNoNode) {
       const BinaryOp* op = binary_op_here(level);
       if (!op) break;
       ++at_;
-      ExprPtr right = level == kTopLevel ? unary() : binary(level + 1);
-      if (!right) return nullptr;
-      ExprPtr node = make_node(Expr::Kind::Binary);
-      node->op = op->op;
-      node->left = std::move(left);
-      node->right = std::move(right);
-      left = std::move(node);
+      const NodeIndex right = level == kTopLevel ? unary() : binary(level + 1);
+      if (right == kNoNode) return kNoNode;
+      const NodeIndex node = make_node(Expr::Kind::Binary);
+      pool_[node].op = op->op;
+      pool_[node].left = left;
+      pool_[node].right = right;
+      left = node;
     }
     return left;
   }
@@ -125,33 +129,31 @@ class Parser {
     return function_op(token, op);
   }
 
-  ExprPtr unary() {
+  NodeIndex unary() {
     Op op;
     if (!unary_op_here(op)) return primary();
     if (++depth_ > kDepthLimit) return fail("Expression nested too deeply");
     ++at_;
-    ExprPtr operand = unary();
+    const NodeIndex operand = unary();
     --depth_;
-    if (!operand) return nullptr;
-    ExprPtr node = make_node(Expr::Kind::Unary);
-    node->op = op;
-    node->left = std::move(operand);
+    if (operand == kNoNode) return kNoNode;
+    const NodeIndex node = make_node(Expr::Kind::Unary);
+    pool_[node].op = op;
+    pool_[node].left = operand;
     return node;
   }
 
-  ExprPtr primary() {
+  NodeIndex primary() {
     if (at_ >= end_) return fail("Missing operand at the end of the expression");
     const Token& token = tokens_[at_];
     switch (token.kind) {
       case TokenKind::Number: {
         ++at_;
-        ExprPtr node = make_node(Expr::Kind::Number);
-        node->number = token.value;
+        const NodeIndex node = make_node(Expr::Kind::Number);
+        pool_[node].number = static_cast<uint32_t>(token.value);
         // Plain decimal digits may name a label that begins with a digit
         // (`100:`); the assembler decides once it knows the labels.
-        if (std::all_of(token.text.begin(), token.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-          node->name = token.text;
-        }
+        pool_[node].symbol = static_cast<uint32_t>(at_ - 1);  // the token, for the statement's parser
         return node;
       }
       case TokenKind::Identifier:
@@ -159,9 +161,12 @@ class Parser {
         [[fallthrough]];
       case TokenKind::LocalLabel: {
         ++at_;
-        ExprPtr node = make_node(Expr::Kind::Symbol);
-        node->name = token.text;
-        node->local = token.kind == TokenKind::LocalLabel;
+        const bool local = token.kind == TokenKind::LocalLabel;
+        const uint32_t name = local ? namer_.local(token.text) : namer_.plain(token.text);
+        const NodeIndex node = make_node(Expr::Kind::Symbol);
+        pool_[node].local = local;
+        pool_[node].symbol = name;
+        pool_[node].left = static_cast<uint32_t>(scope_);
         return node;
       }
       case TokenKind::Dollar: ++at_; return make_node(Expr::Kind::Here);
@@ -171,12 +176,12 @@ class Parser {
     }
   }
 
-  ExprPtr parenthesized() {
+  NodeIndex parenthesized() {
     if (++depth_ > kDepthLimit) return fail("Expression nested too deeply");
     ++at_;
-    ExprPtr inner = binary(0);
+    const NodeIndex inner = binary(0);
     --depth_;
-    if (!inner) return nullptr;
+    if (inner == kNoNode) return kNoNode;
     if (at_ >= end_ || tokens_[at_].kind != TokenKind::RightParen) return fail("Missing )");
     ++at_;
     return inner;
@@ -186,6 +191,9 @@ class Parser {
   size_t at_;
   size_t end_;
   std::string& error_;
+  ExprPool& pool_;
+  SymbolNamer& namer_;
+  int scope_;
   int depth_ = 0;
 };
 
@@ -318,24 +326,25 @@ Evaluation evaluate_binary(Op op, Value left, Value right) {
 
 Evaluation evaluate_symbol(const Expr& expr, SymbolValues& symbols) {
   Value value;
-  switch (symbols.value_of(expr, value)) {
-    case SymbolValues::Status::Known: return success(std::move(value));
+  switch (symbols.value_of(expr.symbol, value)) {
+    case SymbolValues::Status::Known: return success(value);
     case SymbolValues::Status::NotYet: {
       Evaluation result;
       result.status = Evaluation::Status::NotYet;
-      result.error = "Symbol " + expr.name + " has no value (it depends on itself)";
+      result.error = "Symbol " + symbols.name_of(expr.symbol) + " has no value (it depends on itself)";
       return result;
     }
     case SymbolValues::Status::Undefined: break;
   }
-  return failure("Undefined symbol " + expr.name);
+  return failure("Undefined symbol " + symbols.name_of(expr.symbol));
 }
 
 }  // namespace
 
-ExprPtr parse_expression(const std::vector<Token>& tokens, size_t begin, size_t end, std::string& error) {
+NodeIndex parse_expression(const std::vector<Token>& tokens, size_t begin, size_t end, std::string& error,
+                           ExprPool& pool, SymbolNamer& namer, int scope) {
   error.clear();
-  return Parser(tokens, begin, end, error).parse();
+  return Parser(tokens, begin, end, error, pool, namer, scope).parse();
 }
 
 int64_t apply_address_function(AddressFunction function, int64_t address) {
@@ -350,33 +359,29 @@ int64_t apply_address_function(AddressFunction function, int64_t address) {
   return address;
 }
 
-Evaluation evaluate(const Expr& expr, SymbolValues& symbols) {
+Evaluation evaluate(const ExprPool& pool, NodeIndex root, SymbolValues& symbols) {
+  const Expr& expr = pool[root];
   switch (expr.kind) {
-    case Expr::Kind::Number: return success(Value::number(expr.number));
+    case Expr::Kind::Number: return success(Value::number(int64_t{expr.number}));
     case Expr::Kind::Here: return success(symbols.here());
     case Expr::Kind::Symbol: return evaluate_symbol(expr, symbols);
     case Expr::Kind::Unary: {
-      Evaluation operand = evaluate(*expr.left, symbols);
+      Evaluation operand = evaluate(pool, expr.left, symbols);
       if (!operand.ok()) return operand;
-      return evaluate_unary(expr.op, std::move(operand.value));
+      return evaluate_unary(expr.op, operand.value);
     }
     case Expr::Kind::Binary: {
-      Evaluation left = evaluate(*expr.left, symbols);
-      Evaluation right = evaluate(*expr.right, symbols);
+      Evaluation left = evaluate(pool, expr.left, symbols);
+      Evaluation right = evaluate(pool, expr.right, symbols);
       if (left.status == Evaluation::Status::Error) return left;
       if (right.status == Evaluation::Status::Error) return right;
       if (!left.ok()) return left;
       if (!right.ok()) return right;
-      return evaluate_binary(expr.op, std::move(left.value), std::move(right.value));
+      return evaluate_binary(expr.op, left.value, right.value);
     }
+    case Expr::Kind::Bytes: break;
   }
   return failure("Bad expression");
-}
-
-void for_each_symbol(Expr& expr, const std::function<void(Expr&)>& visit) {
-  if (expr.kind == Expr::Kind::Symbol) visit(expr);
-  if (expr.left) for_each_symbol(*expr.left, visit);
-  if (expr.right) for_each_symbol(*expr.right, visit);
 }
 
 }  // namespace kit::asm88

@@ -69,9 +69,10 @@ struct Scanner {
     if (text[at] == '\'' && contents.size() <= 1) {
       // '' stands for the character 0.
       int64_t value = contents.empty() ? 0 : static_cast<unsigned char>(contents[0]);
-      tokens.push_back(Token{TokenKind::Number, std::string(text.substr(at, length)), value});
+      tokens.push_back(
+          Token{TokenKind::Number, std::string(text.substr(at, length)), value, static_cast<uint32_t>(at)});
     } else {
-      tokens.push_back(Token{TokenKind::String, contents, 0});
+      tokens.push_back(Token{TokenKind::String, contents, 0, static_cast<uint32_t>(at)});
     }
     at += length;
     return true;
@@ -88,7 +89,7 @@ struct Scanner {
           return false;
         }
       }
-      tokens.push_back(Token{TokenKind::LocalLabel, std::string(word) + "$", 0});
+      tokens.push_back(Token{TokenKind::LocalLabel, std::string(word) + "$", 0, static_cast<uint32_t>(at)});
       at = end + 1;
       return true;
     }
@@ -97,7 +98,7 @@ struct Scanner {
       error = "Bad number " + std::string(word);
       return false;
     }
-    tokens.push_back(Token{TokenKind::Number, std::string(word), value});
+    tokens.push_back(Token{TokenKind::Number, std::string(word), value, static_cast<uint32_t>(at)});
     at = end;
     return true;
   }
@@ -105,7 +106,8 @@ struct Scanner {
   void scan_name() {
     size_t end = at + 1;
     while (end < text.size() && is_name_char(text[end])) ++end;
-    tokens.push_back(Token{TokenKind::Identifier, std::string(text.substr(at, end - at)), 0});
+    tokens.push_back(
+        Token{TokenKind::Identifier, std::string(text.substr(at, end - at)), 0, static_cast<uint32_t>(at)});
     at = end;
   }
 
@@ -133,14 +135,14 @@ struct Scanner {
       case '<':
       case '>':
         if (at + 1 < text.size() && text[at + 1] == c) {
-          tokens.push_back(Token{TokenKind::Operator, std::string(2, c), 0});
+          tokens.push_back(Token{TokenKind::Operator, std::string(2, c), 0, static_cast<uint32_t>(at)});
           at += 2;
           return true;
         }
         [[fallthrough]];
       default: error = "Unexpected character " + shown_char(c); return false;
     }
-    tokens.push_back(Token{kind, std::string(1, c), 0});
+    tokens.push_back(Token{kind, std::string(1, c), 0, static_cast<uint32_t>(at)});
     ++at;
     return true;
   }

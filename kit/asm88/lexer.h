@@ -29,6 +29,7 @@ struct Token {
   TokenKind kind;
   std::string text;   // as written; a string's contents without the quotes
   int64_t value = 0;  // numbers and characters
+  uint32_t at = 0;    // where it starts in the text split (a string: its opening quote)
 };
 
 // Letters, digits and _ ? @ $ continue a name; a name starts with a letter

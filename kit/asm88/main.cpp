@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kit/asm88/assembler.h"
 #include "kit/asm88/help.h"
@@ -84,12 +85,13 @@ std::string report_name(const CommandLine& line) {
   return fs::path(special ? line.source : line.object).replace_extension(".e").string();
 }
 
-// The assembler keeps about a kilobyte for each line (symbols, listing,
-// cross reference) and tens of bytes for each byte of data, so a source is
-// smaller than other inputs may be: still several times what a program
-// filling its 64 KB page needs, and within 1 GB of memory.
-constexpr size_t kSourceByteLimit = size_t{8} << 20;
-constexpr size_t kSourceLineLimit = size_t{1} << 18;
+// The assembler keeps under 200 bytes for each line of an ordinary source
+// (its text once, a compact statement, the symbols once) and a few dozen
+// for each value of a data list, so a source of the most lines any input
+// may have fits in a few hundred megabytes, and one of 32 MiB of data
+// lists within 1 GB of memory.
+constexpr size_t kSourceByteLimit = size_t{32} << 20;
+constexpr size_t kSourceLineLimit = kit::base::InputLimits::kLines;
 
 kit::base::InputLimits source_limits() {
   kit::base::InputLimits limits;
@@ -112,17 +114,24 @@ int run(const CommandLine& line) {
   }
   SourceText source;
   Diagnostics diagnostics(source.files);
-  Assembler assembler(source, diagnostics);
-  if (read_source_text(line.source, text, source, diagnostics)) assembler.assemble();
+  std::optional<Assembler> assembler(std::in_place, source, diagnostics);
+  if (read_source_text(line.source, std::move(text), source, diagnostics)) assembler->assemble();
   for (const std::string& message : diagnostics.lines()) std::fprintf(stderr, "%s\n", message.c_str());
 
-  const std::string report = make_report(line.source, source, diagnostics, assembler, line.report);
-  if (!kit::base::write_file_atomically(report_name(line), report, error)) {
+  kit::base::OutputStream report(report_name(line));
+  write_report(line.source, source, diagnostics, *assembler, line.report,
+               [&](std::string_view piece) { report.write(piece); });
+  if (!report.commit(error)) {
     tool_message(error);
     return kit::base::fail_removing(line.object);
   }
   if (diagnostics.failed()) return kit::base::fail_removing(line.object);
-  if (!kit::base::write_file_atomically(line.object, kit::object::write_object(assembler.object()), error)) {
+  // The object alone is left while it is written.
+  const kit::object::ObjectFile object = assembler->take_object();
+  assembler.reset();
+  source.text = std::string();
+  source.lines = std::vector<SourceLine>();
+  if (!kit::base::write_file_atomically(line.object, kit::object::write_object(object), error)) {
     tool_message(error);
     return kit::base::fail_removing(line.object);
   }

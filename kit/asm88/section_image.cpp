@@ -10,16 +10,16 @@ using object::Chunk;
 using object::Section;
 using object::SectionKind;
 
-void SectionImage::put(uint32_t offset, const std::vector<uint8_t>& bytes, Location where) {
-  if (bytes.empty()) return;
+void SectionImage::put(uint32_t offset, const uint8_t* bytes, size_t length, Location where) {
+  if (length == 0) return;
   if (!pieces_.empty()) {
     Piece& last = pieces_.back();
     if (last.offset + last.bytes.size() == offset) {
-      last.bytes.insert(last.bytes.end(), bytes.begin(), bytes.end());
+      last.bytes.insert(last.bytes.end(), bytes, bytes + length);
       return;
     }
   }
-  pieces_.push_back(Piece{offset, bytes, where});
+  pieces_.push_back(Piece{offset, std::vector<uint8_t>(bytes, bytes + length), where});
 }
 
 Section SectionImage::finish(SectionKind kind, uint32_t size, Diagnostics& diagnostics) const {

@@ -12,7 +12,7 @@ namespace kit::asm88 {
 
 class SectionImage {
  public:
-  void put(uint32_t offset, const std::vector<uint8_t>& bytes, Location where);
+  void put(uint32_t offset, const uint8_t* bytes, size_t length, Location where);
 
   // The chunks in address order; bytes written twice over the same place
   // (an org moved back) are reported at the later line.

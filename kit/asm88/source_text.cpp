@@ -1,5 +1,6 @@
 #include "kit/asm88/source_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -72,17 +73,22 @@ int file_index(SourceText& source, const std::string& name) {
 
 }  // namespace
 
-bool read_source_text(const std::string& name, const std::string& text, SourceText& source,
+bool read_source_text(const std::string& name, std::string text, SourceText& source,
                       Diagnostics& diagnostics) {
   source.files = {name};
   source.lines.clear();
+  source.text = std::move(text);
+  source.text.shrink_to_fit();  // kept to the end: without the room reading left
+  const std::string_view all(source.text);
+  source.lines.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   Location next{0, 1};
   int physical_line = 0;
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(start, end - start);
+    const size_t begin = start;
     start = end + 1;
     ++physical_line;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -102,7 +108,8 @@ bool read_source_text(const std::string& name, const std::string& text, SourceTe
       next.line = marker->line;
       continue;
     }
-    source.lines.push_back(SourceLine{next, std::string(line)});
+    source.lines.push_back(
+        SourceLine{next, static_cast<uint32_t>(begin), static_cast<uint32_t>(line.size())});
     ++next.line;
   }
   return true;

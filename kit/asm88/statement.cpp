@@ -1,5 +1,6 @@
 #include "kit/asm88/statement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -71,22 +72,29 @@ bool is_word(const Token& token, std::string_view word) {
 // Reads one line.  Errors are reported once, at the first fault.
 class LineParser {
  public:
-  LineParser(const std::string& text, Location where, Diagnostics& diagnostics)
-      : text_(text), diagnostics_(diagnostics) {
-    statement_.where = where;
-  }
+  LineParser(std::string_view text, Diagnostics& diagnostics, ExprPool& pool, SymbolNamer& namer,
+             ParsedLine& line)
+      : text_(text),
+        diagnostics_(diagnostics),
+        pool_(pool),
+        namer_(namer),
+        line_(line),
+        statement_(line.statement) {}
 
-  Statement run() {
+  void run() {
     read_labels();
+    // An ordinary label opens a new span for local labels, starting on its own line.
+    for (const std::string& label : line_.labels) {
+      if (!is_local_label(label)) ++line_.scope;
+    }
     skip_blanks();
-    if (at_end_of_statement()) return std::move(statement_);
+    if (at_end_of_statement()) return;
     const std::string word = read_word();
     if (word.empty()) {
       fail("Syntax error at " + shown_char(text_[at_]));
-      return std::move(statement_);
+      return;
     }
     dispatch(word);
-    return std::move(statement_);
   }
 
  private:
@@ -94,7 +102,8 @@ class LineParser {
     if (statement_.failed) return;
     statement_.failed = true;
     statement_.kind = StatementKind::Empty;
-    diagnostics_.error(statement_.where, message);
+    line_.values.clear();
+    diagnostics_.error(line_.where, message);
   }
 
   void skip_blanks() {
@@ -110,12 +119,12 @@ class LineParser {
       // N$ is a local label; plain digits (`100:`) an ordinary one, as the
       // compiler writes a source label that begins with a digit.
       while (end < text_.size() && is_digit(text_[end])) ++end;
-      if (end < text_.size() && text_[end] == '$') return text_.substr(at_, end + 1 - at_);
-      return text_.substr(at_, end - at_);
+      if (end < text_.size() && text_[end] == '$') return std::string(text_.substr(at_, end + 1 - at_));
+      return std::string(text_.substr(at_, end - at_));
     }
     if (end >= text_.size() || !is_name_start(text_[end])) return "";
     while (end < text_.size() && is_name_char(text_[end])) ++end;
-    return text_.substr(at_, end - at_);
+    return std::string(text_.substr(at_, end - at_));
   }
 
   void read_labels() {
@@ -130,7 +139,7 @@ class LineParser {
         return;
       }
       ++at_;
-      statement_.labels.push_back(name);
+      line_.labels.push_back(name);
     }
   }
 
@@ -138,7 +147,7 @@ class LineParser {
   std::string read_word() {
     size_t end = at_;
     while (end < text_.size() && (is_name_char(text_[end]))) ++end;
-    std::string word = text_.substr(at_, end - at_);
+    std::string word(text_.substr(at_, end - at_));
     at_ = end;
     return word;
   }
@@ -147,7 +156,7 @@ class LineParser {
   bool equ_follows() const {
     size_t at = at_;
     while (at < text_.size() && is_blank(text_[at])) ++at;
-    if (at == at_ || text_.size() - at < 3 || to_upper(std::string_view(text_).substr(at, 3)) != "EQU") {
+    if (at == at_ || text_.size() - at < 3 || to_upper(text_.substr(at, 3)) != "EQU") {
       return false;
     }
     return at + 3 == text_.size() || is_blank(text_[at + 3]) || text_[at + 3] == ';';
@@ -155,7 +164,8 @@ class LineParser {
 
   bool tokenize_rest() {
     std::string error;
-    if (!tokenize(std::string_view(text_).substr(at_), tokens_, error)) {
+    tokens_at_ = at_;
+    if (!tokenize(text_.substr(at_), tokens_, error)) {
       fail(error);
       return false;
     }
@@ -166,7 +176,7 @@ class LineParser {
     const std::string folded = to_upper(word);
     if (folded == "$JIS") return parse_text();
     if (equ_follows()) {
-      if (!statement_.labels.empty()) return fail("A label cannot stand before '" + word + " equ'");
+      if (!line_.labels.empty()) return fail("A label cannot stand before '" + word + " equ'");
       skip_blanks();
       at_ += 3;
       return parse_equ(word);
@@ -174,9 +184,10 @@ class LineParser {
     if (folded == "INCLUDE") return fail("include is the preprocessor's: run spp88 on the source first");
     if (!tokenize_rest()) return;
     if (folded == "EQU") {
-      if (statement_.labels.size() != 1) return fail("equ needs one name before it");
-      std::string name = statement_.labels.front();
-      statement_.labels.clear();
+      if (line_.labels.size() != 1) return fail("equ needs one name before it");
+      std::string name = line_.labels.front();
+      line_.labels.clear();
+      if (!is_local_label(name)) --line_.scope;  // the name is no label: it opens no span
       return parse_equ(name);
     }
     if (folded == "CODE" || folded == "DATA") {
@@ -191,11 +202,20 @@ class LineParser {
     fail("Unknown mnemonic " + word);
   }
 
-  ExprPtr expression(Range range) {
+  NodeIndex expression(Range range) {
     std::string error;
-    ExprPtr expr = parse_expression(tokens_, range.begin, range.end, error);
-    if (!expr) fail(error);
+    const NodeIndex expr =
+        parse_expression(tokens_, range.begin, range.end, error, pool_, namer_, line_.scope);
+    if (expr == kNoNode) fail(error);
     return expr;
+  }
+
+  // The one value of a directive.
+  bool single_value(Range range) {
+    const NodeIndex expr = expression(range);
+    if (expr == kNoNode) return false;
+    line_.values.push_back(expr);
+    return true;
   }
 
   // $jis text: one blank or tab separates the directive from the text; every
@@ -203,23 +223,22 @@ class LineParser {
   void parse_text() {
     if (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
     statement_.kind = StatementKind::Text;
-    statement_.text = text_.substr(at_);
+    statement_.name = static_cast<uint32_t>(at_);
   }
 
   void parse_equ(const std::string& name) {
     if (is_local_label(name)) return fail("A local label cannot be defined by equ");
     if (!tokenize_rest()) return;
     if (tokens_.empty()) return fail("equ needs a value");
-    statement_.expr = expression({0, tokens_.size()});
-    if (!statement_.expr) return;
+    if (!single_value({0, tokens_.size()})) return;
     statement_.kind = StatementKind::Equ;
-    statement_.text = name;
+    line_.name = name;
   }
 
   void parse_section(SectionKind kind) {
     if (!tokens_.empty()) return fail("code and data take no operand");
     statement_.kind = StatementKind::Section;
-    statement_.section = kind;
+    statement_.name = kind == SectionKind::Data ? 1 : 0;
   }
 
   void parse_external() {
@@ -232,7 +251,7 @@ class LineParser {
       if (isa::is_register_word(tokens_[range.begin].text)) {
         return fail("Register " + tokens_[range.begin].text + " cannot be a symbol");
       }
-      statement_.names.push_back(tokens_[range.begin].text);
+      line_.names.push_back(tokens_[range.begin].text);
     }
     statement_.kind = StatementKind::External;
   }
@@ -254,31 +273,36 @@ class LineParser {
     std::vector<Range> ranges = split_at_commas(tokens_);
     if (ranges.empty()) return fail(std::string(name) + " needs values");
     if (is_reservation(ranges)) {
-      statement_.expr = expression({ranges[0].begin + 1, ranges[0].end - 1});
-      if (!statement_.expr) return;
+      if (!single_value({ranges[0].begin + 1, ranges[0].end - 1})) return;
       statement_.kind = StatementKind::Reserve;
-      statement_.unit = unit;
+      statement_.unit = static_cast<uint8_t>(unit);
       return;
     }
     for (Range range : ranges) {
       if (range.empty()) return fail(std::string("Missing value in ") + name + " list");
-      DataItem item;
       if (range.size() == 1 && tokens_[range.begin].kind == TokenKind::String) {
         if (unit != 1) return fail("dw takes no strings");
-        item.bytes = tokens_[range.begin].text;
-      } else {
-        item.expr = expression(range);
-        if (!item.expr) return;
+        line_.values.push_back(string_item(tokens_[range.begin]));
+      } else if (!single_value(range)) {
+        return;
       }
-      statement_.items.push_back(std::move(item));
     }
     statement_.kind = unit == 1 ? StatementKind::Bytes : StatementKind::Words;
   }
 
+  // A string's bytes stay in the line: the node says where.
+  NodeIndex string_item(const Token& token) {
+    Expr node;
+    node.kind = Expr::Kind::Bytes;
+    node.symbol = static_cast<uint32_t>(tokens_at_ + token.at + 1);
+    node.number = static_cast<uint32_t>(token.text.size());
+    pool_.nodes.push_back(node);
+    return static_cast<NodeIndex>(pool_.nodes.size() - 1);
+  }
+
   void parse_org() {
     if (tokens_.empty()) return fail("org needs an address");
-    statement_.expr = expression({0, tokens_.size()});
-    if (statement_.expr) statement_.kind = StatementKind::Org;
+    if (single_value({0, tokens_.size()})) statement_.kind = StatementKind::Org;
   }
 
   void parse_end() {
@@ -322,7 +346,7 @@ class LineParser {
       operand.form = Form::Memory;
       operand.expr = expression(inner);
     }
-    if (!operand.expr) return std::nullopt;
+    if (operand.expr == kNoNode) return std::nullopt;
     return operand;
   }
 
@@ -337,7 +361,7 @@ class LineParser {
     if (first.kind == TokenKind::Hash) {
       operand.form = Form::Immediate;
       operand.expr = expression({range.begin + 1, range.end});
-      if (!operand.expr) return std::nullopt;
+      if (operand.expr == kNoNode) return std::nullopt;
       return operand;
     }
     if (first.kind == TokenKind::LeftBracket) return bracketed_operand(range, std::move(operand));
@@ -349,7 +373,7 @@ class LineParser {
     }
     operand.form = Form::Expression;
     operand.expr = expression(range);
-    if (!operand.expr) return std::nullopt;
+    if (operand.expr == kNoNode) return std::nullopt;
     return operand;
   }
 
@@ -357,74 +381,107 @@ class LineParser {
     for (Range range : split_at_commas(tokens_)) {
       std::optional<ParsedOperand> operand = instruction_operand(range);
       if (!operand) return false;
-      statement_.operands.push_back(std::move(*operand));
+      operands_.push_back(std::move(*operand));
     }
     return true;
+  }
+
+  // The operands' values, for the assembler to keep.
+  void keep_operand_values() {
+    for (const ParsedOperand& operand : operands_) line_.values.push_back(operand.expr);
   }
 
   std::string operands_text() const { return spelled(tokens_, {0, tokens_.size()}); }
 
   void parse_instruction(const std::string& mnemonic) {
     if (!parse_operands()) return;
-    statement_.row = match_instruction(mnemonic, statement_.operands);
-    if (!statement_.row) return fail(mismatch_message(mnemonic, operands_text()));
-    bind_branch_target(*statement_.row);
+    const isa::Instruction* row = match_instruction(mnemonic, operands_);
+    if (!row) return fail(mismatch_message(mnemonic, operands_text()));
+    statement_.row = index_of(row);
+    bind_branch_target(*row);
+    keep_operand_values();
     statement_.kind = StatementKind::Instruction;
   }
 
   void parse_branch(bool call) {
     if (!parse_operands()) return;
     const std::string name = call ? "car" : "jr";
-    const size_t count = statement_.operands.size();
-    if (count == 2 && statement_.operands[0].form != Form::Word) {
-      return fail("Unknown condition " + statement_.operands[0].text + " for " + name);
+    const size_t count = operands_.size();
+    if (count == 2 && operands_[0].form != Form::Word) {
+      return fail("Unknown condition " + operands_[0].text + " for " + name);
     }
-    statement_.row = match_instruction(call ? "CARS" : "JRS", statement_.operands);
-    if (!statement_.row) return fail(mismatch_message(call ? "CAR" : "JR", operands_text()));
-    statement_.long_row = match_instruction(call ? "CARL" : "JRL", statement_.operands);
-    bind_branch_target(*statement_.row);
+    const isa::Instruction* row = match_instruction(call ? "CARS" : "JRS", operands_);
+    if (!row) return fail(mismatch_message(call ? "CAR" : "JR", operands_text()));
+    statement_.row = index_of(row);
+    const isa::Instruction* long_row = match_instruction(call ? "CARL" : "JRL", operands_);
+    if (long_row) statement_.long_row = index_of(long_row);
+    bind_branch_target(*row);
+    keep_operand_values();
+    name_decimal_targets();
     statement_.kind = StatementKind::Branch;
+  }
+
+  static RowIndex index_of(const isa::Instruction* row) {
+    return static_cast<RowIndex>(row - isa::instructions().data());
   }
 
   // A condition word where the row wants a branch target is a label's name
   // (`jrs z` jumps to a label z).
   void bind_branch_target(const isa::Instruction& row) {
     for (size_t i = 0; i < row.operands.size(); ++i) {
-      ParsedOperand& operand = statement_.operands[i];
-      if (row.operands[i].kind != isa::OperandKind::Relative || operand.expr) continue;
-      operand.expr = std::make_unique<Expr>();
-      operand.expr->kind = Expr::Kind::Symbol;
-      operand.expr->name = operand.text;
+      ParsedOperand& operand = operands_[i];
+      if (row.operands[i].kind != isa::OperandKind::Relative || operand.expr != kNoNode) continue;
+      Expr node;
+      node.kind = Expr::Kind::Symbol;
+      node.symbol = namer_.plain(operand.text);
+      node.left = static_cast<uint32_t>(line_.scope);
+      pool_.nodes.push_back(node);
+      operand.expr = static_cast<NodeIndex>(pool_.nodes.size() - 1);
     }
   }
 
-  const std::string& text_;
+  // A branch target of plain decimal digits may name a label that begins
+  // with a digit (`100:`); the assembler decides once it knows the labels.
+  void name_decimal_targets() {
+    for (NodeIndex value : line_.values) {
+      if (value == kNoNode || pool_[value].kind != Expr::Kind::Number) continue;
+      Expr& node = pool_[value];
+      const std::string& digits = tokens_[node.symbol].text;
+      node.named = std::all_of(digits.begin(), digits.end(), [](char c) { return is_digit(c); });
+      node.symbol = node.named ? namer_.plain(digits) : kNoSymbol;
+    }
+  }
+
+  std::string_view text_;
   Diagnostics& diagnostics_;
-  Statement statement_;
+  ExprPool& pool_;
+  SymbolNamer& namer_;
+  ParsedLine& line_;
+  Statement& statement_;
   size_t at_ = 0;
+  size_t tokens_at_ = 0;  // where the tokens' text starts in the line
   std::vector<Token> tokens_;
+  std::vector<ParsedOperand> operands_;
 };
 
 }  // namespace
 
-bool is_local_label(const std::string& name) {
+const isa::Instruction& row_at(RowIndex index) { return isa::instructions()[index]; }
+
+bool is_local_label(std::string_view name) {
   return !name.empty() && name.back() == '$' && is_digit(name[0]);
 }
 
-Statement parse_statement(const std::string& text, Location where, Diagnostics& diagnostics) {
-  return LineParser(text, where, diagnostics).run();
-}
-
-std::vector<Expr*> statement_expressions(Statement& statement) {
-  std::vector<Expr*> exprs;
-  if (statement.expr) exprs.push_back(statement.expr.get());
-  for (ParsedOperand& operand : statement.operands) {
-    if (operand.expr) exprs.push_back(operand.expr.get());
-  }
-  for (DataItem& item : statement.items) {
-    if (item.expr) exprs.push_back(item.expr.get());
-  }
-  return exprs;
+void parse_statement(std::string_view text, Location where, Diagnostics& diagnostics, ExprPool& pool,
+                     SymbolNamer& namer, ParsedLine& line) {
+  // The vectors keep their room from line to line.
+  line.statement = Statement{};
+  line.where = where;
+  line.labels.clear();
+  line.values.clear();
+  line.name.clear();
+  line.names.clear();
+  LineParser(text, diagnostics, pool, namer, line).run();
 }
 
 }  // namespace kit::asm88
