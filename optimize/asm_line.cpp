@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
+
+#include "kit/services/services.h"
 
 namespace zem {
 
@@ -157,6 +160,49 @@ Effects jump(const AsmLine& line) {
   return effects;
 }
 
+RegisterSet service_registers(uint16_t registers) {
+  namespace kr = kit::services::reg;
+  RegisterSet set = 0;
+  if (registers & kr::kA) set |= reg::A;
+  if (registers & kr::kB) set |= reg::B;
+  if (registers & kr::kL) set |= reg::L;
+  if (registers & kr::kH) set |= reg::H;
+  if (registers & kr::kIx) set |= reg::IX;
+  if (registers & kr::kIy) set |= reg::IY;
+  return set;
+}
+
+const kit::services::ServiceInfo* service_named(const std::string& name) {
+  for (const kit::services::ServiceInfo& service : kit::services::all_services()) {
+    if (service.name == name) return &service;
+  }
+  return nullptr;
+}
+
+// "API Name" or "int [vector]" of a device service: it reads what it takes
+// (strings through XP) and changes only what it returns, and the flags,
+// which it leaves unspecified.
+Effects service_call(const AsmLine& line) {
+  if (line.operands.size() != 1) return unknown();
+  const kit::services::ServiceInfo* service = nullptr;
+  const std::string& operand = line.operands[0];
+  if (line.mnemonic == "api") {
+    service = service_named(operand);
+  } else if (operand.size() > 3 && operand.front() == '[' && operand.back() == ']') {
+    std::string number = lower(operand.substr(1, operand.size() - 2));
+    char* end = nullptr;
+    unsigned long vector = std::strtoul(number.c_str(), &end, 16);
+    if (end != nullptr && std::string_view(end) == "h" && vector <= 0xff) {
+      service = kit::services::service_at(static_cast<uint8_t>(vector));
+    }
+  }
+  if (service == nullptr) return unknown();
+  Effects effects;
+  effects.reads = service_registers(service->takes) | reg::EP | reg::XP;
+  effects.writes = service_registers(service->returns) | reg::Flags;
+  return effects;
+}
+
 }  // namespace
 
 AsmLine parse_line(std::string_view text, long source_line) {
@@ -194,6 +240,12 @@ Effects effects_of(const AsmLine& line) {
     if (!operand.known) return unknown();
     return {
         operand.registers, reg::FlagZ | (operand.memory ? 0 : operand.registers), Effects::Flow::Next, {}};
+  }
+  if (m == "api" || m == "int") return service_call(line);
+  if (m == "car" && line.operands.size() == 1 && line.operands[0].rfind("__", 0) == 0) {
+    // A run-time routine: it may read any register, and no routine keeps
+    // the flags for its caller.
+    return {reg::All & ~reg::Flags, reg::Flags, Effects::Flow::Next, {}};
   }
   if (m == "mlt") return {reg::L | reg::A, reg::L | reg::H | reg::Flags, Effects::Flow::Next, {}};
   if (m == "jr" || m == "jrs" || m == "jrl") return jump(line);

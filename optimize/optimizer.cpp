@@ -24,10 +24,9 @@ namespace {
 // reads.
 constexpr size_t kWindow = 48;
 
-// A held line and what the optimizer knows about its place.
+// A held line.
 struct Held {
   AsmLine line;
-  bool starts_statement = false;  // the first line its source line wrote
 };
 
 enum class Liveness { Dead, Live, Unknown };
@@ -210,8 +209,7 @@ class Optimizer : public LineFilter {
   explicit Optimizer(NearScope near) : near_(near) {}
 
   void take(Output& out, std::string_view text, long source_line) override {
-    Held held{parse_line(text, source_line), source_line != last_source_line_ && source_line != 0};
-    last_source_line_ = source_line;
+    Held held{parse_line(text, source_line)};
     window_.push_back(std::move(held));
     settle(out, false);
   }
@@ -297,18 +295,16 @@ class Optimizer : public LineFilter {
 
   void replace(const Rule& rule, size_t at, const Bindings& bindings) {
     const long source_line = window_[at].line.source_line;
-    const bool starts_statement = window_[at].starts_statement;
     std::vector<Held> lines;
     if (!rule.routine.empty()) {
       std::string routine = substitute(rule.routine, bindings);
       if (declared_.insert(routine).second) {
-        lines.push_back({parse_line("external\t" + routine, source_line), false});
+        lines.push_back({parse_line("external\t" + routine, source_line)});
       }
     }
     for (std::string_view pattern : rule.replacement) {
-      lines.push_back({parse_line(substitute(pattern, bindings), source_line), false});
+      lines.push_back({parse_line(substitute(pattern, bindings), source_line)});
     }
-    if (!lines.empty()) lines.front().starts_statement = starts_statement;
     window_.erase(window_.begin() + static_cast<long>(at),
                   window_.begin() + static_cast<long>(at + rule.pattern.size()));
     window_.insert(window_.begin() + static_cast<long>(at), lines.begin(), lines.end());
@@ -321,8 +317,6 @@ class Optimizer : public LineFilter {
     for (size_t j = from;; ++j) {
       if (j >= window_.size()) return closing ? Liveness::Live : Liveness::Unknown;
       const Held& held = window_[j];
-      // Each statement's code loads what it uses before reading it.
-      if (held.starts_statement) return result;
       if (held.line.kind == LineKind::Other) {
         if (is_blank_or_comment(held.line.text)) continue;
         return Liveness::Live;  // a directive: data, or anything not followed
@@ -351,7 +345,6 @@ class Optimizer : public LineFilter {
     for (size_t j = 0; j < window_.size(); ++j) {
       const AsmLine& line = window_[j].line;
       if (line.kind != LineKind::Label || line.label != label) continue;
-      if (window_[j].starts_statement) return Liveness::Dead;
       if (j <= from) return Liveness::Live;
       if (!line.mnemonic.empty()) {
         Effects effects = effects_of(line);
@@ -366,7 +359,6 @@ class Optimizer : public LineFilter {
 
   NearScope near_;
   std::deque<Held> window_;
-  long last_source_line_ = -1;
   std::set<std::string> declared_;
 };
 

@@ -126,9 +126,9 @@ TEST(OptimizeLineMap, ReplacementTakesTheFirstReplacedLine) {
   out.begin_source_line(3);
   out.write("\tld\ta,[_X]\n\tld\tb,#1\n\tadd\ta,b\n\tld\t[_Y],a\n");
   out.begin_source_line(4);
-  out.write("\tld\ta,[_X]\n\tld\tb,#5\n");
+  out.write("\tld\ta,[_X]\n\tld\tb,#5\n\tcp\ta,b\n");
   out.flush();
-  EXPECT_EQ(out.text(), "\tld\ta,[_X]\n\tinc\ta\n\tld\t[_Y],a\n\tld\ta,[_X]\n\tld\tb,#5\n");
+  EXPECT_EQ(out.text(), "\tld\ta,[_X]\n\tinc\ta\n\tld\t[_Y],a\n\tld\ta,[_X]\n\tld\tb,#5\n\tcp\ta,b\n");
   LineMap map = out.take_line_map();
   EXPECT_EQ(map.source_line_of(1), 3);
   EXPECT_EQ(map.source_line_of(2), 3);
