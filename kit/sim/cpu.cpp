@@ -50,9 +50,9 @@ int Cpu::execute() {
   if (in_io_window()) [[unlikely]] {
     execute_from_port();
   } else {
-    const detail::Slot& slot = dispatch_->base[fetch()];
-    slot.run(*this, slot);
-    cycles_ += slot.cycles;
+    const detail::Next next = execute_at(regs_.pc, cycles_);
+    regs_.pc = static_cast<uint16_t>(next.pc);
+    cycles_ = next.cycles;
   }
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
@@ -87,10 +87,15 @@ void Cpu::execute_from_port() {
   // goes on at 0000h.
   code_offset_[1] = Memory::kSize - pc;
   code_offset_[0] = Memory::kSize - pc + 0x10000u;
-  const detail::Slot& slot = dispatch_->base[fetch()];
-  slot.run(*this, slot);
-  cycles_ += slot.cycles;
+  const detail::Next next = execute_at(pc, cycles_);
+  regs_.pc = static_cast<uint16_t>(next.pc);
+  cycles_ = next.cycles;
   code_offset_[0] = 0;
+}
+
+detail::Next Cpu::execute_at(uint32_t pc, uint64_t cycles) {
+  const detail::Slot& slot = dispatch_->base[code_byte(pc)];
+  return slot.run(*this, slot, (pc + 1) & 0xFFFFu, cycles);
 }
 
 // Instructions until the cycle limit, the stop address, the I/O window or
@@ -100,12 +105,17 @@ void Cpu::execute_from_port() {
 void Cpu::run_burst() {
   burst_until_ = cycle_limit_;
   const detail::Slot* base = dispatch_->base.data();
+  uint32_t pc = regs_.pc;
+  uint64_t cycles = cycles_;
   do {
-    const detail::Slot& slot = base[fetch()];
-    slot.run(*this, slot);
-    cycles_ += slot.cycles;
+    const detail::Slot& slot = base[code_byte(pc)];
+    const detail::Next next = slot.run(*this, slot, (pc + 1) & 0xFFFFu, cycles);
+    pc = next.pc;
+    cycles = next.cycles;
     ++instructions_;
-  } while (cycles_ < burst_until_ && regs_.pc != stop_pc_ && !in_io_window());
+  } while (cycles < burst_until_ && pc != stop_pc_ && pc < code_window_);
+  regs_.pc = static_cast<uint16_t>(pc);
+  cycles_ = cycles;
 }
 
 // A stop an instruction reported (HALT, an undocumented opcode, ...) takes

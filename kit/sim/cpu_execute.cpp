@@ -17,57 +17,107 @@
 
 namespace kit::sim::detail {
 
-// The executors' way into the processor's private state.
-struct Exec {
-  static Registers& r(Cpu& c) { return c.regs_; }
-  static Memory& m(Cpu& c) { return *c.memory_; }
-  // The processor's data accesses: the store directly, the I/O area through
-  // the memory and its port.
-  static uint8_t read(Cpu& c, uint32_t address) {
-    if (Memory::is_io(address)) [[unlikely]] {
-      return c.memory_->read(address);
-    }
-    return c.store_[address & Memory::kAddressMask];
-  }
-  static void write(Cpu& c, uint32_t address, uint8_t value) {
-    if (Memory::is_io(address)) [[unlikely]] {
-      c.memory_->write(address, value);
-      return;
-    }
-    c.store_[address & Memory::kAddressMask] = value;
-  }
-  static uint8_t fetch(Cpu& c) { return c.fetch(); }
-  static void stop(Cpu& c, Stop why) { c.stop_with(why); }
-  static void count(Cpu& c, int cycles) { c.cycles_ += static_cast<uint64_t>(cycles); }
-  // The run counts an instruction's taken cycles after it: a branch not
-  // taken gives back the difference first.
-  static void not_taken(Cpu& c, const Slot& slot) {
-    c.cycles_ -= static_cast<uint64_t>(slot.cycles - slot.cycles_not_taken);
-  }
-  static void hold_interrupts(Cpu& c) { c.hold_interrupts(); }
-  static void keep_new_bank(Cpu& c) { c.keep_new_bank(); }
-  static void take_interrupt(Cpu& c, uint8_t vector) { c.take_interrupt(vector); }
-  // After CB changed.  A taken branch needs none in a burst, where NB is
-  // CB; execute() maps the code again after every instruction.
-  static void map_code(Cpu& c) { c.map_code(); }
-  static InterruptHook* hook(Cpu& c) { return c.hook_; }
-  static const Dispatch& table(Cpu& c) { return *c.dispatch_; }
-  static void report_undocumented(Cpu& c, int length);
+// What one instruction works on: the processor, and the program counter and
+// cycle count of the run, which the run keeps in host registers and hands to
+// each executor.  An executor that calls out of the processor (the I/O port,
+// a hook, an interrupt) stores them into the processor first and takes them
+// back afterwards, so what is outside sees the state it always saw.
+struct Running {
+  Cpu& cpu;
+  uint32_t pc;  // always below 10000h
+  uint64_t cycles;
 };
 
-void Exec::report_undocumented(Cpu& c, int length) {
-  Registers& r = c.regs_;
-  r.pc = static_cast<uint16_t>(r.pc - length);
-  UndocumentedOpcode& u = c.undocumented_;
-  u.pc = r.pc;
-  u.bank = r.cb;
-  u.physical = c.code_address(r.pc);
+// The executors' way into the processor's private state.
+struct Exec {
+  static Registers& r(Running& c) { return c.cpu.regs_; }
+  static Memory& m(Running& c) { return *c.cpu.memory_; }
+  // Before and after a call out of the processor.
+  static void store_state(Running& c) {
+    c.cpu.regs_.pc = static_cast<uint16_t>(c.pc);
+    c.cpu.cycles_ = c.cycles;
+  }
+  static void load_state(Running& c) {
+    c.pc = c.cpu.regs_.pc;
+    c.cycles = c.cpu.cycles_;
+  }
+  // The processor's data accesses: the store directly, the I/O area through
+  // the memory and its port.
+  static uint8_t read(Running& c, uint32_t address) {
+    if (Memory::is_io(address)) [[unlikely]] {
+      return read_port(c, address);
+    }
+    return c.cpu.store_[address & Memory::kAddressMask];
+  }
+  static void write(Running& c, uint32_t address, uint8_t value) {
+    if (Memory::is_io(address)) [[unlikely]] {
+      write_port(c, address, value);
+      return;
+    }
+    c.cpu.store_[address & Memory::kAddressMask] = value;
+  }
+  static uint8_t read_port(Running& c, uint32_t address);
+  static void write_port(Running& c, uint32_t address, uint8_t value);
+  // Code, through the offset of the half of the logical space PC is in.
+  static uint8_t fetch(Running& c) {
+    const uint32_t pc = c.pc;
+    c.pc = (pc + 1) & 0xFFFFu;
+    return c.cpu.store_[c.cpu.code_offset_[pc >> 15] + pc];
+  }
+  static void stop(Running& c, Stop why) { c.cpu.stop_with(why); }
+  // The run counts an instruction's taken cycles after it: a branch not
+  // taken gives back the difference first.
+  static void not_taken(Running& c, const Slot& slot) {
+    c.cycles -= static_cast<uint64_t>(slot.cycles - slot.cycles_not_taken);
+  }
+  static void hold_interrupts(Running& c) { c.cpu.hold_interrupts(); }
+  static void keep_new_bank(Running& c) { c.cpu.keep_new_bank(); }
+  static void take_interrupt(Running& c, uint8_t vector) {
+    store_state(c);
+    c.cpu.take_interrupt(vector);
+    load_state(c);
+  }
+  // After CB changed.  A taken branch needs none in a burst, where NB is
+  // CB; execute() maps the code again after every instruction.
+  static void map_code(Running& c) { c.cpu.map_code(); }
+  static bool call_hook(Running& c, uint8_t vector) {
+    InterruptHook* hook = c.cpu.hook_;
+    if (!hook) return false;
+    store_state(c);
+    const bool served = hook->software_interrupt(c.cpu, vector);
+    load_state(c);
+    return served;
+  }
+  static const Dispatch& table(Running& c) { return *c.cpu.dispatch_; }
+  static void report_undocumented(Running& c, int length);
+};
+
+uint8_t Exec::read_port(Running& c, uint32_t address) {
+  store_state(c);
+  const uint8_t value = c.cpu.memory_->read(address);
+  load_state(c);
+  return value;
+}
+
+void Exec::write_port(Running& c, uint32_t address, uint8_t value) {
+  store_state(c);
+  c.cpu.memory_->write(address, value);
+  load_state(c);
+}
+
+void Exec::report_undocumented(Running& c, int length) {
+  Cpu& cpu = c.cpu;
+  c.pc = (c.pc - static_cast<uint32_t>(length)) & 0xFFFFu;
+  UndocumentedOpcode& u = cpu.undocumented_;
+  u.pc = static_cast<uint16_t>(c.pc);
+  u.bank = cpu.regs_.cb;
+  u.physical = cpu.code_address(u.pc);
   u.length = static_cast<uint8_t>(length);
   for (int i = 0; i < length; ++i) {
-    u.bytes[i] = c.memory_->peek(c.code_address(static_cast<uint16_t>(r.pc + i)));
+    u.bytes[i] = cpu.memory_->peek(cpu.code_address(static_cast<uint16_t>(u.pc + i)));
   }
-  c.stop_with(Stop::Undocumented);
-  --c.instructions_;  // it was not executed
+  cpu.stop_with(Stop::Undocumented);
+  --cpu.instructions_;  // it was not executed
 }
 
 namespace {
@@ -93,8 +143,8 @@ struct Name {
 
 // ---------------------------------------------------------------- helpers
 
-uint8_t fetch(Cpu& c) { return Exec::fetch(c); }
-uint16_t fetch_word(Cpu& c) {
+uint8_t fetch(Running& c) { return Exec::fetch(c); }
+uint16_t fetch_word(Running& c) {
   const uint8_t low = fetch(c);
   return static_cast<uint16_t>(fetch(c) << 8 | low);
 }
@@ -102,29 +152,29 @@ uint32_t in_page(uint8_t page, unsigned offset) { return uint32_t{page} << 16 | 
 // The next byte of the same page: a word never carries into the page.
 uint32_t next_in_page(uint32_t address) { return (address & 0xFF0000u) | ((address + 1) & 0xFFFFu); }
 
-uint16_t read_word(Cpu& c, uint32_t address) {
+uint16_t read_word(Running& c, uint32_t address) {
   const uint8_t low = Exec::read(c, address);
   return static_cast<uint16_t>(Exec::read(c, next_in_page(address)) << 8 | low);
 }
-void write_word(Cpu& c, uint32_t address, uint16_t value) {
+void write_word(Running& c, uint32_t address, uint16_t value) {
   Exec::write(c, address, static_cast<uint8_t>(value));
   Exec::write(c, next_in_page(address), static_cast<uint8_t>(value >> 8));
 }
 
-void push8(Cpu& c, uint8_t value) {
+void push8(Running& c, uint8_t value) {
   R& r = Exec::r(c);
   --r.sp;
   Exec::write(c, r.sp, value);
 }
-uint8_t pop8(Cpu& c) {
+uint8_t pop8(Running& c) {
   R& r = Exec::r(c);
   return Exec::read(c, r.sp++);
 }
-void push16(Cpu& c, uint16_t value) {
+void push16(Running& c, uint16_t value) {
   push8(c, static_cast<uint8_t>(value >> 8));
   push8(c, static_cast<uint8_t>(value));
 }
-uint16_t pop16(Cpu& c) {
+uint16_t pop16(Running& c) {
   const uint8_t low = pop8(c);
   return static_cast<uint16_t>(pop8(c) << 8 | low);
 }
@@ -268,7 +318,7 @@ struct RegRef {
 template <Name NameText, uint8_t R::*Member>
 struct Reg8 {
   static constexpr std::string_view name = NameText.view();
-  static RegRef bind(Cpu& c) { return {Exec::r(c).*Member}; }
+  static RegRef bind(Running& c) { return {Exec::r(c).*Member}; }
 };
 using A = Reg8<"A", &R::a>;
 using B = Reg8<"B", &R::b>;
@@ -284,7 +334,7 @@ using YP = Reg8<"YP", &R::yp>;
 template <Name NameText, uint8_t R::*Member>
 struct HoldingReg8 {
   struct Ref {
-    Cpu& cpu;
+    Running& cpu;
     uint8_t get() const { return Exec::r(cpu).*Member; }
     void set(uint8_t value) const {
       Exec::r(cpu).*Member = value;
@@ -293,7 +343,7 @@ struct HoldingReg8 {
     }
   };
   static constexpr std::string_view name = NameText.view();
-  static Ref bind(Cpu& c) { return {c}; }
+  static Ref bind(Running& c) { return {c}; }
 };
 using SC = HoldingReg8<"SC", &R::sc>;
 using NB = HoldingReg8<"NB", &R::nb>;
@@ -304,37 +354,37 @@ struct Imm8 {
     uint8_t get() const { return value; }
   };
   static constexpr std::string_view name = "#nn";  // also #hh #bb #pp
-  static Ref bind(Cpu& c) { return {fetch(c)}; }
+  static Ref bind(Running& c) { return {fetch(c)}; }
 };
 
 // Effective addresses.
 struct AtHL {
   static constexpr std::string_view name = "[HL]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).ep, Exec::r(c).hl()); }
+  static uint32_t address(Running& c) { return in_page(Exec::r(c).ep, Exec::r(c).hl()); }
 };
 struct AtIX {
   static constexpr std::string_view name = "[IX]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).xp, Exec::r(c).ix); }
+  static uint32_t address(Running& c) { return in_page(Exec::r(c).xp, Exec::r(c).ix); }
 };
 struct AtIY {
   static constexpr std::string_view name = "[IY]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).yp, Exec::r(c).iy); }
+  static uint32_t address(Running& c) { return in_page(Exec::r(c).yp, Exec::r(c).iy); }
 };
 struct AtBR {
   static constexpr std::string_view name = "[BR:ll]";
-  static uint32_t address(Cpu& c) {
+  static uint32_t address(Running& c) {
     const uint8_t low = fetch(c);
     return in_page(Exec::r(c).ep, Exec::r(c).br << 8 | low);
   }
 };
 struct AtAbsolute {
   static constexpr std::string_view name = "[hhll]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).ep, fetch_word(c)); }
+  static uint32_t address(Running& c) { return in_page(Exec::r(c).ep, fetch_word(c)); }
 };
 template <Name NameText, uint16_t R::*Base, uint8_t R::*Page>
 struct AtDisplaced {
   static constexpr std::string_view name = NameText.view();
-  static uint32_t address(Cpu& c) {
+  static uint32_t address(Running& c) {
     const auto dd = static_cast<int8_t>(fetch(c));
     const R& r = Exec::r(c);
     return in_page(r.*Page, static_cast<unsigned>(r.*Base + dd));
@@ -344,7 +394,7 @@ using AtIXd = AtDisplaced<"[IX+dd]", &R::ix, &R::xp>;
 using AtIYd = AtDisplaced<"[IY+dd]", &R::iy, &R::yp>;
 struct AtSPd {
   static constexpr std::string_view name = "[SP+dd]";
-  static uint32_t address(Cpu& c) {
+  static uint32_t address(Running& c) {
     const auto dd = static_cast<int8_t>(fetch(c));
     return in_page(0, static_cast<unsigned>(Exec::r(c).sp + dd));
   }
@@ -352,7 +402,7 @@ struct AtSPd {
 template <Name NameText, uint16_t R::*Base, uint8_t R::*Page>
 struct AtIndexL {
   static constexpr std::string_view name = NameText.view();
-  static uint32_t address(Cpu& c) {
+  static uint32_t address(Running& c) {
     const R& r = Exec::r(c);
     return in_page(r.*Page, static_cast<unsigned>(r.*Base + static_cast<int8_t>(r.l)));
   }
@@ -363,25 +413,25 @@ using AtIYL = AtIndexL<"[IY+L]", &R::iy, &R::yp>;
 template <class At>
 struct Mem8 {
   struct Ref {
-    Cpu& cpu;
+    Running& cpu;
     uint32_t address;
     uint8_t get() const { return Exec::read(cpu, address); }
     void set(uint8_t value) const { Exec::write(cpu, address, value); }
   };
   static constexpr std::string_view name = At::name;
-  static Ref bind(Cpu& c) { return {c, At::address(c)}; }
+  static Ref bind(Running& c) { return {c, At::address(c)}; }
 };
 
 template <class At>
 struct Mem16 {
   struct Ref {
-    Cpu& cpu;
+    Running& cpu;
     uint32_t address;
     uint16_t get() const { return read_word(cpu, address); }
     void set(uint16_t value) const { write_word(cpu, address, value); }
   };
   static constexpr std::string_view name = At::name;
-  static Ref bind(Cpu& c) { return {c, At::address(c)}; }
+  static Ref bind(Running& c) { return {c, At::address(c)}; }
 };
 
 template <Name NameText, uint8_t R::*High, uint8_t R::*Low>
@@ -396,7 +446,7 @@ struct Pair {
     }
   };
   static constexpr std::string_view name = NameText.view();
-  static Ref bind(Cpu& c) { return {Exec::r(c).*High, Exec::r(c).*Low}; }
+  static Ref bind(Running& c) { return {Exec::r(c).*High, Exec::r(c).*Low}; }
 };
 using BA = Pair<"BA", &R::b, &R::a>;
 using HL = Pair<"HL", &R::h, &R::l>;
@@ -410,7 +460,7 @@ struct Reg16 {
     void set(uint16_t value) const { reg = value; }
   };
   static constexpr std::string_view name = NameText.view();
-  static Ref bind(Cpu& c) { return {Exec::r(c).*Member}; }
+  static Ref bind(Running& c) { return {Exec::r(c).*Member}; }
 };
 using IX = Reg16<"IX", &R::ix>;
 using IY = Reg16<"IY", &R::iy>;
@@ -422,7 +472,7 @@ struct PC {  // as a source: the address of the next instruction
     uint16_t get() const { return value; }
   };
   static constexpr std::string_view name = "PC";
-  static Ref bind(Cpu& c) { return {Exec::r(c).pc}; }
+  static Ref bind(Running& c) { return {static_cast<uint16_t>(c.pc)}; }
 };
 
 struct Imm16 {
@@ -431,7 +481,7 @@ struct Imm16 {
     uint16_t get() const { return value; }
   };
   static constexpr std::string_view name = "#mmnn";
-  static Ref bind(Cpu& c) { return {fetch_word(c)}; }
+  static Ref bind(Running& c) { return {fetch_word(c)}; }
 };
 
 // ------------------------------------------------------------- operations
@@ -574,7 +624,7 @@ std::string spelling(std::string_view mnemonic, std::initializer_list<std::strin
 template <class Op, class Dst, class Src>
 struct Alu8 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint8_t x = dst.get();
@@ -586,7 +636,7 @@ struct Alu8 {
 template <class Op, class Dst, class Src>
 struct Alu16 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint16_t result = Op::apply16(Exec::r(c), dst.get(), src.get());
@@ -597,7 +647,7 @@ struct Alu16 {
 template <class Op, class Place>
 struct Unary {
   static std::string key() { return spelling(Op::name, {Place::name}); }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const auto place = Place::bind(c);
     place.set(Op::apply(Exec::r(c), place.get()));
   }
@@ -609,7 +659,7 @@ using Dec = UnaryOp<"DEC", decrement>;
 template <Name Mnemonic, int Delta, class Place>
 struct Step16 {
   static std::string key() { return spelling(Mnemonic.view(), {Place::name}); }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const auto place = Place::bind(c);
     const auto result = static_cast<uint16_t>(place.get() + Delta);
     place.set(result);
@@ -620,7 +670,7 @@ struct Step16 {
 template <class Dst, class Src>
 struct Load {
   static std::string key() { return spelling("LD", {Dst::name, Src::name}); }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     dst.set(src.get());
@@ -630,7 +680,7 @@ struct Load {
 template <class First, class Second>
 struct Exchange {
   static std::string key() { return spelling("EX", {First::name, Second::name}); }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const auto first = First::bind(c);
     const auto second = Second::bind(c);
     const auto value = first.get();
@@ -640,7 +690,7 @@ struct Exchange {
 };
 
 template <class Place>
-void push_place(Cpu& c) {
+void push_place(Running& c) {
   const auto value = Place::bind(c).get();
   if constexpr (sizeof(value) == 1) {
     push8(c, value);
@@ -649,7 +699,7 @@ void push_place(Cpu& c) {
   }
 }
 template <class Place>
-void pop_place(Cpu& c) {
+void pop_place(Running& c) {
   const auto place = Place::bind(c);
   if constexpr (sizeof(place.get()) == 1) {
     place.set(pop8(c));
@@ -661,12 +711,12 @@ void pop_place(Cpu& c) {
 template <class Place>
 struct Push {
   static std::string key() { return spelling("PUSH", {Place::name}); }
-  static void run(Cpu& c, const Slot&) { push_place<Place>(c); }
+  static void run(Running& c, const Slot&) { push_place<Place>(c); }
 };
 template <class Place>
 struct Pop {
   static std::string key() { return spelling("POP", {Place::name}); }
-  static void run(Cpu& c, const Slot&) { pop_place<Place>(c); }
+  static void run(Running& c, const Slot&) { pop_place<Place>(c); }
 };
 
 // PUSH ALL = BA HL IX IY BR; ALE adds EP and IP.  POP takes them back in
@@ -674,7 +724,7 @@ struct Pop {
 template <bool Extended>
 struct PushAll {
   static std::string key() { return Extended ? "PUSH ALE" : "PUSH ALL"; }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     push_place<BA>(c);
     push_place<HL>(c);
     push_place<IX>(c);
@@ -689,7 +739,7 @@ struct PushAll {
 template <bool Extended>
 struct PopAll {
   static std::string key() { return Extended ? "POP ALE" : "POP ALL"; }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     if constexpr (Extended) {
       pop_place<IP>(c);
       pop_place<EP>(c);
@@ -706,14 +756,13 @@ struct PopAll {
 
 void take_bank(R& r) { r.cb = r.nb; }
 void keep_bank(R& r) { r.nb = r.cb; }
-void push_return(Cpu& c) {
-  const R& r = Exec::r(c);
-  push8(c, r.cb);
-  push16(c, r.pc);
+void push_return(Running& c) {
+  push8(c, Exec::r(c).cb);
+  push16(c, static_cast<uint16_t>(c.pc));
 }
-void pop_return(Cpu& c) {
+void pop_return(Running& c) {
   R& r = Exec::r(c);
-  r.pc = pop16(c);
+  c.pc = pop16(c);
   r.cb = pop8(c);
   keep_bank(r);
   Exec::map_code(c);
@@ -722,20 +771,20 @@ void pop_return(Cpu& c) {
 // A relative offset counts from the instruction's last byte, i.e. from the
 // next instruction's address minus one.
 template <int Bits>
-uint16_t relative_target(Cpu& c) {
+uint16_t relative_target(Running& c) {
   int offset;
   if constexpr (Bits == 8) {
     offset = static_cast<int8_t>(fetch(c));
   } else {
     offset = static_cast<int16_t>(fetch_word(c));
   }
-  return static_cast<uint16_t>(Exec::r(c).pc - 1 + offset);
+  return static_cast<uint16_t>(c.pc - 1 + offset);
 }
 
 template <Name Mnemonic, int Bits, bool Call, class Cond>
 struct RelativeBranch {
   static std::string key() { return spelling(Mnemonic.view(), {Cond::name, Bits == 8 ? "rr" : "qqrr"}); }
-  static void run(Cpu& c, const Slot& slot) {
+  static void run(Running& c, const Slot& slot) {
     const uint16_t target = relative_target<Bits>(c);
     R& r = Exec::r(c);
     if (!Cond::holds(r)) {
@@ -744,7 +793,7 @@ struct RelativeBranch {
       return;
     }
     if constexpr (Call) push_return(c);
-    r.pc = target;
+    c.pc = target;
     take_bank(r);
   }
 };
@@ -760,7 +809,7 @@ using Carl = RelativeBranch<"CARL", 16, true, Cond>;
 // DJR NZ: B counts down; Z shows the new B; branches while B != 0.
 struct Djr {
   static std::string key() { return "DJR NZ,rr"; }
-  static void run(Cpu& c, const Slot& slot) {
+  static void run(Running& c, const Slot& slot) {
     const uint16_t target = relative_target<8>(c);
     R& r = Exec::r(c);
     --r.b;
@@ -770,46 +819,45 @@ struct Djr {
       Exec::not_taken(c, slot);
       return;
     }
-    r.pc = target;
+    c.pc = target;
     take_bank(r);
   }
 };
 
-uint16_t vector_word(Cpu& c, uint8_t vector) { return read_word(c, vector); }
+uint16_t vector_word(Running& c, uint8_t vector) { return read_word(c, vector); }
 
 struct JumpHL {
   static std::string key() { return "JP HL"; }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     R& r = Exec::r(c);
-    r.pc = r.hl();
+    c.pc = r.hl();
     take_bank(r);
   }
 };
 struct JumpVector {
   static std::string key() { return "JP [kk]"; }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const uint8_t vector = fetch(c);
     R& r = Exec::r(c);
-    r.pc = vector_word(c, vector);
+    c.pc = vector_word(c, vector);
     take_bank(r);
   }
 };
 struct CallIndirect {
   static std::string key() { return "CALL [hhll]"; }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const uint16_t target = read_word(c, AtAbsolute::address(c));
     push_return(c);
     R& r = Exec::r(c);
-    r.pc = target;
+    c.pc = target;
     take_bank(r);
   }
 };
 struct SoftwareInterrupt {
   static std::string key() { return "INT [kk]"; }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     const uint8_t vector = fetch(c);
-    InterruptHook* hook = Exec::hook(c);
-    if (hook && hook->software_interrupt(c, vector)) {
+    if (Exec::call_hook(c, vector)) {
       keep_bank(Exec::r(c));  // what the RETE of the service would leave
       Exec::map_code(c);      // the hook may have changed CB
       return;
@@ -820,10 +868,10 @@ struct SoftwareInterrupt {
 template <Name Mnemonic, bool PopsSC, int Skip>
 struct Return {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static void run(Cpu& c, const Slot&) {
+  static void run(Running& c, const Slot&) {
     if constexpr (PopsSC) Exec::r(c).sc = pop8(c);
     pop_return(c);
-    Exec::r(c).pc = static_cast<uint16_t>(Exec::r(c).pc + Skip);
+    c.pc = (c.pc + Skip) & 0xFFFFu;
   }
 };
 using Ret = Return<"RET", false, 0>;
@@ -832,28 +880,28 @@ using Rets = Return<"RETS", false, 2>;
 
 // ---------------------------------------------------------- the rest
 
-template <Name Mnemonic, void (*Effect)(Cpu&)>
+template <Name Mnemonic, void (*Effect)(Running&)>
 struct Plain {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static void run(Cpu& c, const Slot&) { Effect(c); }
+  static void run(Running& c, const Slot&) { Effect(c); }
 };
-void no_effect(Cpu&) {}
-void stop_halted(Cpu& c) { Exec::stop(c, Stop::Halt); }
-void stop_sleeping(Cpu& c) { Exec::stop(c, Stop::Sleep); }
-void pack(Cpu& c) {
+void no_effect(Running&) {}
+void stop_halted(Running& c) { Exec::stop(c, Stop::Halt); }
+void stop_sleeping(Running& c) { Exec::stop(c, Stop::Sleep); }
+void pack(Running& c) {
   R& r = Exec::r(c);
   r.a = static_cast<uint8_t>((r.b & 0x0F) << 4 | (r.a & 0x0F));
 }
-void unpack(Cpu& c) {
+void unpack(Running& c) {
   R& r = Exec::r(c);
   r.b = r.a >> 4;
   r.a &= 0x0F;
 }
-void sign_extend(Cpu& c) {
+void sign_extend(Running& c) {
   R& r = Exec::r(c);
   r.b = r.a & 0x80 ? 0xFF : 0x00;
 }
-void multiply(Cpu& c) {
+void multiply(Running& c) {
   R& r = Exec::r(c);
   const auto product = static_cast<uint16_t>(r.l * r.a);
   r.set_hl(product);
@@ -861,7 +909,7 @@ void multiply(Cpu& c) {
 }
 // L <- HL / A, H <- remainder.  A quotient above FFh sets V (and N) and
 // leaves HL; A = 0 raises the zero-division exception.
-void divide(Cpu& c) {
+void divide(Running& c) {
   R& r = Exec::r(c);
   if (r.a == 0) {
     set_flags(r, kZCVN, N | V);
@@ -888,6 +936,17 @@ using Sep = Plain<"SEP", sign_extend>;
 using Mlt = Plain<"MLT", multiply>;
 using Div = Plain<"DIV", divide>;
 
+// An executor as the dispatch calls it: PC (past the opcode) and the cycle
+// count before the instruction in, PC and the count after it out.  The
+// instruction's cycles are added after it ran, as the I/O port expects to
+// see them.
+template <void (*Run)(Running&, const Slot&)>
+Next entry(Cpu& cpu, const Slot& slot, uint32_t pc, uint64_t cycles) {
+  Running c{cpu, pc, cycles};
+  Run(c, slot);
+  return {c.pc, c.cycles + slot.cycles};
+}
+
 // -------------------------------------------------------- registration
 
 template <class... Ts>
@@ -902,7 +961,7 @@ class Registry {
  public:
   template <class Form>
   void add() {
-    if (!forms_.emplace(Form::key(), &Form::run).second) {
+    if (!forms_.emplace(Form::key(), entry<&Form::run>).second) {
       throw std::logic_error("two executors for " + Form::key());
     }
   }
@@ -1065,15 +1124,15 @@ Registry all_forms() {
 
 // ---------------------------------------------------- prefixes and holes
 
-void undocumented_base(Cpu& c, const Slot&) { Exec::report_undocumented(c, 1); }
-void undocumented_prefixed(Cpu& c, const Slot&) { Exec::report_undocumented(c, 2); }
-// The prefix's own slot counts no cycles: the second opcode's slot counts
-// them all, after the instruction, as the I/O port expects to see them.
+void undocumented_base(Running& c, const Slot&) { Exec::report_undocumented(c, 1); }
+void undocumented_prefixed(Running& c, const Slot&) { Exec::report_undocumented(c, 2); }
+// The prefix's own slot counts no cycles: the second opcode's executor
+// counts them all.
 template <std::array<Slot, 256> Dispatch::*Map>
-void prefixed(Cpu& c, const Slot&) {
+Next prefixed(Cpu& cpu, const Slot&, uint32_t pc, uint64_t cycles) {
+  Running c{cpu, pc, cycles};
   const Slot& slot = (Exec::table(c).*Map)[fetch(c)];
-  slot.run(c, slot);
-  Exec::count(c, slot.cycles);
+  return slot.run(cpu, slot, c.pc, cycles);
 }
 
 // The table writes an 8-bit immediate as #nn, #hh, #bb or #pp after what
@@ -1092,9 +1151,9 @@ std::string form_key(const isa::Instruction& row) {
 
 Dispatch build_dispatch() {
   Dispatch d;
-  d.base.fill({undocumented_base, 0, 0, 1});
-  d.ce.fill({undocumented_prefixed, 0, 0, 2});
-  d.cf.fill({undocumented_prefixed, 0, 0, 2});
+  d.base.fill({entry<undocumented_base>, 0, 0, 1});
+  d.ce.fill({entry<undocumented_prefixed>, 0, 0, 2});
+  d.cf.fill({entry<undocumented_prefixed>, 0, 0, 2});
   d.base[0xCE] = {prefixed<&Dispatch::ce>, 0, 0, 0};
   d.base[0xCF] = {prefixed<&Dispatch::cf>, 0, 0, 0};
   const Registry registry = all_forms();
