@@ -50,9 +50,7 @@ int Cpu::execute() {
   if (in_io_window()) [[unlikely]] {
     execute_from_port();
   } else {
-    const detail::Next next = execute_at(regs_.pc, cycles_);
-    regs_.pc = static_cast<uint16_t>(next.pc);
-    cycles_ = next.cycles;
+    execute_one();
   }
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
@@ -87,36 +85,15 @@ void Cpu::execute_from_port() {
   // goes on at 0000h.
   code_offset_[1] = Memory::kSize - pc;
   code_offset_[0] = Memory::kSize - pc + 0x10000u;
-  const detail::Next next = execute_at(pc, cycles_);
-  regs_.pc = static_cast<uint16_t>(next.pc);
-  cycles_ = next.cycles;
+  execute_one();
   code_offset_[0] = 0;
 }
 
-detail::Next Cpu::execute_at(uint32_t pc, uint64_t cycles) {
-  const detail::Slot& slot = dispatch_->base[code_byte(pc)];
-  return slot.run(*this, slot, (pc + 1) & 0xFFFFu, cycles);
-}
-
 // Instructions until the cycle limit, the stop address, the I/O window or
-// something that calls look_again().  NB equals CB at the start, and only an instruction
-// that writes NB (which calls look_again()) makes them differ, so the
-// fallback of NB to CB has nothing to do here.
-void Cpu::run_burst() {
-  burst_until_ = cycle_limit_;
-  const detail::Slot* base = dispatch_->base.data();
-  uint32_t pc = regs_.pc;
-  uint64_t cycles = cycles_;
-  do {
-    const detail::Slot& slot = base[code_byte(pc)];
-    const detail::Next next = slot.run(*this, slot, (pc + 1) & 0xFFFFu, cycles);
-    pc = next.pc;
-    cycles = next.cycles;
-    ++instructions_;
-  } while (cycles < burst_until_ && pc != stop_pc_ && pc < code_window_);
-  regs_.pc = static_cast<uint16_t>(pc);
-  cycles_ = cycles;
-}
+// something that calls look_again(), in kit/sim/cpu_execute.cpp.  NB equals
+// CB at the start, and only an instruction that writes NB (which calls
+// look_again()) makes them differ, so the fallback of NB to CB has nothing
+// to do in a burst.
 
 // A stop an instruction reported (HALT, an undocumented opcode, ...) takes
 // precedence; it is seen first.

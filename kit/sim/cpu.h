@@ -106,19 +106,10 @@ class InterruptHook {
 };
 
 namespace detail {
-struct Slot;
-// Where a run goes on after an instruction: the program counter and the
-// cycle count, which a run keeps in host registers rather than in the Cpu.
-struct Next {
-  uint32_t pc;  // logical, below 10000h
-  uint64_t cycles;
-};
-// Executes the rest of one instruction, given PC past its opcode and the
-// cycle count before it; returns PC and the count after it.
-using Handler = Next (*)(Cpu&, const Slot&, uint32_t pc, uint64_t cycles);
-// One opcode's executor and its bus cycles (taken / not taken).
+// One opcode's executor (the number of its form) and its bus cycles (taken
+// / not taken).
 struct Slot {
-  Handler run = nullptr;
+  uint16_t form = 0;
   uint8_t cycles = 0;
   uint8_t cycles_not_taken = 0;
   uint8_t length = 0;  // the instruction's bytes; 0 for a prefix (the second slot tells)
@@ -220,9 +211,8 @@ class Cpu {
   // the logical space PC is in; the handlers' fetches never call out, so
   // they need no stack frame.  An instruction that may have a byte in the
   // I/O area (CB = 1, PC from kIoWindow) runs through execute_from_port().
-  uint8_t code_byte(uint32_t pc) const { return store_[code_offset_[pc >> 15] + pc]; }
-  // The instruction at `pc` with the cycle count `cycles` before it.
-  detail::Next execute_at(uint32_t pc, uint64_t cycles);
+  // The instruction at PC, from the registers and the cycle count.
+  void execute_one();
   static constexpr uint16_t kIoWindow = Memory::kIoFirst - 3;  // 4 bytes at most
   bool in_io_window() const { return regs_.pc >= code_window_; }
   // After CB changed, and whenever the registers may have been changed from
