@@ -22,6 +22,7 @@ const char* stop_name(Stop stop) {
 }
 
 Cpu::Cpu(Memory& memory) : memory_(&memory), store_(memory.store()), dispatch_(&detail::dispatch()) {
+  code_base_[0] = reinterpret_cast<uintptr_t>(store_);
   reset();
 }
 
@@ -83,10 +84,11 @@ void Cpu::execute_from_port() {
   }
   // Both halves lead to the scratch bytes, as an instruction at FFFDh-FFFFh
   // goes on at 0000h.
-  code_offset_[1] = Memory::kSize - pc;
-  code_offset_[0] = Memory::kSize - pc + 0x10000u;
+  const uintptr_t scratch_base = reinterpret_cast<uintptr_t>(scratch) - pc;
+  code_base_[1] = scratch_base;
+  code_base_[0] = scratch_base + 0x10000u;
   execute_one();
-  code_offset_[0] = 0;
+  code_base_[0] = reinterpret_cast<uintptr_t>(store_);
 }
 
 // Instructions until the cycle limit, the stop address, the I/O window or

@@ -108,7 +108,7 @@ class InterruptHook {
 namespace detail {
 // One opcode's executor (the number of its form) and its bus cycles (taken
 // / not taken).
-struct Slot {
+struct alignas(8) Slot {  // 8 bytes: an index scales to it
   uint16_t form = 0;
   uint8_t cycles = 0;
   uint8_t cycles_not_taken = 0;
@@ -218,7 +218,7 @@ class Cpu {
   // After CB changed, and whenever the registers may have been changed from
   // outside (run(), step()).
   void map_code() {
-    code_offset_[1] = (uint32_t{regs_.cb} << 15) - 0x8000u;
+    code_base_[1] = reinterpret_cast<uintptr_t>(store_) + (uintptr_t{regs_.cb} << 15) - 0x8000u;
     code_window_ = regs_.cb == 1 ? kIoWindow : 0x10000u;
   }
   void execute_from_port();
@@ -242,9 +242,10 @@ class Cpu {
   Memory* memory_;
   uint8_t* store_;
   // Added to a logical code address of the lower and the upper half to give
-  // its index in store_; past the store while an instruction from the I/O
-  // area runs from the scratch bytes.
-  uint32_t code_offset_[2] = {0, 0};
+  // the host address of its byte in store_; the scratch bytes past the store
+  // while an instruction from the I/O area runs from them.  Integers, as the
+  // upper half's base may lie before the store.
+  uintptr_t code_base_[2] = {0, 0};
   uint32_t code_window_ = 0x10000;  // PC from here may fetch from the I/O area
   const detail::Dispatch* dispatch_;
   Registers regs_;

@@ -20,7 +20,7 @@ namespace kit::sim::detail {
 
 // A function called on a rare path of the run that saves every register it
 // uses, so the run need not keep its state out of the way of the call.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZEM_KEEPS_REGISTERS __attribute__((no_caller_saved_registers, target("general-regs-only")))
 #else
 #define ZEM_KEEPS_REGISTERS
@@ -76,11 +76,14 @@ struct Exec {
   [[gnu::noinline]] ZEM_KEEPS_REGISTERS static void write_port(Cpu& cpu, uint32_t address, uint8_t value) {
     cpu.memory_->write(address, value);
   }
-  // Code, through the offset of the half of the logical space PC is in.
+  static uint8_t code_byte(const Cpu& cpu, uint32_t pc) {
+    return *reinterpret_cast<const uint8_t*>(cpu.code_base_[pc >> 15] + pc);
+  }
+  // Code, through the base of the half of the logical space PC is in.
   [[gnu::always_inline]] static uint8_t fetch(Running& c) {
     const uint32_t pc = c.pc;
     c.pc = (pc + 1) & 0xFFFFu;
-    return c.cpu.store_[c.cpu.code_offset_[pc >> 15] + pc];
+    return code_byte(c.cpu, pc);
   }
   [[gnu::always_inline]] static void stop(Running& c, Stop why) { c.cpu.stop_with(why); }
   // The run counts an instruction's taken cycles after it: a branch not
@@ -1140,8 +1143,8 @@ class Registry {
  private:
   template <class... Ts>
   void add_all(List<Ts...>) {
-    uint16_t number = 0;
-    (add(Ts::key(), number++), ...);
+    const std::array<std::string, sizeof...(Ts)> keys = {Ts::key()...};
+    for (size_t number = 0; number < keys.size(); ++number) add(keys[number], static_cast<uint16_t>(number));
   }
   void add(const std::string& key, uint16_t number) {
     if (key.empty()) return;
@@ -1259,7 +1262,7 @@ template <bool Burst>
   uint32_t pc = cpu.regs_.pc;
   uint64_t cycles = cpu.cycles_;
   do {
-    const uint8_t opcode = cpu.store_[cpu.code_offset_[pc >> 15] + pc];
+    const uint8_t opcode = code_byte(cpu, pc);
     pc = (pc + 1) & 0xFFFFu;
     const Slot* slot = &d.base[opcode];
     run_form(cpu, pc, cycles, slot);
