@@ -1,8 +1,10 @@
 // The S1C88 processor (maximum mode: CB is pushed on calls), executing from
-// a Memory.  Every documented opcode runs through a handler chosen once from
-// the instruction table (kit/isa), so the run loop is a fetch, one indirect
-// call and two compares: one with the program counter's stop address, one
-// with the cycle count at which the run must look at its state again.
+// a Memory.  Every documented opcode runs through an executor chosen once
+// from the instruction table (kit/isa).  The run loop is a fetch, one switch
+// over the executors (all inlined into it, so that PC and the cycle count
+// stay in host registers) and three compares: with the cycle count at which
+// the run must look at its state again, the program counter's stop address
+// and the start of the I/O window.
 //
 // Addressing:
 //  - code: logical 0000h-7FFFh is bank 0; 8000h-FFFFh is bank CB, physical
@@ -207,10 +209,10 @@ class Cpu {
   friend struct detail::Exec;
   static constexpr uint32_t kNoStopAddress = 0x10000;  // no 16-bit PC equals it
 
-  // Code is read straight from the store, through the offset of the half of
-  // the logical space PC is in; the handlers' fetches never call out, so
-  // they need no stack frame.  An instruction that may have a byte in the
-  // I/O area (CB = 1, PC from kIoWindow) runs through execute_from_port().
+  // Code is read straight from the store, through the base of the half of
+  // the logical space PC is in; the executors' fetches never call out.  An
+  // instruction that may have a byte in the I/O area (CB = 1, PC from
+  // kIoWindow) runs through execute_from_port().
   // The instruction at PC, from the registers and the cycle count.
   void execute_one();
   static constexpr uint16_t kIoWindow = Memory::kIoFirst - 3;  // 4 bytes at most

@@ -1,8 +1,9 @@
 // The executors of the documented instructions.  Each instruction form is a
 // small template over its operand places (register, immediate, memory with
 // its addressing rule) and, for families, its operation or condition.  The
-// forms register themselves under the table's spelling ("ADD A,[IX+dd]"),
-// and the dispatch takes, for every table row, the form of that spelling.
+// forms are listed once, each numbered by its place in the list; the
+// dispatch takes, for every table row, the number of the form of that
+// spelling ("ADD A,[IX+dd]"), and the run switches on that number.
 // Operand fields are read from the instruction stream in operand order,
 // which is the order of the encodings.
 #include <array>
