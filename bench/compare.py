@@ -3,7 +3,7 @@
 
 Run by hand after a release build of the whole project:
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j2
-    python3 bench/compare.py [--build build] [--base e9cda5e] [--quick] [--callgrind]
+    python3 bench/compare.py [--build build] [--base e9cda5e] [--quick] [--callgrind] [--only sim ...]
 
 Rows:
   link88 / ld65       the 1000-member chain (bench/link_chain.py), and how
@@ -248,17 +248,25 @@ def main():
     parser.add_argument("--quick", action="store_true", help="smaller inputs (10^5 lines at most)")
     parser.add_argument("--callgrind", action="store_true", help="also count the simulator's host instructions")
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--only", action="append", choices=["link", "asm", "stream", "sim", "zem"],
+                        help="run only these rows (repeatable); all of them by default")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     big = 10**5 if args.quick else 10**6
-    base_source, base_build = build_base(args.base, os.path.abspath(args.base_folder), args.jobs)
+    wanted = set(args.only or ["link", "asm", "stream", "sim", "zem"])
     rows = []
     with tempfile.TemporaryDirectory(prefix="compare.") as folder:
-        rows += link_rows(build, args.rounds)
-        rows += asm_rows(build, folder, max(3, args.rounds // 2), 10**5 if args.quick else 10**6, args.callgrind)
-        rows += stream_rows(build, folder, 10**4, big * 4)
-        rows += sim_rows(build, base_source, base_build, folder, args.rounds, args.callgrind)
-        rows += zem_rows(build, folder, max(3, args.rounds // 2), big)
+        if "link" in wanted:
+            rows += link_rows(build, args.rounds)
+        if "asm" in wanted:
+            rows += asm_rows(build, folder, max(3, args.rounds // 2), 10**5 if args.quick else 10**6, args.callgrind)
+        if "stream" in wanted:
+            rows += stream_rows(build, folder, 10**4, big * 4)
+        if "sim" in wanted:
+            base_source, base_build = build_base(args.base, os.path.abspath(args.base_folder), args.jobs)
+            rows += sim_rows(build, base_source, base_build, folder, args.rounds, args.callgrind)
+        if "zem" in wanted:
+            rows += zem_rows(build, folder, max(3, args.rounds // 2), big)
     print(f"| {'comparison':<48} | {'ratio':>8} | {'target':<12} | measured")
     print(f"|{'-' * 50}|{'-' * 10}|{'-' * 14}|{'-' * 40}")
     for name, ratio, target, detail in rows:

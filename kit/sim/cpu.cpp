@@ -22,6 +22,7 @@ const char* stop_name(Stop stop) {
 }
 
 Cpu::Cpu(Memory& memory) : memory_(&memory), store_(memory.store()), dispatch_(&detail::dispatch()) {
+  code_base_[0] = reinterpret_cast<uintptr_t>(store_);
   reset();
 }
 
@@ -50,9 +51,7 @@ int Cpu::execute() {
   if (in_io_window()) [[unlikely]] {
     execute_from_port();
   } else {
-    const detail::Slot& slot = dispatch_->base[fetch()];
-    slot.run(*this, slot);
-    cycles_ += slot.cycles;
+    execute_one();
   }
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
@@ -85,28 +84,18 @@ void Cpu::execute_from_port() {
   }
   // Both halves lead to the scratch bytes, as an instruction at FFFDh-FFFFh
   // goes on at 0000h.
-  code_offset_[1] = Memory::kSize - pc;
-  code_offset_[0] = Memory::kSize - pc + 0x10000u;
-  const detail::Slot& slot = dispatch_->base[fetch()];
-  slot.run(*this, slot);
-  cycles_ += slot.cycles;
-  code_offset_[0] = 0;
+  const uintptr_t scratch_base = reinterpret_cast<uintptr_t>(scratch) - pc;
+  code_base_[1] = scratch_base;
+  code_base_[0] = scratch_base + 0x10000u;
+  execute_one();
+  code_base_[0] = reinterpret_cast<uintptr_t>(store_);
 }
 
 // Instructions until the cycle limit, the stop address, the I/O window or
-// something that calls look_again().  NB equals CB at the start, and only an instruction
-// that writes NB (which calls look_again()) makes them differ, so the
-// fallback of NB to CB has nothing to do here.
-void Cpu::run_burst() {
-  burst_until_ = cycle_limit_;
-  const detail::Slot* base = dispatch_->base.data();
-  do {
-    const detail::Slot& slot = base[fetch()];
-    slot.run(*this, slot);
-    cycles_ += slot.cycles;
-    ++instructions_;
-  } while (cycles_ < burst_until_ && regs_.pc != stop_pc_ && !in_io_window());
-}
+// something that calls look_again(), in kit/sim/cpu_execute.cpp.  NB equals
+// CB at the start, and only an instruction that writes NB (which calls
+// look_again()) makes them differ, so the fallback of NB to CB has nothing
+// to do in a burst.
 
 // A stop an instruction reported (HALT, an undocumented opcode, ...) takes
 // precedence; it is seen first.

@@ -1,8 +1,10 @@
 // The S1C88 processor (maximum mode: CB is pushed on calls), executing from
-// a Memory.  Every documented opcode runs through a handler chosen once from
-// the instruction table (kit/isa), so the run loop is a fetch, one indirect
-// call and two compares: one with the program counter's stop address, one
-// with the cycle count at which the run must look at its state again.
+// a Memory.  Every documented opcode runs through an executor chosen once
+// from the instruction table (kit/isa).  The run loop is a fetch, one switch
+// over the executors (all inlined into it, so that PC and the cycle count
+// stay in host registers) and three compares: with the cycle count at which
+// the run must look at its state again, the program counter's stop address
+// and the start of the I/O window.
 //
 // Addressing:
 //  - code: logical 0000h-7FFFh is bank 0; 8000h-FFFFh is bank CB, physical
@@ -106,13 +108,10 @@ class InterruptHook {
 };
 
 namespace detail {
-struct Slot;
-// Executes the rest of one instruction; its cycles are counted by the caller
-// from the slot.
-using Handler = void (*)(Cpu&, const Slot&);
-// One opcode's executor and its bus cycles (taken / not taken).
-struct Slot {
-  Handler run = nullptr;
+// One opcode's executor (the number of its form) and its bus cycles (taken
+// / not taken).
+struct alignas(8) Slot {  // 8 bytes: an index scales to it
+  uint16_t form = 0;
   uint8_t cycles = 0;
   uint8_t cycles_not_taken = 0;
   uint8_t length = 0;  // the instruction's bytes; 0 for a prefix (the second slot tells)
@@ -210,21 +209,18 @@ class Cpu {
   friend struct detail::Exec;
   static constexpr uint32_t kNoStopAddress = 0x10000;  // no 16-bit PC equals it
 
-  // Code is read straight from the store, through the offset of the half of
-  // the logical space PC is in; the handlers' fetches never call out, so
-  // they need no stack frame.  An instruction that may have a byte in the
-  // I/O area (CB = 1, PC from kIoWindow) runs through execute_from_port().
-  uint8_t fetch() {
-    const uint32_t pc = regs_.pc;
-    regs_.pc = static_cast<uint16_t>(pc + 1);
-    return store_[code_offset_[pc >> 15] + pc];
-  }
+  // Code is read straight from the store, through the base of the half of
+  // the logical space PC is in; the executors' fetches never call out.  An
+  // instruction that may have a byte in the I/O area (CB = 1, PC from
+  // kIoWindow) runs through execute_from_port().
+  // The instruction at PC, from the registers and the cycle count.
+  void execute_one();
   static constexpr uint16_t kIoWindow = Memory::kIoFirst - 3;  // 4 bytes at most
   bool in_io_window() const { return regs_.pc >= code_window_; }
   // After CB changed, and whenever the registers may have been changed from
   // outside (run(), step()).
   void map_code() {
-    code_offset_[1] = (uint32_t{regs_.cb} << 15) - 0x8000u;
+    code_base_[1] = reinterpret_cast<uintptr_t>(store_) + (uintptr_t{regs_.cb} << 15) - 0x8000u;
     code_window_ = regs_.cb == 1 ? kIoWindow : 0x10000u;
   }
   void execute_from_port();
@@ -248,9 +244,10 @@ class Cpu {
   Memory* memory_;
   uint8_t* store_;
   // Added to a logical code address of the lower and the upper half to give
-  // its index in store_; past the store while an instruction from the I/O
-  // area runs from the scratch bytes.
-  uint32_t code_offset_[2] = {0, 0};
+  // the host address of its byte in store_; the scratch bytes past the store
+  // while an instruction from the I/O area runs from them.  Integers, as the
+  // upper half's base may lie before the store.
+  uintptr_t code_base_[2] = {0, 0};
   uint32_t code_window_ = 0x10000;  // PC from here may fetch from the I/O area
   const detail::Dispatch* dispatch_;
   Registers regs_;

@@ -1,6 +1,6 @@
 // The processor's dispatch: for each of the three opcode maps (no prefix,
-// CE, CF) the executor of every opcode, chosen once from the instruction
-// table.  Internal to kit/sim.
+// CE, CF) the executor (its form's number) of every opcode, chosen once from
+// the instruction table.  Internal to kit/sim.
 #pragma once
 
 #include <array>

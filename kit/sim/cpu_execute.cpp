@@ -1,8 +1,9 @@
 // The executors of the documented instructions.  Each instruction form is a
 // small template over its operand places (register, immediate, memory with
 // its addressing rule) and, for families, its operation or condition.  The
-// forms register themselves under the table's spelling ("ADD A,[IX+dd]"),
-// and the dispatch takes, for every table row, the form of that spelling.
+// forms are listed once, each numbered by its place in the list; the
+// dispatch takes, for every table row, the number of the form of that
+// spelling ("ADD A,[IX+dd]"), and the run switches on that number.
 // Operand fields are read from the instruction stream in operand order,
 // which is the order of the encodings.
 #include <array>
@@ -11,63 +12,133 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "kit/sim/cpu.h"
 #include "kit/sim/cpu_dispatch.h"
 
 namespace kit::sim::detail {
 
-// The executors' way into the processor's private state.
-struct Exec {
-  static Registers& r(Cpu& c) { return c.regs_; }
-  static Memory& m(Cpu& c) { return *c.memory_; }
-  // The processor's data accesses: the store directly, the I/O area through
-  // the memory and its port.
-  static uint8_t read(Cpu& c, uint32_t address) {
-    if (Memory::is_io(address)) [[unlikely]] {
-      return c.memory_->read(address);
-    }
-    return c.store_[address & Memory::kAddressMask];
-  }
-  static void write(Cpu& c, uint32_t address, uint8_t value) {
-    if (Memory::is_io(address)) [[unlikely]] {
-      c.memory_->write(address, value);
-      return;
-    }
-    c.store_[address & Memory::kAddressMask] = value;
-  }
-  static uint8_t fetch(Cpu& c) { return c.fetch(); }
-  static void stop(Cpu& c, Stop why) { c.stop_with(why); }
-  static void count(Cpu& c, int cycles) { c.cycles_ += static_cast<uint64_t>(cycles); }
-  // The run counts an instruction's taken cycles after it: a branch not
-  // taken gives back the difference first.
-  static void not_taken(Cpu& c, const Slot& slot) {
-    c.cycles_ -= static_cast<uint64_t>(slot.cycles - slot.cycles_not_taken);
-  }
-  static void hold_interrupts(Cpu& c) { c.hold_interrupts(); }
-  static void keep_new_bank(Cpu& c) { c.keep_new_bank(); }
-  static void take_interrupt(Cpu& c, uint8_t vector) { c.take_interrupt(vector); }
-  // After CB changed.  A taken branch needs none in a burst, where NB is
-  // CB; execute() maps the code again after every instruction.
-  static void map_code(Cpu& c) { c.map_code(); }
-  static InterruptHook* hook(Cpu& c) { return c.hook_; }
-  static const Dispatch& table(Cpu& c) { return *c.dispatch_; }
-  static void report_undocumented(Cpu& c, int length);
+// A function called on a rare path of the run that saves every register it
+// uses, so the run need not keep its state out of the way of the call.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZEM_KEEPS_REGISTERS __attribute__((no_caller_saved_registers, target("general-regs-only")))
+#else
+#define ZEM_KEEPS_REGISTERS
+#endif
+
+// What one instruction works on: the processor, and the program counter and
+// cycle count of the run, which the run keeps in host registers and hands to
+// each executor.  An executor that calls out of the processor (the I/O port,
+// a hook, an interrupt) stores them into the processor first and takes them
+// back afterwards, so what is outside sees the state it always saw.
+struct Running {
+  Cpu& cpu;
+  uint32_t pc;  // always below 10000h
+  uint64_t cycles;
 };
 
-void Exec::report_undocumented(Cpu& c, int length) {
-  Registers& r = c.regs_;
-  r.pc = static_cast<uint16_t>(r.pc - length);
-  UndocumentedOpcode& u = c.undocumented_;
-  u.pc = r.pc;
-  u.bank = r.cb;
-  u.physical = c.code_address(r.pc);
+// The executors' way into the processor's private state.
+struct Exec {
+  static Registers& r(Running& c) { return c.cpu.regs_; }
+  static Memory& m(Running& c) { return *c.cpu.memory_; }
+  // Before and after a call out of the processor.
+  [[gnu::always_inline]] static void store_state(Running& c) {
+    c.cpu.regs_.pc = static_cast<uint16_t>(c.pc);
+    c.cpu.cycles_ = c.cycles;
+  }
+  [[gnu::always_inline]] static void load_state(Running& c) {
+    c.pc = c.cpu.regs_.pc;
+    c.cycles = c.cpu.cycles_;
+  }
+  // The processor's data accesses: the store directly, the I/O area through
+  // the memory and its port.
+  [[gnu::always_inline]] static uint8_t read(Running& c, uint32_t address) {
+    if (Memory::is_io(address)) [[unlikely]] {
+      store_state(c);
+      const uint8_t value = read_port(c.cpu, address);
+      load_state(c);
+      return value;
+    }
+    return c.cpu.store_[address & Memory::kAddressMask];
+  }
+  [[gnu::always_inline]] static void write(Running& c, uint32_t address, uint8_t value) {
+    if (Memory::is_io(address)) [[unlikely]] {
+      store_state(c);
+      write_port(c.cpu, address, value);
+      load_state(c);
+      return;
+    }
+    c.cpu.store_[address & Memory::kAddressMask] = value;
+  }
+  [[gnu::noinline]] ZEM_KEEPS_REGISTERS static uint8_t read_port(Cpu& cpu, uint32_t address) {
+    return cpu.memory_->read(address);
+  }
+  [[gnu::noinline]] ZEM_KEEPS_REGISTERS static void write_port(Cpu& cpu, uint32_t address, uint8_t value) {
+    cpu.memory_->write(address, value);
+  }
+  static uint8_t code_byte(const Cpu& cpu, uint32_t pc) {
+    return *reinterpret_cast<const uint8_t*>(cpu.code_base_[pc >> 15] + pc);
+  }
+  // Code, through the base of the half of the logical space PC is in.
+  [[gnu::always_inline]] static uint8_t fetch(Running& c) {
+    const uint32_t pc = c.pc;
+    c.pc = (pc + 1) & 0xFFFFu;
+    return code_byte(c.cpu, pc);
+  }
+  [[gnu::always_inline]] static void stop(Running& c, Stop why) { c.cpu.stop_with(why); }
+  // The run counts an instruction's taken cycles after it: a branch not
+  // taken gives back the difference first.
+  [[gnu::always_inline]] static void not_taken(Running& c, const Slot& slot) {
+    c.cycles -= static_cast<uint64_t>(slot.cycles - slot.cycles_not_taken);
+  }
+  [[gnu::always_inline]] static void hold_interrupts(Running& c) { c.cpu.hold_interrupts(); }
+  [[gnu::always_inline]] static void keep_new_bank(Running& c) { c.cpu.keep_new_bank(); }
+  [[gnu::always_inline]] static void take_interrupt(Running& c, uint8_t vector) {
+    store_state(c);
+    take_interrupt_at(c.cpu, vector);
+    load_state(c);
+  }
+  // After CB changed.  A taken branch needs none in a burst, where NB is
+  // CB; execute() maps the code again after every instruction.
+  [[gnu::always_inline]] static void map_code(Running& c) { c.cpu.map_code(); }
+  [[gnu::always_inline]] static bool call_hook(Running& c, uint8_t vector) {
+    InterruptHook* hook = c.cpu.hook_;
+    if (!hook) return false;
+    store_state(c);
+    const bool served = call_hook_at(*hook, c.cpu, vector);
+    load_state(c);
+    return served;
+  }
+  static const Dispatch& table(Cpu& cpu) { return *cpu.dispatch_; }
+  [[gnu::always_inline]] static void report_undocumented(Running& c, int length) {
+    c.pc = (c.pc - static_cast<uint32_t>(length)) & 0xFFFFu;
+    report_undocumented_at(c.cpu, static_cast<uint16_t>(c.pc), length);
+  }
+  // The calls out: rare, and made without the registers the run keeps.
+  [[gnu::noinline]] ZEM_KEEPS_REGISTERS static void report_undocumented_at(Cpu& cpu, uint16_t pc, int length);
+  [[gnu::noinline]] ZEM_KEEPS_REGISTERS static void take_interrupt_at(Cpu& cpu, uint8_t vector) {
+    cpu.take_interrupt(vector);
+  }
+  [[gnu::noinline]] ZEM_KEEPS_REGISTERS static bool call_hook_at(InterruptHook& hook, Cpu& cpu,
+                                                                 uint8_t vector) {
+    return hook.software_interrupt(cpu, vector);
+  }
+  template <bool Burst>
+  [[gnu::flatten]] static void run_instructions(Cpu& cpu);
+};
+
+ZEM_KEEPS_REGISTERS void Exec::report_undocumented_at(Cpu& cpu, uint16_t pc, int length) {
+  UndocumentedOpcode& u = cpu.undocumented_;
+  u.pc = pc;
+  u.bank = cpu.regs_.cb;
+  u.physical = cpu.code_address(pc);
   u.length = static_cast<uint8_t>(length);
   for (int i = 0; i < length; ++i) {
-    u.bytes[i] = c.memory_->peek(c.code_address(static_cast<uint16_t>(r.pc + i)));
+    u.bytes[i] = cpu.memory_->peek(cpu.code_address(static_cast<uint16_t>(pc + i)));
   }
-  c.stop_with(Stop::Undocumented);
-  --c.instructions_;  // it was not executed
+  cpu.stop_with(Stop::Undocumented);
+  --cpu.instructions_;  // it was not executed
 }
 
 namespace {
@@ -93,8 +164,8 @@ struct Name {
 
 // ---------------------------------------------------------------- helpers
 
-uint8_t fetch(Cpu& c) { return Exec::fetch(c); }
-uint16_t fetch_word(Cpu& c) {
+[[gnu::always_inline]] inline uint8_t fetch(Running& c) { return Exec::fetch(c); }
+[[gnu::always_inline]] inline uint16_t fetch_word(Running& c) {
   const uint8_t low = fetch(c);
   return static_cast<uint16_t>(fetch(c) << 8 | low);
 }
@@ -102,29 +173,29 @@ uint32_t in_page(uint8_t page, unsigned offset) { return uint32_t{page} << 16 | 
 // The next byte of the same page: a word never carries into the page.
 uint32_t next_in_page(uint32_t address) { return (address & 0xFF0000u) | ((address + 1) & 0xFFFFu); }
 
-uint16_t read_word(Cpu& c, uint32_t address) {
+[[gnu::always_inline]] inline uint16_t read_word(Running& c, uint32_t address) {
   const uint8_t low = Exec::read(c, address);
   return static_cast<uint16_t>(Exec::read(c, next_in_page(address)) << 8 | low);
 }
-void write_word(Cpu& c, uint32_t address, uint16_t value) {
+[[gnu::always_inline]] inline void write_word(Running& c, uint32_t address, uint16_t value) {
   Exec::write(c, address, static_cast<uint8_t>(value));
   Exec::write(c, next_in_page(address), static_cast<uint8_t>(value >> 8));
 }
 
-void push8(Cpu& c, uint8_t value) {
+[[gnu::always_inline]] inline void push8(Running& c, uint8_t value) {
   R& r = Exec::r(c);
   --r.sp;
   Exec::write(c, r.sp, value);
 }
-uint8_t pop8(Cpu& c) {
+[[gnu::always_inline]] inline uint8_t pop8(Running& c) {
   R& r = Exec::r(c);
   return Exec::read(c, r.sp++);
 }
-void push16(Cpu& c, uint16_t value) {
+[[gnu::always_inline]] inline void push16(Running& c, uint16_t value) {
   push8(c, static_cast<uint8_t>(value >> 8));
   push8(c, static_cast<uint8_t>(value));
 }
-uint16_t pop16(Cpu& c) {
+[[gnu::always_inline]] inline uint16_t pop16(Running& c) {
   const uint8_t low = pop8(c);
   return static_cast<uint16_t>(pop8(c) << 8 | low);
 }
@@ -268,7 +339,7 @@ struct RegRef {
 template <Name NameText, uint8_t R::*Member>
 struct Reg8 {
   static constexpr std::string_view name = NameText.view();
-  static RegRef bind(Cpu& c) { return {Exec::r(c).*Member}; }
+  [[gnu::always_inline]] static RegRef bind(Running& c) { return {Exec::r(c).*Member}; }
 };
 using A = Reg8<"A", &R::a>;
 using B = Reg8<"B", &R::b>;
@@ -284,7 +355,7 @@ using YP = Reg8<"YP", &R::yp>;
 template <Name NameText, uint8_t R::*Member>
 struct HoldingReg8 {
   struct Ref {
-    Cpu& cpu;
+    Running& cpu;
     uint8_t get() const { return Exec::r(cpu).*Member; }
     void set(uint8_t value) const {
       Exec::r(cpu).*Member = value;
@@ -293,7 +364,7 @@ struct HoldingReg8 {
     }
   };
   static constexpr std::string_view name = NameText.view();
-  static Ref bind(Cpu& c) { return {c}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {c}; }
 };
 using SC = HoldingReg8<"SC", &R::sc>;
 using NB = HoldingReg8<"NB", &R::nb>;
@@ -304,37 +375,39 @@ struct Imm8 {
     uint8_t get() const { return value; }
   };
   static constexpr std::string_view name = "#nn";  // also #hh #bb #pp
-  static Ref bind(Cpu& c) { return {fetch(c)}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {fetch(c)}; }
 };
 
 // Effective addresses.
 struct AtHL {
   static constexpr std::string_view name = "[HL]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).ep, Exec::r(c).hl()); }
+  [[gnu::always_inline]] static uint32_t address(Running& c) {
+    return in_page(Exec::r(c).ep, Exec::r(c).hl());
+  }
 };
 struct AtIX {
   static constexpr std::string_view name = "[IX]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).xp, Exec::r(c).ix); }
+  [[gnu::always_inline]] static uint32_t address(Running& c) { return in_page(Exec::r(c).xp, Exec::r(c).ix); }
 };
 struct AtIY {
   static constexpr std::string_view name = "[IY]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).yp, Exec::r(c).iy); }
+  [[gnu::always_inline]] static uint32_t address(Running& c) { return in_page(Exec::r(c).yp, Exec::r(c).iy); }
 };
 struct AtBR {
   static constexpr std::string_view name = "[BR:ll]";
-  static uint32_t address(Cpu& c) {
+  [[gnu::always_inline]] static uint32_t address(Running& c) {
     const uint8_t low = fetch(c);
     return in_page(Exec::r(c).ep, Exec::r(c).br << 8 | low);
   }
 };
 struct AtAbsolute {
   static constexpr std::string_view name = "[hhll]";
-  static uint32_t address(Cpu& c) { return in_page(Exec::r(c).ep, fetch_word(c)); }
+  [[gnu::always_inline]] static uint32_t address(Running& c) { return in_page(Exec::r(c).ep, fetch_word(c)); }
 };
 template <Name NameText, uint16_t R::*Base, uint8_t R::*Page>
 struct AtDisplaced {
   static constexpr std::string_view name = NameText.view();
-  static uint32_t address(Cpu& c) {
+  [[gnu::always_inline]] static uint32_t address(Running& c) {
     const auto dd = static_cast<int8_t>(fetch(c));
     const R& r = Exec::r(c);
     return in_page(r.*Page, static_cast<unsigned>(r.*Base + dd));
@@ -344,7 +417,7 @@ using AtIXd = AtDisplaced<"[IX+dd]", &R::ix, &R::xp>;
 using AtIYd = AtDisplaced<"[IY+dd]", &R::iy, &R::yp>;
 struct AtSPd {
   static constexpr std::string_view name = "[SP+dd]";
-  static uint32_t address(Cpu& c) {
+  [[gnu::always_inline]] static uint32_t address(Running& c) {
     const auto dd = static_cast<int8_t>(fetch(c));
     return in_page(0, static_cast<unsigned>(Exec::r(c).sp + dd));
   }
@@ -352,7 +425,7 @@ struct AtSPd {
 template <Name NameText, uint16_t R::*Base, uint8_t R::*Page>
 struct AtIndexL {
   static constexpr std::string_view name = NameText.view();
-  static uint32_t address(Cpu& c) {
+  [[gnu::always_inline]] static uint32_t address(Running& c) {
     const R& r = Exec::r(c);
     return in_page(r.*Page, static_cast<unsigned>(r.*Base + static_cast<int8_t>(r.l)));
   }
@@ -363,25 +436,25 @@ using AtIYL = AtIndexL<"[IY+L]", &R::iy, &R::yp>;
 template <class At>
 struct Mem8 {
   struct Ref {
-    Cpu& cpu;
+    Running& cpu;
     uint32_t address;
     uint8_t get() const { return Exec::read(cpu, address); }
     void set(uint8_t value) const { Exec::write(cpu, address, value); }
   };
   static constexpr std::string_view name = At::name;
-  static Ref bind(Cpu& c) { return {c, At::address(c)}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {c, At::address(c)}; }
 };
 
 template <class At>
 struct Mem16 {
   struct Ref {
-    Cpu& cpu;
+    Running& cpu;
     uint32_t address;
     uint16_t get() const { return read_word(cpu, address); }
     void set(uint16_t value) const { write_word(cpu, address, value); }
   };
   static constexpr std::string_view name = At::name;
-  static Ref bind(Cpu& c) { return {c, At::address(c)}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {c, At::address(c)}; }
 };
 
 template <Name NameText, uint8_t R::*High, uint8_t R::*Low>
@@ -396,7 +469,7 @@ struct Pair {
     }
   };
   static constexpr std::string_view name = NameText.view();
-  static Ref bind(Cpu& c) { return {Exec::r(c).*High, Exec::r(c).*Low}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {Exec::r(c).*High, Exec::r(c).*Low}; }
 };
 using BA = Pair<"BA", &R::b, &R::a>;
 using HL = Pair<"HL", &R::h, &R::l>;
@@ -410,7 +483,7 @@ struct Reg16 {
     void set(uint16_t value) const { reg = value; }
   };
   static constexpr std::string_view name = NameText.view();
-  static Ref bind(Cpu& c) { return {Exec::r(c).*Member}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {Exec::r(c).*Member}; }
 };
 using IX = Reg16<"IX", &R::ix>;
 using IY = Reg16<"IY", &R::iy>;
@@ -422,7 +495,7 @@ struct PC {  // as a source: the address of the next instruction
     uint16_t get() const { return value; }
   };
   static constexpr std::string_view name = "PC";
-  static Ref bind(Cpu& c) { return {Exec::r(c).pc}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {static_cast<uint16_t>(c.pc)}; }
 };
 
 struct Imm16 {
@@ -431,7 +504,7 @@ struct Imm16 {
     uint16_t get() const { return value; }
   };
   static constexpr std::string_view name = "#mmnn";
-  static Ref bind(Cpu& c) { return {fetch_word(c)}; }
+  [[gnu::always_inline]] static Ref bind(Running& c) { return {fetch_word(c)}; }
 };
 
 // ------------------------------------------------------------- operations
@@ -574,7 +647,7 @@ std::string spelling(std::string_view mnemonic, std::initializer_list<std::strin
 template <class Op, class Dst, class Src>
 struct Alu8 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint8_t x = dst.get();
@@ -586,7 +659,7 @@ struct Alu8 {
 template <class Op, class Dst, class Src>
 struct Alu16 {
   static std::string key() { return spelling(Op::name, {Dst::name, Src::name}); }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     const uint16_t result = Op::apply16(Exec::r(c), dst.get(), src.get());
@@ -597,7 +670,7 @@ struct Alu16 {
 template <class Op, class Place>
 struct Unary {
   static std::string key() { return spelling(Op::name, {Place::name}); }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const auto place = Place::bind(c);
     place.set(Op::apply(Exec::r(c), place.get()));
   }
@@ -609,7 +682,7 @@ using Dec = UnaryOp<"DEC", decrement>;
 template <Name Mnemonic, int Delta, class Place>
 struct Step16 {
   static std::string key() { return spelling(Mnemonic.view(), {Place::name}); }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const auto place = Place::bind(c);
     const auto result = static_cast<uint16_t>(place.get() + Delta);
     place.set(result);
@@ -620,7 +693,7 @@ struct Step16 {
 template <class Dst, class Src>
 struct Load {
   static std::string key() { return spelling("LD", {Dst::name, Src::name}); }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const auto dst = Dst::bind(c);
     const auto src = Src::bind(c);
     dst.set(src.get());
@@ -630,7 +703,7 @@ struct Load {
 template <class First, class Second>
 struct Exchange {
   static std::string key() { return spelling("EX", {First::name, Second::name}); }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const auto first = First::bind(c);
     const auto second = Second::bind(c);
     const auto value = first.get();
@@ -640,7 +713,7 @@ struct Exchange {
 };
 
 template <class Place>
-void push_place(Cpu& c) {
+[[gnu::always_inline]] inline void push_place(Running& c) {
   const auto value = Place::bind(c).get();
   if constexpr (sizeof(value) == 1) {
     push8(c, value);
@@ -649,7 +722,7 @@ void push_place(Cpu& c) {
   }
 }
 template <class Place>
-void pop_place(Cpu& c) {
+[[gnu::always_inline]] inline void pop_place(Running& c) {
   const auto place = Place::bind(c);
   if constexpr (sizeof(place.get()) == 1) {
     place.set(pop8(c));
@@ -661,12 +734,12 @@ void pop_place(Cpu& c) {
 template <class Place>
 struct Push {
   static std::string key() { return spelling("PUSH", {Place::name}); }
-  static void run(Cpu& c, const Slot&) { push_place<Place>(c); }
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) { push_place<Place>(c); }
 };
 template <class Place>
 struct Pop {
   static std::string key() { return spelling("POP", {Place::name}); }
-  static void run(Cpu& c, const Slot&) { pop_place<Place>(c); }
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) { pop_place<Place>(c); }
 };
 
 // PUSH ALL = BA HL IX IY BR; ALE adds EP and IP.  POP takes them back in
@@ -674,7 +747,7 @@ struct Pop {
 template <bool Extended>
 struct PushAll {
   static std::string key() { return Extended ? "PUSH ALE" : "PUSH ALL"; }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     push_place<BA>(c);
     push_place<HL>(c);
     push_place<IX>(c);
@@ -689,7 +762,7 @@ struct PushAll {
 template <bool Extended>
 struct PopAll {
   static std::string key() { return Extended ? "POP ALE" : "POP ALL"; }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     if constexpr (Extended) {
       pop_place<IP>(c);
       pop_place<EP>(c);
@@ -706,14 +779,13 @@ struct PopAll {
 
 void take_bank(R& r) { r.cb = r.nb; }
 void keep_bank(R& r) { r.nb = r.cb; }
-void push_return(Cpu& c) {
-  const R& r = Exec::r(c);
-  push8(c, r.cb);
-  push16(c, r.pc);
+[[gnu::always_inline]] inline void push_return(Running& c) {
+  push8(c, Exec::r(c).cb);
+  push16(c, static_cast<uint16_t>(c.pc));
 }
-void pop_return(Cpu& c) {
+[[gnu::always_inline]] inline void pop_return(Running& c) {
   R& r = Exec::r(c);
-  r.pc = pop16(c);
+  c.pc = pop16(c);
   r.cb = pop8(c);
   keep_bank(r);
   Exec::map_code(c);
@@ -722,20 +794,20 @@ void pop_return(Cpu& c) {
 // A relative offset counts from the instruction's last byte, i.e. from the
 // next instruction's address minus one.
 template <int Bits>
-uint16_t relative_target(Cpu& c) {
+[[gnu::always_inline]] inline uint16_t relative_target(Running& c) {
   int offset;
   if constexpr (Bits == 8) {
     offset = static_cast<int8_t>(fetch(c));
   } else {
     offset = static_cast<int16_t>(fetch_word(c));
   }
-  return static_cast<uint16_t>(Exec::r(c).pc - 1 + offset);
+  return static_cast<uint16_t>(c.pc - 1 + offset);
 }
 
 template <Name Mnemonic, int Bits, bool Call, class Cond>
 struct RelativeBranch {
   static std::string key() { return spelling(Mnemonic.view(), {Cond::name, Bits == 8 ? "rr" : "qqrr"}); }
-  static void run(Cpu& c, const Slot& slot) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot& slot) {
     const uint16_t target = relative_target<Bits>(c);
     R& r = Exec::r(c);
     if (!Cond::holds(r)) {
@@ -744,7 +816,7 @@ struct RelativeBranch {
       return;
     }
     if constexpr (Call) push_return(c);
-    r.pc = target;
+    c.pc = target;
     take_bank(r);
   }
 };
@@ -760,7 +832,7 @@ using Carl = RelativeBranch<"CARL", 16, true, Cond>;
 // DJR NZ: B counts down; Z shows the new B; branches while B != 0.
 struct Djr {
   static std::string key() { return "DJR NZ,rr"; }
-  static void run(Cpu& c, const Slot& slot) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot& slot) {
     const uint16_t target = relative_target<8>(c);
     R& r = Exec::r(c);
     --r.b;
@@ -770,46 +842,47 @@ struct Djr {
       Exec::not_taken(c, slot);
       return;
     }
-    r.pc = target;
+    c.pc = target;
     take_bank(r);
   }
 };
 
-uint16_t vector_word(Cpu& c, uint8_t vector) { return read_word(c, vector); }
+[[gnu::always_inline]] inline uint16_t vector_word(Running& c, uint8_t vector) {
+  return read_word(c, vector);
+}
 
 struct JumpHL {
   static std::string key() { return "JP HL"; }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     R& r = Exec::r(c);
-    r.pc = r.hl();
+    c.pc = r.hl();
     take_bank(r);
   }
 };
 struct JumpVector {
   static std::string key() { return "JP [kk]"; }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const uint8_t vector = fetch(c);
     R& r = Exec::r(c);
-    r.pc = vector_word(c, vector);
+    c.pc = vector_word(c, vector);
     take_bank(r);
   }
 };
 struct CallIndirect {
   static std::string key() { return "CALL [hhll]"; }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const uint16_t target = read_word(c, AtAbsolute::address(c));
     push_return(c);
     R& r = Exec::r(c);
-    r.pc = target;
+    c.pc = target;
     take_bank(r);
   }
 };
 struct SoftwareInterrupt {
   static std::string key() { return "INT [kk]"; }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const uint8_t vector = fetch(c);
-    InterruptHook* hook = Exec::hook(c);
-    if (hook && hook->software_interrupt(c, vector)) {
+    if (Exec::call_hook(c, vector)) {
       keep_bank(Exec::r(c));  // what the RETE of the service would leave
       Exec::map_code(c);      // the hook may have changed CB
       return;
@@ -820,10 +893,10 @@ struct SoftwareInterrupt {
 template <Name Mnemonic, bool PopsSC, int Skip>
 struct Return {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static void run(Cpu& c, const Slot&) {
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     if constexpr (PopsSC) Exec::r(c).sc = pop8(c);
     pop_return(c);
-    Exec::r(c).pc = static_cast<uint16_t>(Exec::r(c).pc + Skip);
+    c.pc = (c.pc + Skip) & 0xFFFFu;
   }
 };
 using Ret = Return<"RET", false, 0>;
@@ -832,28 +905,28 @@ using Rets = Return<"RETS", false, 2>;
 
 // ---------------------------------------------------------- the rest
 
-template <Name Mnemonic, void (*Effect)(Cpu&)>
+template <Name Mnemonic, void (*Effect)(Running&)>
 struct Plain {
   static std::string key() { return std::string(Mnemonic.view()); }
-  static void run(Cpu& c, const Slot&) { Effect(c); }
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) { Effect(c); }
 };
-void no_effect(Cpu&) {}
-void stop_halted(Cpu& c) { Exec::stop(c, Stop::Halt); }
-void stop_sleeping(Cpu& c) { Exec::stop(c, Stop::Sleep); }
-void pack(Cpu& c) {
+void no_effect(Running&) {}
+[[gnu::always_inline]] inline void stop_halted(Running& c) { Exec::stop(c, Stop::Halt); }
+[[gnu::always_inline]] inline void stop_sleeping(Running& c) { Exec::stop(c, Stop::Sleep); }
+[[gnu::always_inline]] inline void pack(Running& c) {
   R& r = Exec::r(c);
   r.a = static_cast<uint8_t>((r.b & 0x0F) << 4 | (r.a & 0x0F));
 }
-void unpack(Cpu& c) {
+[[gnu::always_inline]] inline void unpack(Running& c) {
   R& r = Exec::r(c);
   r.b = r.a >> 4;
   r.a &= 0x0F;
 }
-void sign_extend(Cpu& c) {
+[[gnu::always_inline]] inline void sign_extend(Running& c) {
   R& r = Exec::r(c);
   r.b = r.a & 0x80 ? 0xFF : 0x00;
 }
-void multiply(Cpu& c) {
+[[gnu::always_inline]] inline void multiply(Running& c) {
   R& r = Exec::r(c);
   const auto product = static_cast<uint16_t>(r.l * r.a);
   r.set_hl(product);
@@ -861,7 +934,7 @@ void multiply(Cpu& c) {
 }
 // L <- HL / A, H <- remainder.  A quotient above FFh sets V (and N) and
 // leaves HL; A = 0 raises the zero-division exception.
-void divide(Cpu& c) {
+[[gnu::always_inline]] inline void divide(Running& c) {
   R& r = Exec::r(c);
   if (r.a == 0) {
     set_flags(r, kZCVN, N | V);
@@ -888,52 +961,70 @@ using Sep = Plain<"SEP", sign_extend>;
 using Mlt = Plain<"MLT", multiply>;
 using Div = Plain<"DIV", divide>;
 
-// -------------------------------------------------------- registration
+// ------------------------------------------------------------ the forms
+// Every form, in one list: a form's place in it is the number its slots
+// hold, and the run's switch has one case per form.
 
 template <class... Ts>
 struct List {};
 
-template <class... Ts, class F>
-void each(List<Ts...>, F f) {
-  (f(std::type_identity<Ts>{}), ...);
-}
-
-class Registry {
- public:
-  template <class Form>
-  void add() {
-    if (!forms_.emplace(Form::key(), &Form::run).second) {
-      throw std::logic_error("two executors for " + Form::key());
-    }
-  }
-  Handler find(const std::string& key) const {
-    auto found = forms_.find(key);
-    return found == forms_.end() ? nullptr : found->second;
-  }
-
- private:
-  std::unordered_map<std::string, Handler> forms_;
+template <class... Lists>
+struct ConcatOf;
+template <>
+struct ConcatOf<> {
+  using type = List<>;
 };
+template <class... As>
+struct ConcatOf<List<As...>> {
+  using type = List<As...>;
+};
+template <class... As, class... Bs, class... Rest>
+struct ConcatOf<List<As...>, List<Bs...>, Rest...> {
+  using type = typename ConcatOf<List<As..., Bs...>, Rest...>::type;
+};
+template <class... Lists>
+using Concat = typename ConcatOf<Lists...>::type;
 
-// Every pairing of a destination and a source list.
+// Form<Dst, Src> for every destination and source.
+template <template <class, class> class Form, class Dst, class Srcs>
+struct RowOf;
+template <template <class, class> class Form, class Dst, class... Srcs>
+struct RowOf<Form, Dst, List<Srcs...>> {
+  using type = List<Form<Dst, Srcs>...>;
+};
 template <template <class, class> class Form, class Dsts, class Srcs>
-void add_pairs(Registry& registry, Dsts dsts, Srcs srcs) {
-  each(dsts, [&](auto dst) {
-    each(srcs,
-         [&](auto src) { registry.add<Form<typename decltype(dst)::type, typename decltype(src)::type>>(); });
-  });
-}
+struct PairsOf;
+template <template <class, class> class Form, class... Dsts, class Srcs>
+struct PairsOf<Form, List<Dsts...>, Srcs> {
+  using type = Concat<typename RowOf<Form, Dsts, Srcs>::type...>;
+};
+template <template <class, class> class Form, class Dsts, class Srcs>
+using Pairs = typename PairsOf<Form, Dsts, Srcs>::type;
+
+// Form<Op, Dst, Src> for every operation, destination and source.
+template <template <class, class, class> class Form, class Op>
+struct WithOp {
+  template <class Dst, class Src>
+  using type = Form<Op, Dst, Src>;
+};
 template <template <class, class, class> class Form, class Ops, class Dsts, class Srcs>
-void add_op_pairs(Registry& registry, Ops ops, Dsts dsts, Srcs srcs) {
-  each(ops, [&](auto op) {
-    using Op = typename decltype(op)::type;
-    each(dsts, [&](auto dst) {
-      each(srcs, [&](auto src) {
-        registry.add<Form<Op, typename decltype(dst)::type, typename decltype(src)::type>>();
-      });
-    });
-  });
-}
+struct OpPairsOf;
+template <template <class, class, class> class Form, class... Ops, class Dsts, class Srcs>
+struct OpPairsOf<Form, List<Ops...>, Dsts, Srcs> {
+  using type = Concat<Pairs<WithOp<Form, Ops>::template type, Dsts, Srcs>...>;
+};
+template <template <class, class, class> class Form, class Ops, class Dsts, class Srcs>
+using OpPairs = typename OpPairsOf<Form, Ops, Dsts, Srcs>::type;
+
+// Each<F, List<Ts...>>: the lists F<T> gives, one after the other.
+template <template <class> class F, class Ts>
+struct EachOf;
+template <template <class> class F, class... Ts>
+struct EachOf<F, List<Ts...>> {
+  using type = Concat<F<Ts>...>;
+};
+template <template <class> class F, class Ts>
+using Each = typename EachOf<F, Ts>::type;
 
 using MemHL = Mem8<AtHL>;
 using MemIX = Mem8<AtIX>;
@@ -944,84 +1035,55 @@ using MemIXd = Mem8<AtIXd>;
 using MemIYd = Mem8<AtIYd>;
 using MemIXL = Mem8<AtIXL>;
 using MemIYL = Mem8<AtIYL>;
-using IndexedMem = List<MemIXd, MemIYd, MemIXL, MemIYL>;
+using Word = List<BA, HL, IX, IY, SP>;
 
-void add_arithmetic(Registry& registry) {
-  using Ops = List<Add, Adc, Sub, Sbc, And, Or, Xor, Cp>;
-  add_op_pairs<Alu8>(registry, Ops{}, List<A>{},
-                     List<A, B, Imm8, MemHL, MemBR, MemAbs, MemIX, MemIY, MemIXd, MemIYd, MemIXL, MemIYL>{});
-  add_op_pairs<Alu8>(registry, Ops{}, List<MemHL>{}, List<A, Imm8, MemIX, MemIY>{});
-  add_op_pairs<Alu8>(registry, Ops{}, List<B, L, H, BR, SC, MemBR>{}, List<Imm8>{});
-  add_op_pairs<Alu8>(registry, List<Bit>{}, List<A, B, MemHL, MemBR>{}, List<B, Imm8>{});
+template <class Place>
+using IncDec = List<Unary<Inc, Place>, Unary<Dec, Place>>;
+template <class Place>
+using IncDec16 = List<Step16<"INC", 1, Place>, Step16<"DEC", -1, Place>>;
+using AluOps = List<Add, Adc, Sub, Sbc, And, Or, Xor, Cp>;
+using ArithmeticForms =
+    Concat<OpPairs<Alu8, AluOps, List<A>,
+                   List<A, B, Imm8, MemHL, MemBR, MemAbs, MemIX, MemIY, MemIXd, MemIYd, MemIXL, MemIYL>>,
+           OpPairs<Alu8, AluOps, List<MemHL>, List<A, Imm8, MemIX, MemIY>>,
+           OpPairs<Alu8, AluOps, List<B, L, H, BR, SC, MemBR>, List<Imm8>>,
+           OpPairs<Alu8, List<Bit>, List<A, B, MemHL, MemBR>, List<B, Imm8>>,
+           OpPairs<Alu16, List<Add, Adc, Sub, Sbc, Cp>, Word, List<BA, HL, IX, IY, Imm16>>,
+           Each<IncDec, List<A, B, L, H, BR, MemBR, MemHL>>, Each<IncDec16, Word>>;
 
-  using Word = List<BA, HL, IX, IY, SP>;
-  add_op_pairs<Alu16>(registry, List<Add, Adc, Sub, Sbc, Cp>{}, Word{}, List<BA, HL, IX, IY, Imm16>{});
+template <class Op>
+using OnShiftPlaces = List<Unary<Op, A>, Unary<Op, B>, Unary<Op, MemBR>, Unary<Op, MemHL>>;
+using ShiftForms = Concat<
+    Each<OnShiftPlaces, List<UnaryOp<"SLA", sla>, UnaryOp<"SLL", sll>, UnaryOp<"SRA", sra>,
+                             UnaryOp<"SRL", srl>, UnaryOp<"RL", rl>, UnaryOp<"RLC", rlc>, UnaryOp<"RR", rr>,
+                             UnaryOp<"RRC", rrc>, UnaryOp<"CPL", cpl>, UnaryOp<"NEG", neg>>>,
+    List<Unary<UnaryOp<"SWAP", swap_nibbles>, A>, Unary<UnaryOp<"SWAP", swap_nibbles>, MemHL>>>;
 
-  each(List<A, B, L, H, BR, MemBR, MemHL>{}, [&](auto place) {
-    using Place = typename decltype(place)::type;
-    registry.add<Unary<Inc, Place>>();
-    registry.add<Unary<Dec, Place>>();
-  });
-  each(Word{}, [&](auto place) {
-    using Place = typename decltype(place)::type;
-    registry.add<Step16<"INC", 1, Place>>();
-    registry.add<Step16<"DEC", -1, Place>>();
-  });
-}
+using Registers8 = List<A, B, L, H>;
+using LoadForms =
+    Concat<Pairs<Load, Registers8,
+                 List<A, B, L, H, Imm8, MemBR, MemHL, MemIX, MemIY, MemAbs, MemIXd, MemIYd, MemIXL, MemIYL>>,
+           Pairs<Load, List<MemHL, MemIX, MemIY, MemBR>,
+                 List<A, B, L, H, Imm8, MemBR, MemHL, MemIX, MemIY, MemIXd, MemIYd, MemIXL, MemIYL>>,
+           Pairs<Load, List<MemAbs, MemIXd, MemIYd, MemIXL, MemIYL>, Registers8>,
+           Pairs<Load, List<A>, List<BR, SC, NB, EP, XP, YP>>,
+           Pairs<Load, List<BR, SC, NB, EP, XP, YP>, List<A, Imm8>>,
+           Pairs<Load, Word,
+                 List<BA, HL, IX, IY, SP, PC, Imm16, Mem16<AtAbsolute>, Mem16<AtHL>, Mem16<AtIX>, Mem16<AtIY>,
+                      Mem16<AtSPd>>>,
+           Pairs<Load, List<Mem16<AtAbsolute>, Mem16<AtHL>, Mem16<AtIX>, Mem16<AtIY>, Mem16<AtSPd>>, Word>,
+           List<Exchange<BA, HL>, Exchange<BA, IX>, Exchange<BA, IY>, Exchange<BA, SP>, Exchange<A, B>,
+                Exchange<A, MemHL>>>;
 
-void add_shifts(Registry& registry) {
-  using Ops = List<UnaryOp<"SLA", sla>, UnaryOp<"SLL", sll>, UnaryOp<"SRA", sra>, UnaryOp<"SRL", srl>,
-                   UnaryOp<"RL", rl>, UnaryOp<"RLC", rlc>, UnaryOp<"RR", rr>, UnaryOp<"RRC", rrc>,
-                   UnaryOp<"CPL", cpl>, UnaryOp<"NEG", neg>>;
-  each(Ops{}, [&](auto op) {
-    using Op = typename decltype(op)::type;
-    each(List<A, B, MemBR, MemHL>{},
-         [&](auto place) { registry.add<Unary<Op, typename decltype(place)::type>>(); });
-  });
-  registry.add<Unary<UnaryOp<"SWAP", swap_nibbles>, A>>();
-  registry.add<Unary<UnaryOp<"SWAP", swap_nibbles>, MemHL>>();
-}
+template <class Place>
+using PushPop = List<Push<Place>, Pop<Place>>;
+using StackForms = Concat<Each<PushPop, List<A, B, L, H, BR, EP, SC, BA, HL, IX, IY, IP>>,
+                          List<PushAll<false>, PushAll<true>, PopAll<false>, PopAll<true>>>;
 
-void add_loads(Registry& registry) {
-  using Registers8 = List<A, B, L, H>;
-  add_pairs<Load>(
-      registry, Registers8{},
-      List<A, B, L, H, Imm8, MemBR, MemHL, MemIX, MemIY, MemAbs, MemIXd, MemIYd, MemIXL, MemIYL>{});
-  add_pairs<Load>(registry, List<MemHL, MemIX, MemIY, MemBR>{},
-                  List<A, B, L, H, Imm8, MemBR, MemHL, MemIX, MemIY, MemIXd, MemIYd, MemIXL, MemIYL>{});
-  add_pairs<Load>(registry, List<MemAbs, MemIXd, MemIYd, MemIXL, MemIYL>{}, Registers8{});
-  add_pairs<Load>(registry, List<A>{}, List<BR, SC, NB, EP, XP, YP>{});
-  add_pairs<Load>(registry, List<BR, SC, NB, EP, XP, YP>{}, List<A, Imm8>{});
-
-  using Word = List<BA, HL, IX, IY, SP>;
-  using WordMem = List<Mem16<AtAbsolute>, Mem16<AtHL>, Mem16<AtIX>, Mem16<AtIY>, Mem16<AtSPd>>;
-  add_pairs<Load>(registry, Word{},
-                  List<BA, HL, IX, IY, SP, PC, Imm16, Mem16<AtAbsolute>, Mem16<AtHL>, Mem16<AtIX>,
-                       Mem16<AtIY>, Mem16<AtSPd>>{});
-  add_pairs<Load>(registry, WordMem{}, Word{});
-
-  registry.add<Exchange<BA, HL>>();
-  registry.add<Exchange<BA, IX>>();
-  registry.add<Exchange<BA, IY>>();
-  registry.add<Exchange<BA, SP>>();
-  registry.add<Exchange<A, B>>();
-  registry.add<Exchange<A, MemHL>>();
-}
-
-void add_stack(Registry& registry) {
-  each(List<A, B, L, H, BR, EP, SC, BA, HL, IX, IY, IP>{}, [&](auto place) {
-    using Place = typename decltype(place)::type;
-    registry.add<Push<Place>>();
-    registry.add<Pop<Place>>();
-  });
-  registry.add<PushAll<false>>();
-  registry.add<PushAll<true>>();
-  registry.add<PopAll<false>>();
-  registry.add<PopAll<true>>();
-}
-
-void add_branches(Registry& registry) {
-  using Conditions = List<Always, Condition<"C", flag_is<C, true>>, Condition<"NC", flag_is<C, false>>,
+template <class Cond>
+using BranchesOn = List<Jrs<Cond>, Jrl<Cond>, Cars<Cond>, Carl<Cond>>;
+using BranchForms = Concat<
+    Each<BranchesOn, List<Always, Condition<"C", flag_is<C, true>>, Condition<"NC", flag_is<C, false>>,
                           Condition<"Z", flag_is<Z, true>>, Condition<"NZ", flag_is<Z, false>>,
                           Condition<"LT", lt>, Condition<"LE", le>, Condition<"GT", gt>, Condition<"GE", ge>,
                           Condition<"V", flag_is<V, true>>, Condition<"NV", flag_is<V, false>>,
@@ -1029,52 +1091,68 @@ void add_branches(Registry& registry) {
                           Condition<"F0", pin_is<0, true>>, Condition<"F1", pin_is<1, true>>,
                           Condition<"F2", pin_is<2, true>>, Condition<"F3", pin_is<3, true>>,
                           Condition<"NF0", pin_is<0, false>>, Condition<"NF1", pin_is<1, false>>,
-                          Condition<"NF2", pin_is<2, false>>, Condition<"NF3", pin_is<3, false>>>;
-  each(Conditions{}, [&](auto condition) {
-    using Cond = typename decltype(condition)::type;
-    registry.add<Jrs<Cond>>();
-    registry.add<Jrl<Cond>>();
-    registry.add<Cars<Cond>>();
-    registry.add<Carl<Cond>>();
-  });
-  registry.add<Djr>();
-  registry.add<JumpHL>();
-  registry.add<JumpVector>();
-  registry.add<CallIndirect>();
-  registry.add<SoftwareInterrupt>();
-  registry.add<Ret>();
-  registry.add<Rete>();
-  registry.add<Rets>();
-}
+                          Condition<"NF2", pin_is<2, false>>, Condition<"NF3", pin_is<3, false>>>>,
+    List<Djr, JumpHL, JumpVector, CallIndirect, SoftwareInterrupt, Ret, Rete, Rets>>;
 
-void add_miscellaneous(Registry& registry) {
-  each(List<Nop, Halt, Slp, Pack, Upck, Sep, Mlt, Div>{},
-       [&](auto form) { registry.add<typename decltype(form)::type>(); });
-}
+// The holes of the maps: not executed, reported.
+template <int Length>
+struct Undocumented {
+  static std::string key() { return ""; }  // no table row has it
+  [[gnu::always_inline]] static void run(Running& c, const Slot&) { Exec::report_undocumented(c, Length); }
+};
+using UndocumentedBase = Undocumented<1>;
+using UndocumentedPrefixed = Undocumented<2>;
 
-Registry all_forms() {
-  Registry registry;
-  add_arithmetic(registry);
-  add_shifts(registry);
-  add_loads(registry);
-  add_stack(registry);
-  add_branches(registry);
-  add_miscellaneous(registry);
-  return registry;
-}
+using Forms = Concat<List<UndocumentedBase, UndocumentedPrefixed>, ArithmeticForms, ShiftForms, LoadForms,
+                     StackForms, BranchForms, List<Nop, Halt, Slp, Pack, Upck, Sep, Mlt, Div>>;
 
-// ---------------------------------------------------- prefixes and holes
+// The form of a number, by overload resolution on an indexed base.
+template <size_t Index, class Form>
+struct Numbered {
+  using type = Form;
+};
+template <class Sequence, class Forms>
+struct NumberedForms;
+template <size_t... Indexes, class... Ts>
+struct NumberedForms<std::index_sequence<Indexes...>, List<Ts...>> : Numbered<Indexes, Ts>... {
+  static constexpr size_t count = sizeof...(Ts);
+};
+template <class Forms>
+struct Numbering;
+template <class... Ts>
+struct Numbering<List<Ts...>> {
+  using type = NumberedForms<std::index_sequence_for<Ts...>, List<Ts...>>;
+};
+using AllForms = Numbering<Forms>::type;
+template <size_t Index, class Form>
+Numbered<Index, Form> numbered(const Numbered<Index, Form>&);
+template <size_t Index>
+using NthForm = typename decltype(numbered<Index>(std::declval<AllForms>()))::type;
+constexpr size_t kForms = AllForms::count;
 
-void undocumented_base(Cpu& c, const Slot&) { Exec::report_undocumented(c, 1); }
-void undocumented_prefixed(Cpu& c, const Slot&) { Exec::report_undocumented(c, 2); }
-// The prefix's own slot counts no cycles: the second opcode's slot counts
-// them all, after the instruction, as the I/O port expects to see them.
-template <std::array<Slot, 256> Dispatch::*Map>
-void prefixed(Cpu& c, const Slot&) {
-  const Slot& slot = (Exec::table(c).*Map)[fetch(c)];
-  slot.run(c, slot);
-  Exec::count(c, slot.cycles);
-}
+// The key of each form to its number.
+class Registry {
+ public:
+  Registry() { add_all(Forms{}); }
+  // kNoForm when no form has the key.
+  uint16_t find(const std::string& key) const {
+    auto found = forms_.find(key);
+    return found == forms_.end() ? kNoForm : found->second;
+  }
+  static constexpr uint16_t kNoForm = 0xFFFF;
+
+ private:
+  template <class... Ts>
+  void add_all(List<Ts...>) {
+    const std::array<std::string, sizeof...(Ts)> keys = {Ts::key()...};
+    for (size_t number = 0; number < keys.size(); ++number) add(keys[number], static_cast<uint16_t>(number));
+  }
+  void add(const std::string& key, uint16_t number) {
+    if (key.empty()) return;
+    if (!forms_.emplace(key, number).second) throw std::logic_error("two executors for " + key);
+  }
+  std::unordered_map<std::string, uint16_t> forms_;
+};
 
 // The table writes an 8-bit immediate as #nn, #hh, #bb or #pp after what
 // it holds; the executors do not care.
@@ -1090,28 +1168,111 @@ std::string form_key(const isa::Instruction& row) {
   return key;
 }
 
+// The numbers past the forms: the prefixes.
+constexpr uint16_t kPrefixCE = kForms;
+constexpr uint16_t kPrefixCF = kForms + 1;
+
 Dispatch build_dispatch() {
+  constexpr uint16_t undocumented_base = 0;
+  constexpr uint16_t undocumented_prefixed = 1;
+  static_assert(std::is_same_v<NthForm<undocumented_base>, UndocumentedBase> &&
+                std::is_same_v<NthForm<undocumented_prefixed>, UndocumentedPrefixed>);
   Dispatch d;
   d.base.fill({undocumented_base, 0, 0, 1});
   d.ce.fill({undocumented_prefixed, 0, 0, 2});
   d.cf.fill({undocumented_prefixed, 0, 0, 2});
-  d.base[0xCE] = {prefixed<&Dispatch::ce>, 0, 0, 0};
-  d.base[0xCF] = {prefixed<&Dispatch::cf>, 0, 0, 0};
-  const Registry registry = all_forms();
+  d.base[0xCE] = {kPrefixCE, 0, 0, 0};
+  d.base[0xCF] = {kPrefixCF, 0, 0, 0};
+  const Registry registry;
   for (const isa::Instruction& row : isa::instructions()) {
-    const Handler run = registry.find(form_key(row));
-    if (!run) {
+    const uint16_t form = registry.find(form_key(row));
+    if (form == Registry::kNoForm) {
       d.missing.push_back(&row);
       continue;
     }
     auto& map = row.prefix == isa::Prefix::None ? d.base : row.prefix == isa::Prefix::CE ? d.ce : d.cf;
-    map[row.opcode] = {run, static_cast<uint8_t>(row.cycles), static_cast<uint8_t>(row.cycles_not_taken),
+    map[row.opcode] = {form, static_cast<uint8_t>(row.cycles), static_cast<uint8_t>(row.cycles_not_taken),
                        static_cast<uint8_t>(row.length)};
   }
   return d;
 }
 
+// The switch of the run: one case for each form's number, its executor
+// inlined, so that the run's PC and cycle count stay in host registers; and
+// one for each prefix, which goes on with the slot of the second opcode.
+// Returns whether the slot changed to one that must run.
+template <size_t Number>
+[[gnu::always_inline]] inline bool run_numbered(Cpu& cpu, uint32_t& pc, uint64_t& cycles, const Slot*& slot) {
+  if constexpr (Number < kForms) {
+    Running c{cpu, pc, cycles};
+    NthForm<Number>::run(c, *slot);
+    pc = c.pc;
+    cycles = c.cycles;
+    return false;
+  } else if constexpr (Number == kPrefixCE || Number == kPrefixCF) {
+    Running c{cpu, pc, cycles};
+    const Dispatch& d = Exec::table(cpu);
+    slot = &(Number == kPrefixCE ? d.ce : d.cf)[fetch(c)];
+    pc = c.pc;
+    return true;
+  } else {
+    __builtin_unreachable();
+  }
+}
+static_assert(kForms + 2 <= 1024, "more forms than cases in run_form");
+#define ZEM_FORM_CASE(n)                                      \
+  case (n):                                                   \
+    if (run_numbered<(n)>(cpu, pc, cycles, slot)) goto again; \
+    break;
+#define ZEM_FORM_CASES4(n) \
+  ZEM_FORM_CASE(4 * (n)) ZEM_FORM_CASE(4 * (n) + 1) ZEM_FORM_CASE(4 * (n) + 2) ZEM_FORM_CASE(4 * (n) + 3)
+#define ZEM_FORM_CASES16(n) \
+  ZEM_FORM_CASES4(4 * (n))  \
+  ZEM_FORM_CASES4(4 * (n) + 1) ZEM_FORM_CASES4(4 * (n) + 2) ZEM_FORM_CASES4(4 * (n) + 3)
+#define ZEM_FORM_CASES64(n) \
+  ZEM_FORM_CASES16(4 * (n)) \
+  ZEM_FORM_CASES16(4 * (n) + 1) ZEM_FORM_CASES16(4 * (n) + 2) ZEM_FORM_CASES16(4 * (n) + 3)
+#define ZEM_FORM_CASES256(n) \
+  ZEM_FORM_CASES64(4 * (n))  \
+  ZEM_FORM_CASES64(4 * (n) + 1) ZEM_FORM_CASES64(4 * (n) + 2) ZEM_FORM_CASES64(4 * (n) + 3)
+[[gnu::always_inline]] inline void run_form(Cpu& cpu, uint32_t& pc, uint64_t& cycles, const Slot*& slot) {
+again:
+  switch (slot->form) {
+    ZEM_FORM_CASES256(0)
+    ZEM_FORM_CASES256(1)
+    ZEM_FORM_CASES256(2)
+    ZEM_FORM_CASES256(3)
+    default: __builtin_unreachable();
+  }
+}
+#undef ZEM_FORM_CASES256
+#undef ZEM_FORM_CASES64
+#undef ZEM_FORM_CASES16
+#undef ZEM_FORM_CASES4
+#undef ZEM_FORM_CASE
+
 }  // namespace
+
+// Instructions from the processor's PC and cycle count: one, or a burst
+// until the cycle limit, the stop address, the I/O window or something that
+// calls look_again().
+template <bool Burst>
+[[gnu::flatten]] void Exec::run_instructions(Cpu& cpu) {
+  const Dispatch& d = *cpu.dispatch_;
+  if constexpr (Burst) cpu.burst_until_ = cpu.cycle_limit_;
+  uint32_t pc = cpu.regs_.pc;
+  uint64_t cycles = cpu.cycles_;
+  do {
+    const uint8_t opcode = code_byte(cpu, pc);
+    pc = (pc + 1) & 0xFFFFu;
+    const Slot* slot = &d.base[opcode];
+    run_form(cpu, pc, cycles, slot);
+    cycles += slot->cycles;
+    if constexpr (Burst) ++cpu.instructions_;  // execute() counts its one
+  } while (Burst && cycles < cpu.burst_until_ && pc != cpu.stop_pc_ && pc < cpu.code_window_);
+  cpu.regs_.pc = static_cast<uint16_t>(pc);
+  cpu.cycles_ = cycles;
+}
 
 const Dispatch& dispatch() {
   static const Dispatch built = build_dispatch();
@@ -1119,3 +1280,10 @@ const Dispatch& dispatch() {
 }
 
 }  // namespace kit::sim::detail
+
+namespace kit::sim {
+
+void Cpu::run_burst() { detail::Exec::run_instructions<true>(*this); }
+void Cpu::execute_one() { detail::Exec::run_instructions<false>(*this); }
+
+}  // namespace kit::sim
