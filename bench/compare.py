@@ -261,7 +261,9 @@ def main():
         if "asm" in wanted:
             rows += asm_rows(build, folder, max(3, args.rounds // 2), 10**5 if args.quick else 10**6, args.callgrind)
         if "stream" in wanted:
-            rows += stream_rows(build, folder, 10**4, big * 4)
+            # spp88 refuses more than 2^20 lines of input (docs/kit.md's input
+            # limits), so its large case stays at 10^6 lines.
+            rows += stream_rows(build, folder, 10**4, min(big * 4, 10**6))
         if "sim" in wanted:
             base_source, base_build = build_base(args.base, os.path.abspath(args.base_folder), args.jobs)
             rows += sim_rows(build, base_source, base_build, folder, args.rounds, args.callgrind)
