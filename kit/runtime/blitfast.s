@@ -13,6 +13,7 @@
 ;   after a character of the narrow font (font5.inc).
 
 	include	zem.inc
+	include	blit.inc
 
 	external	__gblitfast,__gblitcellfast,__gdotfast,__gop,__gops
 
@@ -24,49 +25,6 @@ __gblitcellfast:
 	ld	[bits],a
 	jr	column
 
-__gblitfast:
-	ld	[x],ba
-	ld	[top],hl
-	cp	iy,#0
-	jr	z,9$
-1$:	ld	a,[ix]
-	ld	[bits],a
-	car	column
-	inc	ix
-	ld	ba,[x]
-	inc	ba
-	ld	[x],ba
-	dec	iy
-	jr	nz,1$
-9$:	ret
-
-; The column bits at x, from top down.
-column:
-	ld	hl,[top]
-	ld	a,#BYTE_DOTS
-	ld	[rows],a
-1$:	ld	a,[bits]
-	srl	a
-	ld	[bits],a
-	ld	a,[__gops]
-	jr	c,2$
-	ld	a,[__gops+1]
-2$:	cp	a,#GOP_LEAVE
-	jr	z,3$
-	ld	[__gop],a
-	ld	ba,[x]
-	car	__gdotfast
-3$:	inc	hl
-	ld	a,[rows]
-	dec	a
-	ld	[rows],a
-	jr	nz,1$
-	ret
-
-	data
-x:	dw	[1]
-top:	dw	[1]
-bits:	db	[1]
-rows:	db	[1]
+	BLIT	__gblitfast,__gdotfast
 
 	end

@@ -49,6 +49,12 @@ struct Observed {
   uint64_t cycles = 0;  // of the whole driver
 };
 
+// One call of a member: the registers loaded and the state it starts from.
+struct Case {
+  Inputs inputs;
+  StartState state;
+};
+
 // A driver: loads the inputs, runs `call` (lines of assembler) and stores
 // the registers.  `data` lines are added to its data section.
 class Driver {
@@ -72,5 +78,12 @@ std::vector<uint8_t> random_screen(uint32_t seed);
 // ("ba", "hl", "ix", "iy") and in the rest.
 std::string differences(const Observed& expected, const Observed& observed,
                         const std::vector<std::string>& registers);
+
+// Runs every case through both drivers and fails the test (gtest) on each
+// case where the fast one shows anything else than the original (what
+// `registers` names and the rest, as differences() compares) or takes more
+// cycles; prints the cycles a call of each, less the empty driver's.
+void expect_same_in_no_more_cycles(const std::string& name, Driver& original, Driver& fast, Driver& empty,
+                                   const std::vector<Case>& cases, const std::vector<std::string>& registers);
 
 }  // namespace kit::runtime_test

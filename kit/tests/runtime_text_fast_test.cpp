@@ -15,11 +15,6 @@
 namespace kit::runtime_test {
 namespace {
 
-struct Case {
-  Inputs inputs;
-  StartState state;
-};
-
 struct FastPair {
   std::string name;
   std::string original;  // the driver's call lines for each member
@@ -220,31 +215,7 @@ TEST_P(TextFastMember, DoesWhatTheMemberItReplacesDoesInNoMoreCycles) {
   Driver fast(pair.fast, pair.constants, pair.data);
   Driver empty("", pair.constants, pair.data);
   ASSERT_TRUE(original.built() && fast.built() && empty.built());
-  const std::vector<Case> cases = pair.cases();
-  uint64_t original_cycles = 0, fast_cycles = 0, driver_cycles = 0;
-  int wrong = 0, slower = 0;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Observed want = original.run(cases[i].inputs, cases[i].state);
-    const Observed got = fast.run(cases[i].inputs, cases[i].state);
-    const std::string different = differences(want, got, pair.kept);
-    const Inputs& in = cases[i].inputs;
-    if (!different.empty() && ++wrong <= 10) {
-      ADD_FAILURE() << "case " << i << " (ba " << in.ba << ", hl " << in.hl << ", iy " << in.iy << ", gop "
-                    << int{cases[i].state.gop} << "):" << different;
-    }
-    if (got.cycles > want.cycles && ++slower <= 5) {
-      ADD_FAILURE() << "case " << i << " (ba " << in.ba << ", hl " << in.hl << "): " << got.cycles
-                    << " cycles for " << want.cycles;
-    }
-    original_cycles += want.cycles;
-    fast_cycles += got.cycles;
-    driver_cycles += empty.run(cases[i].inputs, cases[i].state).cycles;
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(slower, 0);
-  const auto per_call = [&](uint64_t total) { return (total - driver_cycles) / cases.size(); };
-  std::cout << pair.name << ": " << cases.size() << " cases, " << per_call(original_cycles)
-            << " cycles a call, " << per_call(fast_cycles) << " fast\n";
+  expect_same_in_no_more_cycles(pair.name, original, fast, empty, pair.cases(), pair.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TextFastMember, testing::ValuesIn(fast_pairs()),
