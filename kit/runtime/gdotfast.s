@@ -12,6 +12,7 @@
 ;   [ix+l] is the byte.  Changes a and h.
 
 	include	zem.inc
+	include	dotat.inc
 
 	external	__gdotfast,__gbytefast,__gdotat,__gbuf,__gop
 
@@ -24,23 +25,7 @@ __gdotfast:
 	push	ba
 	push	hl
 	push	ix
-	; __gdotat's work written out, for the call it saves on every dot
-	ld	b,a
-	ld	a,#SCREEN_ROW_BYTES
-	mlt			; hl = 12 * y
-	ld	ix,#__gbuf
-	add	ix,hl
-	ld	a,b
-	and	a,#BYTE_DOTS-1
-	ld	l,a
-	ld	h,#0
-	add	hl,#masks
-	ld	a,b
-	ld	b,[hl]
-	srl	a
-	srl	a
-	srl	a
-	ld	l,a
+	DOT_AT
 ; Does __gop to the dots of the byte [ix+l] whose bits are set in b, then
 ; takes back the ix, hl and ba that __gdotfast or __gbytefast pushed.
 apply:	ld	a,[__gop]
@@ -78,25 +63,9 @@ __gbytefast:
 	jr	apply
 
 __gdotat:
-	ld	b,a
-	ld	a,#SCREEN_ROW_BYTES
-	mlt			; hl = 12 * y
-	ld	ix,#__gbuf
-	add	ix,hl
-	ld	a,b
-	and	a,#BYTE_DOTS-1
-	ld	l,a
-	ld	h,#0
-	add	hl,#masks
-	ld	a,b
-	ld	b,[hl]
-	srl	a
-	srl	a
-	srl	a
-	ld	l,a
+	DOT_AT
 	ret
 
-; The bit of each dot of a byte, the leftmost first.
-masks:	db	80h,40h,20h,10h,8,4,2,1
+	DOT_MASKS
 
 	end

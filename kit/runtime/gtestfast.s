@@ -5,6 +5,7 @@
 ; iy.
 
 	include	zem.inc
+	include	dotat.inc
 
 	external	__gtestfast,__gbuf
 
@@ -16,22 +17,7 @@ __gtestfast:
 	jr	nc,8$
 	push	hl
 	push	ix
-	ld	b,a
-	ld	a,#SCREEN_ROW_BYTES
-	mlt			; hl = 12 * y
-	ld	ix,#__gbuf
-	add	ix,hl
-	ld	a,b
-	and	a,#BYTE_DOTS-1
-	ld	l,a
-	ld	h,#0
-	add	hl,#masks
-	ld	a,b
-	ld	b,[hl]
-	srl	a
-	srl	a
-	srl	a
-	ld	l,a
+	DOT_AT
 	ld	a,[ix+l]
 	and	a,b
 	pop	ix
@@ -42,7 +28,6 @@ __gtestfast:
 8$:	ld	a,#0
 	ret
 
-; The bit of each dot of a byte, the leftmost first.
-masks:	db	80h,40h,20h,10h,8,4,2,1
+	DOT_MASKS
 
 	end

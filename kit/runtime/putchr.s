@@ -3,24 +3,12 @@
 ; (see put.s).
 
 	include	zem.inc
+	include	putchr.inc
 
 	external	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor
 	external	__gblit,__gcoord,__gglyph,__gops,__font_width
 
 	code
-	PUT_ENTRIES	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor,char
-char:	ld	[__gops],iy
-	push	a
-	car	__gcoord
-	ld	iy,ba
-	pop	a
-	push	hl
-	push	iy
-	car	__gglyph
-	pop	ba
-	pop	hl
-	ld	iy,#__font_width
-	car	__gblit
-	ret
+	PUTCHR	__putchrset,__putchrreset,__putchrand,__putchror,__putchrxor,__gblit,__gglyph,__font_width
 
 	end

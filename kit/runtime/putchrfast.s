@@ -2,24 +2,12 @@
 ; contract (see putchr.s) with the narrow font and __gblitcellfast.
 
 	include	zem.inc
+	include	putchr.inc
 
 	external	__putchrsetfast,__putchrresetfast,__putchrandfast,__putchrorfast,__putchrxorfast
 	external	__gblitcellfast,__gcoord,__gglyphfast,__gops,__font5_width
 
 	code
-	PUT_ENTRIES	__putchrsetfast,__putchrresetfast,__putchrandfast,__putchrorfast,__putchrxorfast,char
-char:	ld	[__gops],iy
-	push	a
-	car	__gcoord
-	ld	iy,ba
-	pop	a
-	push	hl
-	push	iy
-	car	__gglyphfast
-	pop	ba
-	pop	hl
-	ld	iy,#__font5_width
-	car	__gblitcellfast
-	ret
+	PUTCHR	__putchrsetfast,__putchrresetfast,__putchrandfast,__putchrorfast,__putchrxorfast,__gblitcellfast,__gglyphfast,__font5_width
 
 	end
