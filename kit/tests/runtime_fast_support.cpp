@@ -160,15 +160,18 @@ std::string differences(const Observed& expected, const Observed& observed,
   return text.str();
 }
 
-void expect_same_in_no_more_cycles(const std::string& name, Driver& original, Driver& fast, Driver& empty,
-                                   const std::vector<Case>& cases,
-                                   const std::vector<std::string>& registers) {
+void expect_same_in_no_more_cycles(const FastPair& pair) {
+  Driver original(pair.original, pair.constants, pair.data);
+  Driver fast(pair.fast, pair.constants, pair.data);
+  Driver empty("", pair.constants, pair.data);
+  ASSERT_TRUE(original.built() && fast.built() && empty.built());
+  const std::vector<Case> cases = pair.cases();
   uint64_t original_cycles = 0, fast_cycles = 0, driver_cycles = 0;
   int wrong = 0, slower = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
     const Observed want = original.run(cases[i].inputs, cases[i].state);
     const Observed got = fast.run(cases[i].inputs, cases[i].state);
-    const std::string different = differences(want, got, registers);
+    const std::string different = differences(want, got, pair.kept);
     const Inputs& in = cases[i].inputs;
     if (!different.empty() && ++wrong <= 10) {
       ADD_FAILURE() << "case " << i << " (ba " << in.ba << ", hl " << in.hl << ", iy " << in.iy << ", gop "
@@ -186,8 +189,8 @@ void expect_same_in_no_more_cycles(const std::string& name, Driver& original, Dr
   EXPECT_EQ(slower, 0);
   if (cases.empty()) return;
   const auto per_call = [&](uint64_t total) { return (total - driver_cycles) / cases.size(); };
-  std::cout << name << ": " << cases.size() << " cases, " << per_call(original_cycles) << " cycles a call, "
-            << per_call(fast_cycles) << " fast\n";
+  std::cout << pair.name << ": " << cases.size() << " cases, " << per_call(original_cycles)
+            << " cycles a call, " << per_call(fast_cycles) << " fast\n";
 }
 
 }  // namespace kit::runtime_test

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,11 +81,32 @@ std::vector<uint8_t> random_screen(uint32_t seed);
 std::string differences(const Observed& expected, const Observed& observed,
                         const std::vector<std::string>& registers);
 
-// Runs every case through both drivers and fails the test (gtest) on each
-// case where the fast one shows anything else than the original (what
-// `registers` names and the rest, as differences() compares) or takes more
-// cycles; prints the cycles a call of each, less the empty driver's.
-void expect_same_in_no_more_cycles(const std::string& name, Driver& original, Driver& fast, Driver& empty,
-                                   const std::vector<Case>& cases, const std::vector<std::string>& registers);
+// A member and its fast one: the driver's call lines for each, the
+// registers whose values must agree, the cases, and lines both drivers hold
+// in their code and data.
+struct FastPair {
+  std::string name;
+  std::string original;
+  std::string fast;
+  std::vector<std::string> kept;
+  std::function<std::vector<Case>()> cases;
+  std::string constants = {};
+  std::string data = {};
+};
+
+// gtest names a pair's case by the pair's name.
+inline void PrintTo(const FastPair& pair, std::ostream* out) { *out << pair.name; }
+
+// Runs every case of the pair through both drivers and fails the test
+// (gtest) on each case where the fast one shows anything else than the
+// original (what `kept` names and the rest, as differences() compares) or
+// takes more cycles; prints the cycles a call of each, less an empty
+// driver's.
+void expect_same_in_no_more_cycles(const FastPair& pair);
+
+inline uint16_t word_of(int value) { return static_cast<uint16_t>(value); }
+inline uint16_t bytes_of(int low, int high) {
+  return static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8);
+}
 
 }  // namespace kit::runtime_test

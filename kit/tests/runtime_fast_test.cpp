@@ -16,17 +16,6 @@
 namespace kit::runtime_test {
 namespace {
 
-struct FastPair {
-  std::string name;
-  std::string original;  // the driver's call lines for each member
-  std::string fast;
-  std::vector<std::string> kept;  // the registers whose values must agree
-  std::function<std::vector<Case>()> cases;
-};
-
-uint16_t word_of(int value) { return static_cast<uint16_t>(value); }
-uint16_t bytes_of(int low, int high) { return static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8); }
-
 StartState state_with(uint32_t seed, uint8_t gop, uint8_t gpatc = 0, int origin_x = 0, int origin_y = 0) {
   StartState state;
   state.screen = random_screen(seed);
@@ -192,17 +181,10 @@ const std::vector<FastPair>& fast_pairs() {
   return pairs;
 }
 
-void PrintTo(const FastPair& pair, std::ostream* out) { *out << pair.name; }
-
 class FastMember : public testing::TestWithParam<FastPair> {};
 
 TEST_P(FastMember, DoesWhatTheMemberItReplacesDoesInNoMoreCycles) {
-  const FastPair& pair = GetParam();
-  Driver original(pair.original);
-  Driver fast(pair.fast);
-  Driver empty("");
-  ASSERT_TRUE(original.built() && fast.built() && empty.built());
-  expect_same_in_no_more_cycles(pair.name, original, fast, empty, pair.cases(), pair.kept);
+  expect_same_in_no_more_cycles(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, FastMember, testing::ValuesIn(fast_pairs()),

@@ -15,19 +15,6 @@
 namespace kit::runtime_test {
 namespace {
 
-struct FastPair {
-  std::string name;
-  std::string original;  // the driver's call lines for each member
-  std::string fast;
-  std::vector<std::string> kept;  // the registers whose values must agree
-  std::function<std::vector<Case>()> cases;
-  std::string constants;  // lines both drivers hold in their code
-  std::string data;       // and in their data
-};
-
-uint16_t word_of(int value) { return static_cast<uint16_t>(value); }
-uint16_t bytes_of(int low, int high) { return static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8); }
-
 // A random screen, origin and __gop (which the blits leave as they found it
 // when they draw no bit that changes a dot).
 StartState state_with(uint32_t seed, int origin_x = 0, int origin_y = 0) {
@@ -205,17 +192,10 @@ std::vector<FastPair> fast_pairs() {
   return pairs;
 }
 
-void PrintTo(const FastPair& pair, std::ostream* out) { *out << pair.name; }
-
 class TextFastMember : public testing::TestWithParam<FastPair> {};
 
 TEST_P(TextFastMember, DoesWhatTheMemberItReplacesDoesInNoMoreCycles) {
-  const FastPair& pair = GetParam();
-  Driver original(pair.original, pair.constants, pair.data);
-  Driver fast(pair.fast, pair.constants, pair.data);
-  Driver empty("", pair.constants, pair.data);
-  ASSERT_TRUE(original.built() && fast.built() && empty.built());
-  expect_same_in_no_more_cycles(pair.name, original, fast, empty, pair.cases(), pair.kept);
+  expect_same_in_no_more_cycles(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TextFastMember, testing::ValuesIn(fast_pairs()),
