@@ -13,7 +13,7 @@ namespace zem {
 namespace {
 
 // Loads a lone operand into its result register.
-ValueType load_single(CompileContext& ctx, const std::string& token) {
+ValueType load_single(CompileContext& ctx, std::string_view token) {
   Output& out = ctx.out;
   const OperandKind kind = classify_operand(token);
   switch (kind) {
@@ -31,7 +31,7 @@ ValueType load_single(CompileContext& ctx, const std::string& token) {
 }  // namespace
 
 // Loads the first of two operands; strings go to ix.
-ValueType load_left_operand(CompileContext& ctx, const std::string& token) {
+ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
   switch (classify_operand(token)) {
     case StringLiteral: emit_load(ctx.out, "ix", format_operand(ctx, token)); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
@@ -41,7 +41,7 @@ ValueType load_left_operand(CompileContext& ctx, const std::string& token) {
 
 // Loads the second operand beside the first, widening bytes next to words.
 // The width after it, or Type mismatch.
-ValueResult load_right_operand(CompileContext& ctx, const std::string& token, ValueType state) {
+ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType state) {
   Output& out = ctx.out;
   OperandKind kind = classify_operand(token);
   bool is_string = kind == StringLiteral || kind == StringVariable;
@@ -111,7 +111,7 @@ void emit_divide(CompileContext& ctx, bool words, bool remainder) {
 // Writes the concatenation of the strings at ix and iy into the target, cut
 // to its room.
 ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment,
-                               const std::string& first, const std::string& second) {
+                               std::string_view first, std::string_view second) {
   Output& out = ctx.out;
   // A number's name holds no string address to write through.
   if (assignment.kind == ByteVariable || assignment.kind == WordVariable) return ErrorCode::TypeMismatch;
@@ -160,7 +160,7 @@ ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assi
 }
 
 ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, char op, ValueType state,
-                          const std::string& first, const std::string& second) {
+                          std::string_view first, std::string_view second) {
   Output& out = ctx.out;
   if (state == ValueType::String) {
     if (op == '+') return emit_concatenation(ctx, target, first, second);
@@ -201,9 +201,9 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
 
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text) {
   Cursor cursor = text;
-  std::string first = next_operand(cursor);
-  std::string op = next_operand(cursor);
-  std::string second = next_operand(cursor);
+  std::string_view first = next_operand(cursor);
+  std::string_view op = next_operand(cursor);
+  std::string_view second = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first);
   ValueType left = load_left_operand(ctx, first);
   ValueResult state = load_right_operand(ctx, second, left);

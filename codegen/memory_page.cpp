@@ -5,7 +5,7 @@
 
 namespace zem {
 
-void switch_page(CompileContext& ctx, const std::string& page) {
+void switch_page(CompileContext& ctx, std::string_view page) {
   emit_line(ctx.out, "\tpush\tep");
   if (is_constant_token(page)) {
     emit_load(ctx.out, "ep", format_operand(ctx, page));

@@ -86,14 +86,14 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
 }
 
 // target = right-hand side
-ErrorCode compile_assignment(CompileContext& ctx, const std::string& token, const char* rest) {
+ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const char* rest) {
   OperandKind kind = classify_operand(token);
   TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token, kind), 0, 0);
   if (entry.failed()) return entry.error;
-  AssignmentTarget target{token, kind, entry.index};
+  AssignmentTarget target{std::string(token), kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);
   Cursor peek = cursor;
-  std::string first = next_operand(peek);
+  std::string_view first = next_operand(peek);
   ValueResult value = ErrorCode::None;
   const FunctionRow* function = find_function(first);
   const char* right = cursor;
@@ -121,7 +121,7 @@ const FunctionRow* find_function(std::string_view word) {
 
 ErrorCode compile_line(CompileContext& ctx, const char* line) {
   Cursor cursor = line;
-  std::string word = next_word(cursor);
+  std::string_view word = next_word_view(cursor);
   if (!word.empty() && word.back() == ':') {
     if (ctx.keeps_uses()) {
       std::string_view text(word.data(), word.size() - 1);
@@ -129,7 +129,7 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
     }
     emit_line(ctx.out, label_name(word));
     if (*cursor) {
-      ctx.warn("text after the label " + word + " is ignored: " + cursor +
+      ctx.warn("text after the label " + std::string(word) + " is ignored: " + cursor +
                " (a label line holds only the label)");
     }
     return ErrorCode::None;
@@ -142,7 +142,7 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
   return result;
 }
 
-ErrorCode compile_statement(CompileContext& ctx, const std::string& word, const char* rest) {
+ErrorCode compile_statement(CompileContext& ctx, std::string_view word, const char* rest) {
   if (const StatementRow* row = find_statement(word)) {
     ErrorCode result = row->handler(ctx, rest);
     if (result == ErrorCode::None && ctx.options.warnings) {

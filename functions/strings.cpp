@@ -30,7 +30,7 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string source = next_operand(cursor);
+  std::string_view source = next_operand(cursor);
   if (source.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
   load_string_operand(ctx, source, "iy");
   emit_load(ctx.out, "b", format_operand(ctx, cursor));
@@ -43,7 +43,7 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
 // ix = the address of s.  A string variable or a row of a string array is
 // addressed with its row offset; a literal by its entry in the string
 // section.
-void load_string_address(CompileContext& ctx, const std::string& s) {
+void load_string_address(CompileContext& ctx, std::string_view s) {
   if (classify_operand(s) == StringLiteral) {
     emit_load(ctx.out, "ix", format_operand(ctx, s));
   } else {
@@ -55,7 +55,7 @@ void load_string_address(CompileContext& ctx, const std::string& s) {
 ValueResult measure_string(CompileContext& ctx, const char* rest, const char* routine, ValueType result) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string s = next_operand(cursor);
+  std::string_view s = next_operand(cursor);
   if (s.empty()) return ErrorCode::SyntaxError;
   load_string_address(ctx, s);
   call_runtime(ctx, routine);
@@ -79,9 +79,9 @@ ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, co
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string source = next_operand(cursor);
+  std::string_view source = next_operand(cursor);
   if (source.empty()) return ErrorCode::SyntaxError;
-  std::string start = next_operand(cursor);
+  std::string_view start = next_operand(cursor);
   if (start.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
   load_string_operand(ctx, source, "iy");
   // A row's address changes a: then it comes before the start.
@@ -101,7 +101,7 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string n = next_operand(cursor);
+  std::string_view n = next_operand(cursor);
   if (n.empty()) return ErrorCode::SyntaxError;
   OperandKind kind = classify_operand(n);
   if (kind == StringLiteral || kind == StringVariable || kind == ArrayElement) return ErrorCode::SyntaxError;
@@ -130,7 +130,7 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
 ValueResult function_len(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string s = next_operand(cursor);
+  std::string_view s = next_operand(cursor);
   if (s.empty()) return ErrorCode::SyntaxError;
   load_string_operand(ctx, s, "ix");
   call_runtime(ctx, "__strlen");

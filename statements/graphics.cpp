@@ -44,7 +44,7 @@ constexpr LineModeRow kLineModes[] = {
     {"B", "__box"},
 };
 
-std::string_view line_routine(const std::string& mode) {
+std::string_view line_routine(std::string_view mode) {
   for (const LineModeRow& row : kLineModes) {
     if (row.word == mode) return row.routine;
   }

@@ -13,8 +13,8 @@ namespace zem {
 // address before the page changes.
 ErrorCode compile_poke(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string page = next_operand(cursor);
-  std::string address = next_operand(cursor);
+  std::string_view page = next_operand(cursor);
+  std::string_view address = next_operand(cursor);
   if (address.empty()) return ErrorCode::SyntaxError;
   emit_load(ctx.out, "hl", format_operand(ctx, address));
   if (!page.empty()) switch_page(ctx, page);
