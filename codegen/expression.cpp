@@ -14,14 +14,13 @@ namespace {
 
 // Loads a lone operand into its result register.
 ValueType load_single(CompileContext& ctx, std::string_view token) {
-  Output& out = ctx.out;
   const OperandKind kind = classify_operand(token);
   switch (kind) {
     case ByteConstant:
-    case ByteVariable: emit_load(out, "a", format_operand(ctx, token, kind)); return ValueType::Byte;
+    case ByteVariable: emit_load_operand(ctx, "a", token, kind); return ValueType::Byte;
     case WordConstant:
-    case WordVariable: emit_load(out, "ba", format_operand(ctx, token, kind)); return ValueType::Word;
-    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token, kind)); return ValueType::String;
+    case WordVariable: emit_load_operand(ctx, "ba", token, kind); return ValueType::Word;
+    case StringLiteral: emit_load_operand(ctx, "iy", token, kind); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "iy"); return ValueType::String;
     case ArrayElement: access_array_element(ctx, token, "a"); return ValueType::Byte;
   }
@@ -33,7 +32,7 @@ ValueType load_single(CompileContext& ctx, std::string_view token) {
 // Loads the first of two operands; strings go to ix.
 ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
   switch (classify_operand(token)) {
-    case StringLiteral: emit_load(ctx.out, "ix", format_operand(ctx, token)); return ValueType::String;
+    case StringLiteral: emit_load_operand(ctx, "ix", token); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
     default: return load_single(ctx, token);
   }
@@ -50,16 +49,16 @@ ValueResult load_right_operand(CompileContext& ctx, std::string_view token, Valu
     case ByteConstant:
     case ByteVariable:
       if (state == ValueType::Byte) {
-        emit_load(out, "b", format_operand(ctx, token, kind));
+        emit_load_operand(ctx, "b", token, kind);
       } else {
-        emit_load(out, "l", format_operand(ctx, token, kind));
+        emit_load_operand(ctx, "l", token, kind);
         emit_load_immediate(out, "h", "0");
       }
       return state;
     case WordConstant:
     case WordVariable:
       if (state == ValueType::Byte) emit_load_immediate(out, "b", "0");
-      emit_load(out, "hl", format_operand(ctx, token, kind));
+      emit_load_operand(ctx, "hl", token, kind);
       return ValueType::Word;
     case ArrayElement:
       if (state == ValueType::Byte) {
@@ -69,7 +68,7 @@ ValueResult load_right_operand(CompileContext& ctx, std::string_view token, Valu
         emit_load_immediate(out, "h", "0");
       }
       return state;
-    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token, kind)); return state;
+    case StringLiteral: emit_load_operand(ctx, "iy", token, kind); return state;
     case StringVariable: load_operand_address(ctx, token, "iy"); return state;
   }
   return state;

@@ -38,7 +38,7 @@ bool length_fits(std::string_view n, int buffer_size) {
 // input writes past the buffer.
 void load_length(CompileContext& ctx, std::string_view n, int buffer_size) {
   Output& out = ctx.out;
-  emit_load(out, "a", format_operand(ctx, n));
+  emit_load_operand(ctx, "a", n);
   if (!known_length(n)) {
     int16_t label = ctx.labels.local++;
     emit_line(out, "\tdec\ta");

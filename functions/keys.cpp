@@ -26,7 +26,7 @@ ValueResult random_byte_below(CompileContext& ctx, std::string_view n) {
   emit_api_call(out, "Random");
   emit_load(out, "l", "a");
   emit_load_immediate(out, "h", "0");
-  emit_load(out, "a", format_operand(ctx, n));
+  emit_load_operand(ctx, "a", n);
   emit_line(out, "\tdiv");
   emit_load(out, "a", "h");
   return ValueType::Byte;
@@ -69,8 +69,8 @@ ErrorCode load_dot_position(CompileContext& ctx, const char* rest) {
   if (!open_argument_list(cursor)) return ErrorCode::IllegalFunctionCall;
   std::string_view x = next_operand(cursor);
   if (x.empty() || !argument_follows(cursor)) return ErrorCode::IllegalFunctionCall;
-  emit_load(ctx.out, "l", format_operand(ctx, x));
-  emit_load(ctx.out, "h", format_operand(ctx, cursor));
+  emit_load_operand(ctx, "l", x);
+  emit_load_operand(ctx, "h", cursor);
   return ErrorCode::None;
 }
 
@@ -118,7 +118,7 @@ ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const cha
     case WordConstant: random_word(ctx.out); return random_word_below(ctx, word_limit_operand(ctx, n));
     case WordVariable:
       random_word(ctx.out);
-      emit_load(ctx.out, "hl", format_operand(ctx, n));
+      emit_load_operand(ctx, "hl", n);
       return random_word_below(ctx, "hl");
     case ArrayElement:
       // The element's address arithmetic would need hl, which holds the

@@ -33,7 +33,7 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
   std::string_view source = next_operand(cursor);
   if (source.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
   load_string_operand(ctx, source, "iy");
-  emit_load(ctx.out, "b", format_operand(ctx, cursor));
+  emit_load_operand(ctx, "b", cursor);
   load_target_address(ctx, target);
   load_string_room(ctx, target, "l");
   call_runtime(ctx, routine);
@@ -45,7 +45,7 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
 // section.
 void load_string_address(CompileContext& ctx, std::string_view s) {
   if (classify_operand(s) == StringLiteral) {
-    emit_load(ctx.out, "ix", format_operand(ctx, s));
+    emit_load_operand(ctx, "ix", s);
   } else {
     load_operand_address(ctx, s, "ix");
   }
@@ -87,8 +87,8 @@ ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, co
   // A row's address changes a: then it comes before the start.
   bool offset = has_row_offset(ctx, target.token);
   if (offset) load_target_address(ctx, target);
-  emit_load(ctx.out, "a", format_operand(ctx, start));
-  emit_load(ctx.out, "b", format_operand(ctx, cursor));
+  emit_load_operand(ctx, "a", start);
+  emit_load_operand(ctx, "b", cursor);
   if (!offset) load_target_address(ctx, target);
   load_string_room(ctx, target, "l");
   call_runtime(ctx, "__strmid");
@@ -111,9 +111,9 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
   switch (kind) {
     case ByteConstant:
     case WordConstant:
-    case WordVariable: emit_load(ctx.out, "ba", format_operand(ctx, n)); break;
+    case WordVariable: emit_load_operand(ctx, "ba", n); break;
     case ByteVariable:
-      emit_load(ctx.out, "a", format_operand(ctx, n));
+      emit_load_operand(ctx, "a", n);
       emit_load_immediate(ctx.out, "b", "0");
       break;
     case StringLiteral:

@@ -29,8 +29,8 @@ bool read_point(const char* rest, Point& point) {
 }
 
 void load_point(CompileContext& ctx, const Point& point) {
-  emit_load(ctx.out, "l", format_operand(ctx, point.x));
-  emit_load(ctx.out, "h", format_operand(ctx, point.y));
+  emit_load_operand(ctx, "l", point.x);
+  emit_load_operand(ctx, "h", point.y);
 }
 
 // The routine a LINE draws with, chosen by its fifth operand.

@@ -18,7 +18,7 @@ void load_byte(CompileContext& ctx, std::string_view token, const char* reg) {
   if (classify_operand(token) == ArrayElement) {
     access_array_element(ctx, token, reg);
   } else {
-    emit_load(ctx.out, reg, format_operand(ctx, token));
+    emit_load_operand(ctx, reg, token);
   }
 }
 
@@ -44,7 +44,7 @@ void load_start(CompileContext& ctx, std::string_view token, bool word) {
     load_byte(ctx, token, "a");
     emit_load_immediate(ctx.out, "b", "0");
   } else if (word || is_word(kind)) {
-    emit_load(ctx.out, "ba", format_operand(ctx, token));
+    emit_load_operand(ctx, "ba", token);
   } else {
     load_byte(ctx, token, "a");
   }
@@ -66,7 +66,7 @@ void emit_end_test(CompileContext& ctx, std::string_view token, bool word, int16
       load_byte(ctx, token, "l");
       emit_load_immediate(out, "h", "0");
     } else {
-      emit_load(out, "hl", format_operand(ctx, token));
+      emit_load_operand(ctx, "hl", token);
     }
     emit_line(out, "\tcp\thl,ba");
   }
