@@ -77,7 +77,7 @@ void load_string_operand(CompileContext& ctx, std::string_view token, std::strin
   if (classify_operand(token) == StringVariable) {
     load_operand_address(ctx, token, reg);
   } else {
-    emit_load(ctx.out, reg, format_operand(ctx, token));
+    emit_load_operand(ctx, reg, token);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/context.h"
 #include "core/output.h"
 #include "core/text.h"
 
@@ -19,6 +20,11 @@ void emit_api_call(Output& out, std::string_view service);
 void emit_load_immediate(Output& out, std::string_view reg, std::string_view value);
 // "\tld\t%s,%s": destination first.
 void emit_load(Output& out, std::string_view destination, std::string_view source);
+// The same with the token's operand text (as format_operand makes it)
+// written straight into the line.
+void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token,
+                       OperandKind kind);
+void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token);
 
 // "%d$:"
 std::string label_definition(int number);

@@ -13,15 +13,14 @@ namespace zem {
 namespace {
 
 // Loads a lone operand into its result register.
-ValueType load_single(CompileContext& ctx, const std::string& token) {
-  Output& out = ctx.out;
+ValueType load_single(CompileContext& ctx, std::string_view token) {
   const OperandKind kind = classify_operand(token);
   switch (kind) {
     case ByteConstant:
-    case ByteVariable: emit_load(out, "a", format_operand(ctx, token, kind)); return ValueType::Byte;
+    case ByteVariable: emit_load_operand(ctx, "a", token, kind); return ValueType::Byte;
     case WordConstant:
-    case WordVariable: emit_load(out, "ba", format_operand(ctx, token, kind)); return ValueType::Word;
-    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token, kind)); return ValueType::String;
+    case WordVariable: emit_load_operand(ctx, "ba", token, kind); return ValueType::Word;
+    case StringLiteral: emit_load_operand(ctx, "iy", token, kind); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "iy"); return ValueType::String;
     case ArrayElement: access_array_element(ctx, token, "a"); return ValueType::Byte;
   }
@@ -31,9 +30,9 @@ ValueType load_single(CompileContext& ctx, const std::string& token) {
 }  // namespace
 
 // Loads the first of two operands; strings go to ix.
-ValueType load_left_operand(CompileContext& ctx, const std::string& token) {
+ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
   switch (classify_operand(token)) {
-    case StringLiteral: emit_load(ctx.out, "ix", format_operand(ctx, token)); return ValueType::String;
+    case StringLiteral: emit_load_operand(ctx, "ix", token); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
     default: return load_single(ctx, token);
   }
@@ -41,7 +40,7 @@ ValueType load_left_operand(CompileContext& ctx, const std::string& token) {
 
 // Loads the second operand beside the first, widening bytes next to words.
 // The width after it, or Type mismatch.
-ValueResult load_right_operand(CompileContext& ctx, const std::string& token, ValueType state) {
+ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType state) {
   Output& out = ctx.out;
   OperandKind kind = classify_operand(token);
   bool is_string = kind == StringLiteral || kind == StringVariable;
@@ -50,16 +49,16 @@ ValueResult load_right_operand(CompileContext& ctx, const std::string& token, Va
     case ByteConstant:
     case ByteVariable:
       if (state == ValueType::Byte) {
-        emit_load(out, "b", format_operand(ctx, token, kind));
+        emit_load_operand(ctx, "b", token, kind);
       } else {
-        emit_load(out, "l", format_operand(ctx, token, kind));
+        emit_load_operand(ctx, "l", token, kind);
         emit_load_immediate(out, "h", "0");
       }
       return state;
     case WordConstant:
     case WordVariable:
       if (state == ValueType::Byte) emit_load_immediate(out, "b", "0");
-      emit_load(out, "hl", format_operand(ctx, token, kind));
+      emit_load_operand(ctx, "hl", token, kind);
       return ValueType::Word;
     case ArrayElement:
       if (state == ValueType::Byte) {
@@ -69,7 +68,7 @@ ValueResult load_right_operand(CompileContext& ctx, const std::string& token, Va
         emit_load_immediate(out, "h", "0");
       }
       return state;
-    case StringLiteral: emit_load(out, "iy", format_operand(ctx, token, kind)); return state;
+    case StringLiteral: emit_load_operand(ctx, "iy", token, kind); return state;
     case StringVariable: load_operand_address(ctx, token, "iy"); return state;
   }
   return state;
@@ -111,7 +110,7 @@ void emit_divide(CompileContext& ctx, bool words, bool remainder) {
 // Writes the concatenation of the strings at ix and iy into the target, cut
 // to its room.
 ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment,
-                               const std::string& first, const std::string& second) {
+                               std::string_view first, std::string_view second) {
   Output& out = ctx.out;
   // A number's name holds no string address to write through.
   if (assignment.kind == ByteVariable || assignment.kind == WordVariable) return ErrorCode::TypeMismatch;
@@ -160,7 +159,7 @@ ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assi
 }
 
 ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, char op, ValueType state,
-                          const std::string& first, const std::string& second) {
+                          std::string_view first, std::string_view second) {
   Output& out = ctx.out;
   if (state == ValueType::String) {
     if (op == '+') return emit_concatenation(ctx, target, first, second);
@@ -201,9 +200,9 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
 
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text) {
   Cursor cursor = text;
-  std::string first = next_operand(cursor);
-  std::string op = next_operand(cursor);
-  std::string second = next_operand(cursor);
+  std::string_view first = next_operand(cursor);
+  std::string_view op = next_operand(cursor);
+  std::string_view second = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first);
   ValueType left = load_left_operand(ctx, first);
   ValueResult state = load_right_operand(ctx, second, left);

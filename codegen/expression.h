@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/context.h"
 
@@ -17,7 +18,7 @@ ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& targ
 // ba or ix, the right one into b, hl or iy, a byte beside a word widened
 // with a zero high byte.  Each gives the width (Byte, Word, String) after
 // it; the right one Type mismatch when a string meets a number.
-ValueType load_left_operand(CompileContext& ctx, const std::string& token);
-ValueResult load_right_operand(CompileContext& ctx, const std::string& token, ValueType width);
+ValueType load_left_operand(CompileContext& ctx, std::string_view token);
+ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType width);
 
 }  // namespace zem

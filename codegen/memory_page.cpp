@@ -5,12 +5,12 @@
 
 namespace zem {
 
-void switch_page(CompileContext& ctx, const std::string& page) {
+void switch_page(CompileContext& ctx, std::string_view page) {
   emit_line(ctx.out, "\tpush\tep");
   if (is_constant_token(page)) {
-    emit_load(ctx.out, "ep", format_operand(ctx, page));
+    emit_load_operand(ctx, "ep", page);
   } else {
-    emit_load(ctx.out, "a", format_operand(ctx, page));
+    emit_load_operand(ctx, "a", page);
     emit_load(ctx.out, "ep", "a");
   }
 }

@@ -10,7 +10,7 @@ namespace zem {
 
 // Saves ep and loads it with the page.  ep takes no memory operand, so a
 // page in a variable goes through a.
-void switch_page(CompileContext& ctx, const std::string& page);
+void switch_page(CompileContext& ctx, std::string_view page);
 void restore_page(CompileContext& ctx);
 
 }  // namespace zem

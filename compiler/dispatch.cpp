@@ -45,10 +45,10 @@ const StatementRow* find_statement(std::string_view word) {
   return index.find(word);
 }
 
-// The target's label as a memory operand.
-std::string target_memory_operand(const CompileContext& ctx, const AssignmentTarget& target) {
+// "\tld\t[label],reg": stores the register into the target.
+void emit_store_to_target(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
   const auto& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
-  return "[" + entry.name + "]";
+  ctx.out.write("\tld\t[", entry.name, "],", reg, "\n");
 }
 
 // Writes the value left by the right-hand side into the target.
@@ -63,13 +63,13 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
   switch (target.kind) {
     case ByteVariable:
       if (!number) return ErrorCode::TypeMismatch;
-      emit_load(ctx.out, target_memory_operand(ctx, target), "a");
+      emit_store_to_target(ctx, target, "a");
       return ErrorCode::None;
     case WordVariable:
       if (!number) return ErrorCode::TypeMismatch;
       ctx.symbols.note_store(target.entry, 2);
       if (value == ValueType::Byte) emit_load_immediate(ctx.out, "b", "0");
-      emit_load(ctx.out, target_memory_operand(ctx, target), "ba");
+      emit_store_to_target(ctx, target, "ba");
       return ErrorCode::None;
     case StringVariable:
       if (value != ValueType::String) return ErrorCode::TypeMismatch;
@@ -86,20 +86,19 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
 }
 
 // target = right-hand side
-ErrorCode compile_assignment(CompileContext& ctx, const std::string& token, const char* rest) {
+ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const char* rest) {
   OperandKind kind = classify_operand(token);
   TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token, kind), 0, 0);
   if (entry.failed()) return entry.error;
-  AssignmentTarget target{token, kind, entry.index};
+  AssignmentTarget target{std::string(token), kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);
-  Cursor peek = cursor;
-  std::string first = next_operand(peek);
+  Cursor after_first = cursor;
+  std::string_view first = next_operand(after_first);
   ValueResult value = ErrorCode::None;
   const FunctionRow* function = find_function(first);
   const char* right = cursor;
   if (function) {
-    next_operand(cursor);
-    value = function->handler(ctx, target, cursor);
+    value = function->handler(ctx, target, after_first);
   } else {
     value = compile_expression(ctx, target, cursor);
   }
@@ -121,7 +120,7 @@ const FunctionRow* find_function(std::string_view word) {
 
 ErrorCode compile_line(CompileContext& ctx, const char* line) {
   Cursor cursor = line;
-  std::string word = next_word(cursor);
+  std::string_view word = next_word_view(cursor);
   if (!word.empty() && word.back() == ':') {
     if (ctx.keeps_uses()) {
       std::string_view text(word.data(), word.size() - 1);
@@ -129,7 +128,7 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
     }
     emit_line(ctx.out, label_name(word));
     if (*cursor) {
-      ctx.warn("text after the label " + word + " is ignored: " + cursor +
+      ctx.warn("text after the label " + std::string(word) + " is ignored: " + cursor +
                " (a label line holds only the label)");
     }
     return ErrorCode::None;
@@ -142,7 +141,7 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
   return result;
 }
 
-ErrorCode compile_statement(CompileContext& ctx, const std::string& word, const char* rest) {
+ErrorCode compile_statement(CompileContext& ctx, std::string_view word, const char* rest) {
   if (const StatementRow* row = find_statement(word)) {
     ErrorCode result = row->handler(ctx, rest);
     if (result == ErrorCode::None && ctx.options.warnings) {

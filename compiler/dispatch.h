@@ -43,6 +43,6 @@ const FunctionRow* find_function(std::string_view word);
 // Compiles one prepared, non-empty line.
 ErrorCode compile_line(CompileContext& ctx, const char* line);
 // The statement that the line's first word names, or an assignment to it.
-ErrorCode compile_statement(CompileContext& ctx, const std::string& word, const char* rest);
+ErrorCode compile_statement(CompileContext& ctx, std::string_view word, const char* rest);
 
 }  // namespace zem

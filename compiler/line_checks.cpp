@@ -70,10 +70,11 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
   }
   Cursor cursor = after_operands(value, 1);
   Cursor op = cursor;
-  std::string word = next_operand(cursor);
+  std::string_view word = next_operand(cursor);
   if (word.empty()) return;
   if (word.size() != 1 || !is_operator_char(word[0])) {
-    ctx.warn("text after the value is ignored: " + std::string(op) + " (" + word + " is no operator)");
+    ctx.warn("text after the value is ignored: " + std::string(op) + " (" + std::string(word) +
+             " is no operator)");
     return;
   }
   warn_left_over(ctx, after_operands(value, 3));
@@ -81,7 +82,7 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
 
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {
   Cursor cursor = value;
-  std::string token = next_operand(cursor);
+  std::string_view token = next_operand(cursor);
   if (*skip_separators(cursor) != '\0') return;  // an expression: its value is known only when it runs
   const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
   OperandKind kind = classify_operand(token);
@@ -89,8 +90,8 @@ void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, c
       target.kind != WordVariable) {
     uint16_t number = constant_value(token);
     if (number > 255) {
-      ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u", token.c_str(),
-                    target.token.c_str(), number & 0xffu));
+      ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u",
+                    std::string(token).c_str(), target.token.c_str(), number & 0xffu));
     }
     return;
   }

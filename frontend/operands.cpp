@@ -123,17 +123,27 @@ OperandKind classify_operand(std::string_view token) {
   }
 }
 
-std::string variable_label(std::string_view token) {
+VariableLabel variable_label_parts(std::string_view token) {
   size_t i = 0;
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
   std::string_view name = token.substr(0, i);
-  if (!name.empty() && name[0] == '_') return std::string(name);
-  char label[64];
-  if (name.size() >= sizeof label) return "_" + std::string(name);
-  label[0] = '_';
-  name.copy(label + 1, name.size());
-  return std::string(label, name.size() + 1);
+  if (!name.empty() && name[0] == '_') return {std::string_view(), name};
+  return {"_", name};
 }
+
+namespace {
+
+std::string label_text(VariableLabel label) {
+  std::string text;
+  text.reserve(label.prefix.size() + label.name.size());
+  text += label.prefix;
+  text += label.name;
+  return text;
+}
+
+}  // namespace
+
+std::string variable_label(std::string_view token) { return label_text(variable_label_parts(token)); }
 
 namespace {
 
@@ -192,17 +202,40 @@ std::string use_variable(CompileContext& ctx, std::string_view token) {
   return use_variable(ctx, token, classify_operand(token));
 }
 
-std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
-  std::string label = variable_label(token);
-  // Neither a warning nor a tool's message will be said: nothing to keep.
-  if (!ctx.keeps_uses()) return label;
+namespace {
+
+// The use of a variable by its label in one piece.
+void note_labelled_use(CompileContext& ctx, std::string_view label, std::string_view token,
+                       OperandKind kind) {
   warn_operator_without_blanks(ctx, token);
   if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
     ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
                   clash->later.text.c_str(), kind_word(clash->later.kind), clash->first.line,
                   clash->first.text.c_str(), kind_word(clash->first.kind)));
   }
+}
+
+}  // namespace
+
+std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
+  std::string label = variable_label(token);
+  // Neither a warning nor a tool's message will be said: nothing to keep.
+  if (ctx.keeps_uses()) note_labelled_use(ctx, label, token, kind);
   return label;
+}
+
+void note_variable_use(CompileContext& ctx, VariableLabel parts, std::string_view token, OperandKind kind) {
+  if (!ctx.keeps_uses()) return;
+  // The label in one piece, for the name index.
+  char buffer[64];
+  if (parts.prefix.size() + parts.name.size() > sizeof buffer) {
+    note_labelled_use(ctx, label_text(parts), token, kind);
+    return;
+  }
+  char* p = buffer;
+  for (char c : parts.prefix) *p++ = c;
+  for (char c : parts.name) *p++ = c;
+  note_labelled_use(ctx, std::string_view(buffer, static_cast<size_t>(p - buffer)), token, kind);
 }
 
 std::string use_label(CompileContext& ctx, std::string_view text) {

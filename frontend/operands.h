@@ -20,6 +20,14 @@ OperandKind classify_operand(std::string_view token);
 // subscript dropped); a token that begins with an underscore keeps it alone.
 std::string variable_label(std::string_view token);
 
+// The same label in two parts, (prefix + name), without a copy: operands
+// are formatted for almost every line.
+struct VariableLabel {
+  std::string_view prefix;  // "_", or empty for a name that begins with one
+  std::string_view name;
+};
+VariableLabel variable_label_parts(std::string_view token);
+
 // The text of a literal token between its quotes, escapes as written.
 std::string_view literal_text(std::string_view token);
 // The characters of the expression operators.
@@ -30,6 +38,8 @@ bool is_operator_char(char c);
 std::string use_variable(CompileContext& ctx, std::string_view token);
 // The same for a token of a known kind: an array named alone (PUT@, SETPATTERN).
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
+// Notes the use of a variable operand of that kind as use_variable does.
+void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token, OperandKind kind);
 // A jump target's assembler name, noting the use in ctx.uses.
 std::string use_label(CompileContext& ctx, std::string_view text);
 

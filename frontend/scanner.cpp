@@ -92,10 +92,10 @@ constexpr std::array<unsigned char, 256> make_token_stops() {
 
 constexpr std::array<unsigned char, 256> kTokenStops = make_token_stops();
 
-std::string scan_token(Cursor& cursor) {
+std::string_view scan_token(Cursor& cursor) {
   Cursor start = skip_blanks(cursor);
   cursor = token_end(start);
-  return std::string(start, cursor);
+  return std::string_view(start, static_cast<size_t>(cursor - start));
 }
 
 }  // namespace
@@ -172,14 +172,16 @@ Cursor skip_string_literal(Cursor p) {
   return *p == '"' ? p + 1 : p;
 }
 
-std::string next_word(Cursor& cursor) {
-  std::string token = scan_token(cursor);
+std::string next_word(Cursor& cursor) { return std::string(next_word_view(cursor)); }
+
+std::string_view next_word_view(Cursor& cursor) {
+  std::string_view token = scan_token(cursor);
   cursor = skip_blanks(cursor);
   return token;
 }
 
-std::string next_operand(Cursor& cursor) {
-  std::string token = scan_token(cursor);
+std::string_view next_operand(Cursor& cursor) {
+  std::string_view token = scan_token(cursor);
   cursor = skip_blanks_commas(cursor);
   return token;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace zem {
 
@@ -48,7 +49,10 @@ Cursor token_end(Cursor p);
 
 // The next token; the cursor moves past it and the blanks after it.
 std::string next_word(Cursor& cursor);
-// The same, but the cursor also moves over the commas after the token.
-std::string next_operand(Cursor& cursor);
+// The same as a view into the line, which outlives it.
+std::string_view next_word_view(Cursor& cursor);
+// The next token as a view into the line; the cursor also moves over the
+// commas after it.
+std::string_view next_operand(Cursor& cursor);
 
 }  // namespace zem

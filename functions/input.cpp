@@ -21,12 +21,12 @@ constexpr std::string_view kExitKey = kExitKeyLabel;
 // A length written as a number must lie within the buffer: the clearing
 // loop counts b down from n and so clears 256 bytes for 0.  A variable or a
 // raw immediate is known only when the program runs.
-bool known_length(const std::string& n) {
+bool known_length(std::string_view n) {
   unsigned char first = static_cast<unsigned char>(n[0]);
   return is_digit(first) || first == '$' || first == '`';
 }
 
-bool length_fits(const std::string& n, int buffer_size) {
+bool length_fits(std::string_view n, int buffer_size) {
   if (!known_length(n)) return true;
   uint16_t length = constant_value(n);
   return length >= 1 && length <= buffer_size;
@@ -36,9 +36,9 @@ bool length_fits(const std::string& n, int buffer_size) {
 // only when the program runs is held to 1 to the buffer's size (0 and
 // anything above become the size), so neither the clearing loop nor the
 // input writes past the buffer.
-void load_length(CompileContext& ctx, const std::string& n, int buffer_size) {
+void load_length(CompileContext& ctx, std::string_view n, int buffer_size) {
   Output& out = ctx.out;
-  emit_load(out, "a", format_operand(ctx, n));
+  emit_load_operand(ctx, "a", n);
   if (!known_length(n)) {
     int16_t label = ctx.labels.local++;
     emit_line(out, "\tdec\ta");
@@ -76,7 +76,7 @@ ErrorCode keep_exit_key(CompileContext& ctx) {
 
 // The typed text goes to _STRTMP and becomes a number in ba, which the
 // assignment stores.
-ValueResult input_number(CompileContext& ctx, const std::string& n) {
+ValueResult input_number(CompileContext& ctx, std::string_view n) {
   if (!length_fits(n, kNumberBufferSize)) return ErrorCode::SubscriptOutOfRange;
   TableEntry entry = ctx.symbols.add_variable(ArrayElement, kNumberBuffer, kNumberBufferSize, 0);
   if (entry.failed()) return entry.error;
@@ -90,7 +90,7 @@ ValueResult input_number(CompileContext& ctx, const std::string& n) {
 }
 
 // The typed text goes straight into the target string (or its row).
-ValueResult input_string(CompileContext& ctx, const AssignmentTarget& target, const std::string& n,
+ValueResult input_string(CompileContext& ctx, const AssignmentTarget& target, std::string_view n,
                          int16_t string_size) {
   if (!length_fits(n, string_size)) return ErrorCode::SubscriptOutOfRange;
   load_operand_address(ctx, target.token, "ix");
@@ -108,7 +108,7 @@ ValueResult input_string(CompileContext& ctx, const AssignmentTarget& target, co
 ValueResult function_input(CompileContext& ctx, const AssignmentTarget& target, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string n = next_operand(cursor);
+  std::string_view n = next_operand(cursor);
   if (n.empty()) return ErrorCode::SyntaxError;
   const auto& variables = ctx.symbols.variables();
   if (target.entry < 0 || static_cast<size_t>(target.entry) >= variables.size()) {

@@ -21,12 +21,12 @@ ValueResult call_service_for_byte(CompileContext& ctx, const char* service) {
 }
 
 // a = random byte mod n: div divides hl by a and leaves the remainder in h.
-ValueResult random_byte_below(CompileContext& ctx, const std::string& n) {
+ValueResult random_byte_below(CompileContext& ctx, std::string_view n) {
   Output& out = ctx.out;
   emit_api_call(out, "Random");
   emit_load(out, "l", "a");
   emit_load_immediate(out, "h", "0");
-  emit_load(out, "a", format_operand(ctx, n));
+  emit_load_operand(ctx, "a", n);
   emit_line(out, "\tdiv");
   emit_load(out, "a", "h");
   return ValueType::Byte;
@@ -35,7 +35,7 @@ ValueResult random_byte_below(CompileContext& ctx, const std::string& n) {
 // The limit of the word form as an immediate.  A decimal, hex or character
 // constant is printed as a signed 16-bit number (40000 as -25536); a raw
 // word immediate (%NAME) has no value known here, so its name is kept.
-std::string word_limit_operand(CompileContext& ctx, const std::string& n) {
+std::string word_limit_operand(CompileContext& ctx, std::string_view n) {
   if (n[0] == '%') return format_operand(ctx, n);
   return strf("#%d", static_cast<int16_t>(constant_value(n)));
 }
@@ -43,14 +43,14 @@ std::string word_limit_operand(CompileContext& ctx, const std::string& n) {
 // ba = random word mod limit: subtract the limit until the subtraction
 // borrows, then add it back once.  The loop label comes from the local
 // counter, which moves on by one.
-ValueResult random_word_below(CompileContext& ctx, const std::string& limit) {
+ValueResult random_word_below(CompileContext& ctx, std::string_view limit) {
   Output& out = ctx.out;
   int16_t label = ctx.labels.local;
   emit_line(out, label_definition(label));
-  emit_line(out, "\tsub\tba," + limit);
+  out.write("\tsub\tba,", limit, "\n");
   emit_line(out, "\tjr\tnc," + label_reference(label));
   ++ctx.labels.local;
-  emit_line(out, "\tadd\tba," + limit);
+  out.write("\tadd\tba,", limit, "\n");
   return ValueType::Word;
 }
 
@@ -67,10 +67,10 @@ void random_word(Output& out) {
 ErrorCode load_dot_position(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::IllegalFunctionCall;
-  std::string x = next_operand(cursor);
+  std::string_view x = next_operand(cursor);
   if (x.empty() || !argument_follows(cursor)) return ErrorCode::IllegalFunctionCall;
-  emit_load(ctx.out, "l", format_operand(ctx, x));
-  emit_load(ctx.out, "h", format_operand(ctx, cursor));
+  emit_load_operand(ctx, "l", x);
+  emit_load_operand(ctx, "h", cursor);
   return ErrorCode::None;
 }
 
@@ -101,8 +101,8 @@ ValueResult function_timer(CompileContext& ctx, const AssignmentTarget&, const c
 ValueResult function_inkey(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string n = next_operand(cursor);
-  bool wait = parse_modulo_65536(n.c_str(), 10) != 0;
+  std::string_view n = next_operand(cursor);
+  bool wait = parse_modulo_65536(n, 10) != 0;
   return call_service_for_byte(ctx, wait ? "InKeyS" : "InKey");
 }
 
@@ -111,14 +111,14 @@ ValueResult function_inkey(CompileContext& ctx, const AssignmentTarget&, const c
 ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string n = next_operand(cursor);
+  std::string_view n = next_operand(cursor);
   switch (classify_operand(n)) {
     case ByteConstant:
     case ByteVariable: return random_byte_below(ctx, n);
     case WordConstant: random_word(ctx.out); return random_word_below(ctx, word_limit_operand(ctx, n));
     case WordVariable:
       random_word(ctx.out);
-      emit_load(ctx.out, "hl", format_operand(ctx, n));
+      emit_load_operand(ctx, "hl", n);
       return random_word_below(ctx, "hl");
     case ArrayElement:
       // The element's address arithmetic would need hl, which holds the

@@ -13,11 +13,11 @@ namespace zem {
 // directly, any other through hl.
 ValueResult function_peek(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = *rest != '\0' ? rest + 1 : rest;  // past the opening parenthesis
-  std::string page = next_operand(cursor);
-  std::string address = next_operand(cursor);
+  std::string_view page = next_operand(cursor);
+  std::string_view address = next_operand(cursor);
   if (address.empty()) return ErrorCode::SyntaxError;
   bool direct = is_constant_token(address);
-  if (!direct) emit_load(ctx.out, "hl", format_operand(ctx, address));
+  if (!direct) emit_load_operand(ctx, "hl", address);
   if (!page.empty()) switch_page(ctx, page);
   if (direct) {
     // The immediate without its number sign is the absolute address.

@@ -30,10 +30,10 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string source = next_operand(cursor);
+  std::string_view source = next_operand(cursor);
   if (source.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
   load_string_operand(ctx, source, "iy");
-  emit_load(ctx.out, "b", format_operand(ctx, cursor));
+  emit_load_operand(ctx, "b", cursor);
   load_target_address(ctx, target);
   load_string_room(ctx, target, "l");
   call_runtime(ctx, routine);
@@ -43,9 +43,9 @@ ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target,
 // ix = the address of s.  A string variable or a row of a string array is
 // addressed with its row offset; a literal by its entry in the string
 // section.
-void load_string_address(CompileContext& ctx, const std::string& s) {
+void load_string_address(CompileContext& ctx, std::string_view s) {
   if (classify_operand(s) == StringLiteral) {
-    emit_load(ctx.out, "ix", format_operand(ctx, s));
+    emit_load_operand(ctx, "ix", s);
   } else {
     load_operand_address(ctx, s, "ix");
   }
@@ -55,7 +55,7 @@ void load_string_address(CompileContext& ctx, const std::string& s) {
 ValueResult measure_string(CompileContext& ctx, const char* rest, const char* routine, ValueType result) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string s = next_operand(cursor);
+  std::string_view s = next_operand(cursor);
   if (s.empty()) return ErrorCode::SyntaxError;
   load_string_address(ctx, s);
   call_runtime(ctx, routine);
@@ -79,16 +79,16 @@ ValueResult function_mid(CompileContext& ctx, const AssignmentTarget& target, co
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string source = next_operand(cursor);
+  std::string_view source = next_operand(cursor);
   if (source.empty()) return ErrorCode::SyntaxError;
-  std::string start = next_operand(cursor);
+  std::string_view start = next_operand(cursor);
   if (start.empty() || !argument_follows(cursor)) return ErrorCode::SyntaxError;
   load_string_operand(ctx, source, "iy");
   // A row's address changes a: then it comes before the start.
   bool offset = has_row_offset(ctx, target.token);
   if (offset) load_target_address(ctx, target);
-  emit_load(ctx.out, "a", format_operand(ctx, start));
-  emit_load(ctx.out, "b", format_operand(ctx, cursor));
+  emit_load_operand(ctx, "a", start);
+  emit_load_operand(ctx, "b", cursor);
   if (!offset) load_target_address(ctx, target);
   load_string_room(ctx, target, "l");
   call_runtime(ctx, "__strmid");
@@ -101,7 +101,7 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string n = next_operand(cursor);
+  std::string_view n = next_operand(cursor);
   if (n.empty()) return ErrorCode::SyntaxError;
   OperandKind kind = classify_operand(n);
   if (kind == StringLiteral || kind == StringVariable || kind == ArrayElement) return ErrorCode::SyntaxError;
@@ -111,9 +111,9 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
   switch (kind) {
     case ByteConstant:
     case WordConstant:
-    case WordVariable: emit_load(ctx.out, "ba", format_operand(ctx, n)); break;
+    case WordVariable: emit_load_operand(ctx, "ba", n); break;
     case ByteVariable:
-      emit_load(ctx.out, "a", format_operand(ctx, n));
+      emit_load_operand(ctx, "a", n);
       emit_load_immediate(ctx.out, "b", "0");
       break;
     case StringLiteral:
@@ -130,7 +130,7 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
 ValueResult function_len(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
-  std::string s = next_operand(cursor);
+  std::string_view s = next_operand(cursor);
   if (s.empty()) return ErrorCode::SyntaxError;
   load_string_operand(ctx, s, "ix");
   call_runtime(ctx, "__strlen");

@@ -33,7 +33,7 @@ constexpr BlitModeRow kBlitModes[] = {
 // Any other word, PSET or no word at all sets the dots.
 constexpr BlitModeRow kPlainSet{"PSET", "__putset", "__putstrset", "__putchrset"};
 
-const BlitModeRow& blit_mode(const std::string& word) {
+const BlitModeRow& blit_mode(std::string_view word) {
   for (const BlitModeRow& row : kBlitModes) {
     if (row.word == word) return row;
   }

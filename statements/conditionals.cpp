@@ -109,8 +109,8 @@ bool relation_holds(std::string_view op, long x, long c) {
 // always passes (IF A > 255 with a byte A): the relation is the same for
 // every value, which the points at both ends and around the constant show,
 // since each relation changes at most twice, around the constant.
-void warn_constant_condition(CompileContext& ctx, const std::string& left, std::string_view op,
-                             const std::string& right) {
+void warn_constant_condition(CompileContext& ctx, std::string_view left, std::string_view op,
+                             std::string_view right) {
   if (!ctx.options.warnings) return;
   OperandKind left_kind = classify_operand(left);
   if (left_kind != ByteVariable && left_kind != WordVariable) return;
@@ -124,25 +124,27 @@ void warn_constant_condition(CompileContext& ctx, const std::string& left, std::
     (relation_holds(op, x, c) ? any_true : any_false) = true;
   }
   if (any_true && any_false) return;
-  ctx.warn(strf("%s %s %s %s: %s is %s (0 to %ld)", left.c_str(), std::string(op).c_str(), right.c_str(),
-                any_true ? "always holds" : "never holds", left.c_str(),
+  const std::string left_text(left);
+  ctx.warn(strf("%s %s %s %s: %s is %s (0 to %ld)", left_text.c_str(), std::string(op).c_str(),
+                std::string(right).c_str(), any_true ? "always holds" : "never holds", left_text.c_str(),
                 left_kind == ByteVariable ? "a byte" : "a word", top));
 }
 
 // The parts of an IF or ELSEIF line.
+// The texts are views into the line.
 struct IfLine {
-  std::string left;
-  std::string right;
-  std::string label;  // the GOTO or GOSUB target
+  std::string_view left;
+  std::string_view right;
+  std::string_view label;  // the GOTO or GOSUB target
   IfForm form = IfForm::Then;
   const Relation* relation = nullptr;
-  std::string op;  // as written
+  std::string_view op;  // as written
 };
 
 ErrorCode read_if_line(const char* rest, IfLine& line) {
   Cursor cursor = rest;
   line.left = next_operand(cursor);
-  std::string op = next_operand(cursor);
+  std::string_view op = next_operand(cursor);
   line.right = next_operand(cursor);
   if (!find_form(cursor, line.form)) return ErrorCode::SyntaxError;
   next_operand(cursor);  // the form word itself

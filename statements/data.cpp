@@ -73,7 +73,7 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
   Output& out = ctx.out;
   out.write(row.start);
   Cursor cursor = rest;
-  std::string item = next_operand(cursor);
+  std::string_view item = next_operand(cursor);
   if (item.empty()) return ErrorCode::IllegalFunctionCall;
   while (!item.empty()) {
     OperandKind kind = classify_operand(item);
@@ -94,7 +94,7 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
 // DIM name[n] | name[rows,n] | name$[n] | name$[rows,n]
 ErrorCode compile_dim(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string declaration = next_operand(cursor);
+  std::string_view declaration = next_operand(cursor);
   OperandKind kind = classify_operand(declaration);
   if (kind != StringVariable && kind != ArrayElement) return ErrorCode::TypeMismatch;
   // One declaration a line: a second one would be read as a size.
@@ -121,7 +121,7 @@ ErrorCode compile_data_word(CompileContext& ctx, const char* rest) {
 ErrorCode compile_read(CompileContext& ctx, const char* rest) {
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
   Cursor cursor = rest;
-  std::string target = next_operand(cursor);
+  std::string_view target = next_operand(cursor);
   if (target.empty()) return ErrorCode::OutOfMemory;
   Output& out = ctx.out;
   emit_load(out, "ix", kDataPointerMemory);

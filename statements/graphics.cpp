@@ -29,8 +29,8 @@ bool read_point(const char* rest, Point& point) {
 }
 
 void load_point(CompileContext& ctx, const Point& point) {
-  emit_load(ctx.out, "l", format_operand(ctx, point.x));
-  emit_load(ctx.out, "h", format_operand(ctx, point.y));
+  emit_load_operand(ctx, "l", point.x);
+  emit_load_operand(ctx, "h", point.y);
 }
 
 // The routine a LINE draws with, chosen by its fifth operand.
@@ -44,7 +44,7 @@ constexpr LineModeRow kLineModes[] = {
     {"B", "__box"},
 };
 
-std::string_view line_routine(const std::string& mode) {
+std::string_view line_routine(std::string_view mode) {
   for (const LineModeRow& row : kLineModes) {
     if (row.word == mode) return row.routine;
   }

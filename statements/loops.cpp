@@ -14,11 +14,11 @@ namespace {
 
 // Loads a byte operand into reg: an array element through its subscripts,
 // anything else as format_operand writes it.
-void load_byte(CompileContext& ctx, const std::string& token, const char* reg) {
+void load_byte(CompileContext& ctx, std::string_view token, const char* reg) {
   if (classify_operand(token) == ArrayElement) {
     access_array_element(ctx, token, reg);
   } else {
-    emit_load(ctx.out, reg, format_operand(ctx, token));
+    emit_load_operand(ctx, reg, token);
   }
 }
 
@@ -31,19 +31,20 @@ bool is_word(OperandKind kind) { return kind == WordConstant || kind == WordVari
 // loop is loaded whole and stored by its low byte, as an assignment is.
 // A byte loop's constant start or end above 255: the start is cut to a
 // byte, and the count ends at 255, where it wraps.
-void warn_byte_bound(CompileContext& ctx, const std::string& variable, const std::string& bound, bool end) {
+void warn_byte_bound(CompileContext& ctx, std::string_view variable, std::string_view bound, bool end) {
   if (!ctx.options.warnings || !is_constant_token(bound) || constant_value(bound) <= 255) return;
-  ctx.warn(strf("%s does not fit in the byte %s (0 to 255): %s", bound.c_str(), variable.c_str(),
+  ctx.warn(strf("%.*s does not fit in the byte %.*s (0 to 255): %s", static_cast<int>(bound.size()),
+                bound.data(), static_cast<int>(variable.size()), variable.data(),
                 end ? "the loop ends after 255" : "the loop starts at its low byte"));
 }
 
-void load_start(CompileContext& ctx, const std::string& token, bool word) {
+void load_start(CompileContext& ctx, std::string_view token, bool word) {
   OperandKind kind = classify_operand(token);
   if (word && is_byte_in_memory(kind)) {
     load_byte(ctx, token, "a");
     emit_load_immediate(ctx.out, "b", "0");
   } else if (word || is_word(kind)) {
-    emit_load(ctx.out, "ba", format_operand(ctx, token));
+    emit_load_operand(ctx, "ba", token);
   } else {
     load_byte(ctx, token, "a");
   }
@@ -52,7 +53,7 @@ void load_start(CompileContext& ctx, const std::string& token, bool word) {
 // The loop's test, with the variable in a (ba in a word loop): leave when
 // end < variable, unsigned.  The end is read at every pass.  A word end
 // makes a byte loop compare words; a byte end of a word loop is widened.
-void emit_end_test(CompileContext& ctx, const std::string& token, bool word, int16_t exit) {
+void emit_end_test(CompileContext& ctx, std::string_view token, bool word, int16_t exit) {
   Output& out = ctx.out;
   OperandKind kind = classify_operand(token);
   if (!word && !is_word(kind)) {
@@ -65,7 +66,7 @@ void emit_end_test(CompileContext& ctx, const std::string& token, bool word, int
       load_byte(ctx, token, "l");
       emit_load_immediate(out, "h", "0");
     } else {
-      emit_load(out, "hl", format_operand(ctx, token));
+      emit_load_operand(ctx, "hl", token);
     }
     emit_line(out, "\tcp\thl,ba");
   }
@@ -85,11 +86,11 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   ctx.labels.for_ = static_cast<int16_t>(ctx.labels.for_ + 2);
 
   Cursor cursor = rest;
-  std::string variable = next_operand(cursor);
+  std::string_view variable = next_operand(cursor);
   TableEntry index = ctx.symbols.add_variable(classify_operand(variable), use_variable(ctx, variable), 0, 0);
   if (index.failed()) return index.error;
   if (next_operand(cursor) != "=") return ErrorCode::SyntaxError;
-  std::string start = next_operand(cursor);
+  std::string_view start = next_operand(cursor);
 
   // An existing entry keeps its kind, so the table decides the width.
   const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(index.index)];
@@ -104,7 +105,7 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   emit_load(out, level.variable, level.word ? "ba" : "a");
   emit_line(out, label_definition(head));
   if (next_operand(cursor) != "TO") return ErrorCode::SyntaxError;
-  std::string end = next_operand(cursor);
+  std::string_view end = next_operand(cursor);
   if (!level.word) warn_byte_bound(ctx, variable, end, true);
   emit_end_test(ctx, end, level.word, head + 1);
   ++ctx.for_depth;

@@ -13,16 +13,16 @@ namespace zem {
 // address before the page changes.
 ErrorCode compile_poke(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string page = next_operand(cursor);
-  std::string address = next_operand(cursor);
+  std::string_view page = next_operand(cursor);
+  std::string_view address = next_operand(cursor);
   if (address.empty()) return ErrorCode::SyntaxError;
-  emit_load(ctx.out, "hl", format_operand(ctx, address));
+  emit_load_operand(ctx, "hl", address);
   if (!page.empty()) switch_page(ctx, page);
   std::string value = cursor;
   if (is_constant_token(value)) {
-    emit_load(ctx.out, "[hl]", format_operand(ctx, value));
+    emit_load_operand(ctx, "[hl]", value);
   } else {
-    emit_load(ctx.out, "a", format_operand(ctx, value));
+    emit_load_operand(ctx, "a", value);
     emit_load(ctx.out, "[hl]", "a");
   }
   if (!page.empty()) restore_page(ctx);

@@ -22,7 +22,7 @@ void emit_put_byte(Output& out) {
 // A word: the run-time routine keeps the places of the device's numbers.
 // The two local label numbers the inline form once took stay taken, so the
 // labels after a word PRINT keep their numbers.
-void emit_put_word(CompileContext& ctx, const std::string& operand) {
+void emit_put_word(CompileContext& ctx, std::string_view operand) {
   emit_load(ctx.out, "hl", operand);
   call_runtime(ctx, "__putword");
   ctx.labels.local += 2;
@@ -33,7 +33,7 @@ void emit_print_item(CompileContext& ctx, const char* item) {
   switch (classify_operand(item)) {
     case ByteConstant:
     case ByteVariable:
-      emit_load(out, "a", format_operand(ctx, item));
+      emit_load_operand(ctx, "a", item);
       emit_put_byte(out);
       break;
     case ArrayElement:
@@ -41,7 +41,7 @@ void emit_print_item(CompileContext& ctx, const char* item) {
       emit_put_byte(out);
       break;
     case StringLiteral:
-      emit_load(out, "ix", format_operand(ctx, item));
+      emit_load_operand(ctx, "ix", item);
       emit_api_call(out, "PutStr2");
       break;
     case StringVariable:
@@ -79,10 +79,10 @@ ErrorCode compile_print(CompileContext& ctx, const char* rest) {
 // LOCATE column, row
 ErrorCode compile_locate(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string column = next_operand(cursor);
+  std::string_view column = next_operand(cursor);
   if (column.empty() || *cursor == '\0') return ErrorCode::IllegalFunctionCall;
-  emit_load(ctx.out, "l", format_operand(ctx, column));
-  emit_load(ctx.out, "h", format_operand(ctx, cursor));
+  emit_load_operand(ctx, "l", column);
+  emit_load_operand(ctx, "h", cursor);
   emit_api_call(ctx.out, "Locate");
   return ErrorCode::None;
 }

@@ -65,7 +65,7 @@ ErrorCode call_switched_service(CompileContext& ctx, const char* rest, const Ser
 
 // The whole operand text goes into a as one operand, then the service.
 ErrorCode call_with_operand_in_a(CompileContext& ctx, const char* rest, std::string_view service) {
-  emit_load(ctx.out, "a", format_operand(ctx, rest));
+  emit_load_operand(ctx, "a", rest);
   emit_api_call(ctx.out, service);
   return ErrorCode::None;
 }

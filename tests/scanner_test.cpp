@@ -46,7 +46,7 @@ std::vector<std::string> operands(const char* text) {
   Cursor cursor = text;
   while (*cursor) {
     Cursor before = cursor;
-    tokens.push_back(next_operand(cursor));
+    tokens.emplace_back(next_operand(cursor));
     if (cursor == before) break;  // a separator that is never skipped
   }
   return tokens;
