@@ -203,6 +203,7 @@ bool same_file(const char* a, const char* b) {
 ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,
                        TextSink& diagnostics) {
   ErrorCode result = ErrorCode::None;
+  if (ctx.options.optimize) ctx.out.install_filter(make_optimizer(ctx.near, ctx.symbols));
   write_header(ctx.out);
   if (ctx.options.optimize) load_near_page(ctx);
   std::string piece;
@@ -260,7 +261,6 @@ CompileReport compile_file(const std::string& source_name, const BuildOptions& o
     // Only the tools' messages need the map, so -s keeps none.
     if (options.run_tools) out.keep_line_map();
     CompileContext ctx(out, options);
-    if (options.optimize) out.install_filter(make_optimizer(ctx.near, ctx.symbols));
     LineReader reader(source);
     report.result = compile_unit(ctx, reader, source_name, diagnostics);
     out.flush();

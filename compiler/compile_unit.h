@@ -15,7 +15,8 @@ namespace zem {
 // label and the page registers.
 void write_header(Output& out);
 
-// Writes the header, compiles every line and writes the closing sections.
+// Writes the header, compiles every line and writes the closing sections;
+// under -O through the optimizer, which it puts in front of ctx.out.
 // None or the error of the last faulty line.
 ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view source_name,
                        TextSink& diagnostics);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "compiler/compile_unit.h"
-#include "optimize/optimizer.h"
 
 namespace {
 
@@ -87,7 +86,6 @@ Compiled compile(std::string_view source, zem::BuildOptions options) {
   zem::Output out;
   out.keep_line_map();
   zem::CompileContext ctx(out, std::move(options));
-  if (ctx.options.optimize) out.install_filter(zem::make_optimizer(ctx.near, ctx.symbols));
   zem::LineReader reader(source);
   zem::StringSink diagnostics;
   zem::ErrorCode result = zem::compile_unit(ctx, reader, "fuzz.zem", diagnostics);

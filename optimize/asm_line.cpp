@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <cstdlib>
 
 #include "kit/services/services.h"
 
@@ -179,23 +178,12 @@ const kit::services::ServiceInfo* service_named(const std::string& name) {
   return nullptr;
 }
 
-// "API Name" or "int [vector]" of a device service: it reads what it takes
-// (strings through XP) and changes only what it returns, and the flags,
-// which it leaves unspecified.
+// "API Name", a device service: it reads what it takes (strings through
+// XP) and changes only what it returns, and the flags, which it leaves
+// unspecified.
 Effects service_call(const AsmLine& line) {
   if (line.operands.size() != 1) return unknown();
-  const kit::services::ServiceInfo* service = nullptr;
-  const std::string& operand = line.operands[0];
-  if (line.mnemonic == "api") {
-    service = service_named(operand);
-  } else if (operand.size() > 3 && operand.front() == '[' && operand.back() == ']') {
-    std::string number = lower(operand.substr(1, operand.size() - 2));
-    char* end = nullptr;
-    unsigned long vector = std::strtoul(number.c_str(), &end, 16);
-    if (end != nullptr && std::string_view(end) == "h" && vector <= 0xff) {
-      service = kit::services::service_at(static_cast<uint8_t>(vector));
-    }
-  }
+  const kit::services::ServiceInfo* service = service_named(line.operands[0]);
   if (service == nullptr) return unknown();
   Effects effects;
   effects.reads = service_registers(service->takes) | reg::EP | reg::XP;
@@ -241,7 +229,7 @@ Effects effects_of(const AsmLine& line) {
     return {
         operand.registers, reg::FlagZ | (operand.memory ? 0 : operand.registers), Effects::Flow::Next, {}};
   }
-  if (m == "api" || m == "int") return service_call(line);
+  if (m == "api") return service_call(line);
   if (m == "car" && line.operands.size() == 1 && line.operands[0].rfind("__", 0) == 0) {
     // A run-time routine: it may read any register, and no routine keeps
     // the flags for its caller.

@@ -24,11 +24,6 @@ namespace {
 // reads.
 constexpr size_t kWindow = 48;
 
-// A held line.
-struct Held {
-  AsmLine line;
-};
-
 enum class Liveness { Dead, Live, Unknown };
 
 using Bindings = std::map<char, std::string>;
@@ -209,8 +204,7 @@ class Optimizer : public LineFilter {
   explicit Optimizer(NearScope near) : near_(near) {}
 
   void take(Output& out, std::string_view text, long source_line) override {
-    Held held{parse_line(text, source_line)};
-    window_.push_back(std::move(held));
+    window_.push_back(parse_line(text, source_line));
     settle(out, false);
   }
 
@@ -227,7 +221,7 @@ class Optimizer : public LineFilter {
   }
 
   void release_front(Output& out) {
-    const AsmLine& line = window_.front().line;
+    const AsmLine& line = window_.front();
     out.release(released_text(line), line.source_line);
     window_.pop_front();
   }
@@ -263,7 +257,7 @@ class Optimizer : public LineFilter {
     if (at + rule.pattern.size() > window_.size()) return false;
     Bindings bindings;
     for (size_t k = 0; k < rule.pattern.size(); ++k) {
-      if (!match_line(rule.pattern[k], window_[at + k].line, bindings, near_)) return false;
+      if (!match_line(rule.pattern[k], window_[at + k], bindings, near_)) return false;
     }
     if (!drops_only_own_labels(rule, bindings)) return false;
     if (rule.dead_after != 0 && !dead_on_every_way(rule, at, closing)) return false;
@@ -278,7 +272,7 @@ class Optimizer : public LineFilter {
     const size_t end = at + rule.pattern.size();
     if (liveness(end, rule.dead_after, closing) != Liveness::Dead) return false;
     for (size_t k = at; k < end; ++k) {
-      Effects effects = effects_of(window_[k].line);
+      Effects effects = effects_of(window_[k]);
       if (effects.flow != Effects::Flow::Branch && effects.flow != Effects::Flow::Jump) continue;
       if (defines_label(at, end, effects.target)) continue;
       if (liveness_at_label(effects.target, k, rule.dead_after, closing) != Liveness::Dead) return false;
@@ -288,22 +282,22 @@ class Optimizer : public LineFilter {
 
   bool defines_label(size_t from, size_t end, const std::string& label) const {
     for (size_t k = from; k < end; ++k) {
-      if (window_[k].line.kind == LineKind::Label && window_[k].line.label == label) return true;
+      if (window_[k].kind == LineKind::Label && window_[k].label == label) return true;
     }
     return false;
   }
 
   void replace(const Rule& rule, size_t at, const Bindings& bindings) {
-    const long source_line = window_[at].line.source_line;
-    std::vector<Held> lines;
+    const long source_line = window_[at].source_line;
+    std::vector<AsmLine> lines;
     if (!rule.routine.empty()) {
       std::string routine = substitute(rule.routine, bindings);
       if (declared_.insert(routine).second) {
-        lines.push_back({parse_line("external\t" + routine, source_line)});
+        lines.push_back(parse_line("external\t" + routine, source_line));
       }
     }
     for (std::string_view pattern : rule.replacement) {
-      lines.push_back({parse_line(substitute(pattern, bindings), source_line)});
+      lines.push_back(parse_line(substitute(pattern, bindings), source_line));
     }
     window_.erase(window_.begin() + static_cast<long>(at),
                   window_.begin() + static_cast<long>(at + rule.pattern.size()));
@@ -316,16 +310,16 @@ class Optimizer : public LineFilter {
     Liveness result = Liveness::Dead;
     for (size_t j = from;; ++j) {
       if (j >= window_.size()) return closing ? Liveness::Live : Liveness::Unknown;
-      const Held& held = window_[j];
-      if (held.line.kind == LineKind::Other) {
-        if (is_blank_or_comment(held.line.text)) continue;
+      const AsmLine& line = window_[j];
+      if (line.kind == LineKind::Other) {
+        if (is_blank_or_comment(line.text)) continue;
         return Liveness::Live;  // a directive: data, or anything not followed
       }
-      if (held.line.kind == LineKind::Label && held.line.mnemonic.empty()) continue;
-      if (held.line.mnemonic == "jp" && held.line.operands.size() == 1 && held.line.operands[0] == "[0feh]") {
+      if (line.kind == LineKind::Label && line.mnemonic.empty()) continue;
+      if (line.mnemonic == "jp" && line.operands.size() == 1 && line.operands[0] == "[0feh]") {
         return result;  // the program ends: nothing is read any more
       }
-      Effects effects = effects_of(held.line);
+      Effects effects = effects_of(line);
       if (effects.flow == Effects::Flow::Unknown || (effects.reads & wanted) != 0) return Liveness::Live;
       if (effects.flow == Effects::Flow::Branch || effects.flow == Effects::Flow::Jump) {
         Liveness there = liveness_at_label(effects.target, j, wanted & ~effects.writes, closing);
@@ -343,7 +337,7 @@ class Optimizer : public LineFilter {
   Liveness liveness_at_label(const std::string& label, size_t from, RegisterSet wanted, bool closing) const {
     if (wanted == 0 || is_source_label(label)) return Liveness::Dead;
     for (size_t j = 0; j < window_.size(); ++j) {
-      const AsmLine& line = window_[j].line;
+      const AsmLine& line = window_[j];
       if (line.kind != LineKind::Label || line.label != label) continue;
       if (j <= from) return Liveness::Live;
       if (!line.mnemonic.empty()) {
@@ -358,7 +352,7 @@ class Optimizer : public LineFilter {
   }
 
   NearScope near_;
-  std::deque<Held> window_;
+  std::deque<AsmLine> window_;
   std::set<std::string> declared_;
 };
 

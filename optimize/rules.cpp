@@ -197,8 +197,8 @@ constexpr std::array kRules = {
     Rule{"CompareWordConstant", kCpWordConstant, kCpWordConstantOut, L | H,
          "the same word comparison, the same flags; hl is dead"},
     Rule{"ForHeadConstant", kForHead, kForHeadOut, A | B | Flags,
-         "end < a exactly when a >= end + 1, for an end below 255; a, b and the flags are dead on both ways "
-         "on (the body and the line after NEXT start statements)"},
+         "end < a exactly when a >= end + 1, for an end below 255; a, b and the flags are written before "
+         "they are read on both ways on (the body and the loop's end)"},
     Rule{"JumpToNextLine", kJumpToNext, kLabelOnly, 0, "the jump lands where the next line starts anyway"},
     Rule{"BranchToNextLine", kBranchToNext, kLabelOnly, 0,
          "both ways lead to the next line; a jump sets no flags"},
