@@ -8,6 +8,7 @@
 #include "codegen/emit.h"
 #include "compiler/diagnostics.h"
 #include "compiler/dispatch.h"
+#include "compiler/glyph_table.h"
 #include "compiler/name_check.h"
 #include "core/text.h"
 #include "frontend/names.h"
@@ -38,15 +39,38 @@ void write_header(Output& out) {
 
 namespace {
 
-void write_strings(Output& out, const SymbolTables& symbols) {
+std::vector<std::string> expanded_strings(const SymbolTables& symbols) {
+  std::vector<std::string> texts;
+  for (const std::string& text : symbols.strings()) texts.push_back(expand_escapes(text));
+  return texts;
+}
+
+void write_text(Output& out, const std::string& text) {
+  if (!text.empty()) emit_line(out, "\t$jis\t" + text);
+  emit_line(out, "\tdb\t0");
+}
+
+// A text GPRINTS draws has its own label; with a glyph table it holds glyph
+// numbers, so one also read as plain text is written twice.
+void write_strings(Output& out, const SymbolTables& symbols, const GlyphSet& drawn, const GlyphTable* table) {
   emit_line(out, ";String data");
   emit_line(out, "_STRINGS:");
   const auto& strings = symbols.strings();
   for (size_t i = 0; i < strings.size(); ++i) {
-    emit_line(out, strf("_STR%03zu:", i));
-    std::string text = expand_escapes(strings[i]);
-    if (!text.empty()) emit_line(out, "\t$jis\t" + text);
-    emit_line(out, "\tdb\t0");
+    const std::string text = expand_escapes(strings[i]);
+    const bool drawn_text = drawn.drawn(i);
+    if (!drawn_text || drawn.plain(i)) {
+      emit_line(out, strf("_STR%03zu:", i));
+      if (!drawn_text || table != nullptr) write_text(out, text);
+    }
+    if (drawn_text) {
+      emit_line(out, strf("%.*s%03zu:", static_cast<int>(kDrawnTextLabel.size()), kDrawnTextLabel.data(), i));
+      if (table != nullptr) {
+        write_glyph_numbers(out, text, *table);
+      } else {
+        write_text(out, text);
+      }
+    }
   }
 }
 
@@ -98,12 +122,16 @@ void write_variables(Output& out, const SymbolTables& symbols, const NearPage& n
   }
 }
 
-void write_trailer(Output& out, const SymbolTables& symbols, const NearPage& near, bool optimize) {
+void write_trailer(Output& out, const SymbolTables& symbols, const NearPage& near, const GlyphSet& drawn,
+                   bool optimize) {
   emit_line(out, "\tjp\t[0feh]");
   emit_line(out, "");
   emit_line(out, ";--- table & work area ---");
   emit_line(out, "");
-  write_strings(out, symbols);
+  std::optional<GlyphTable> table;
+  if (drawn.draws_anything()) table = plan_glyph_table(drawn, expanded_strings(symbols));
+  write_strings(out, symbols, drawn, table ? &*table : nullptr);
+  if (drawn.draws_anything()) write_glyph_section(out, drawn, table ? &*table : nullptr);
   emit_line(out, "");
   // Every line of code has left the optimizer, and with it every variable
   // the code reaches through BR, before their storage is laid out.
@@ -233,7 +261,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
   enter_read_targets(ctx);
   check_names(ctx);
   report_warnings(ctx, source_name, diagnostics);
-  write_trailer(ctx.out, ctx.symbols, ctx.near, ctx.options.optimize);
+  write_trailer(ctx.out, ctx.symbols, ctx.near, ctx.glyphs, ctx.options.optimize);
   return result;
 }
 

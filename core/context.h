@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/glyph_set.h"
 #include "core/name_uses.h"
 #include "core/near_page.h"
 #include "core/options.h"
@@ -59,6 +60,7 @@ struct CompileContext {
   SymbolTables symbols;  // variables, strings, run-time routines
   NearPage near;         // the variables -O reaches through BR
   LabelCounters labels;  // generated "%d$" labels
+  GlyphSet glyphs;       // what GPRINTS and GPRINTC draw, under -O
 
   std::array<IfLevel, kMaxIfDepth> if_stack{};
   int16_t if_depth = 0;

@@ -55,7 +55,10 @@ std::string format_constant(std::string_view token) {
   }
 }
 
-std::string format_literal(CompileContext& ctx, std::string_view token) {
+// A literal's entry in the string table, named `label` followed by the
+// entry's number: "#_STR007\t;\"text\"".
+std::string literal_operand(CompileContext& ctx, std::string_view token, std::string_view label,
+                            GlyphSet::Use use) {
   std::string_view text = literal_text(token);
   if (literal_end(token) >= token.size()) {
     ctx.warn(std::string(token) + " has no closing quote: the text runs to the end of the line");
@@ -66,9 +69,11 @@ std::string format_literal(CompileContext& ctx, std::string_view token) {
     // The string table is full: the statement fails with this code.
     ctx.note_operand_error(entry.error);
     index = static_cast<int>(kMaxStrings);
+  } else if (ctx.options.optimize) {
+    ctx.glyphs.note_text(index, use);
   }
-  // "#_STR%03d"
-  std::string result = "#_STR";
+  std::string result = "#";
+  result += label;
   const std::string number = std::to_string(index);
   if (number.size() < 3) result.append(3 - number.size(), '0');
   result += number;
@@ -76,6 +81,10 @@ std::string format_literal(CompileContext& ctx, std::string_view token) {
   result += text;
   result += '"';
   return result;
+}
+
+std::string format_literal(CompileContext& ctx, std::string_view token) {
+  return literal_operand(ctx, token, "_STR", GlyphSet::Use::Plain);
 }
 
 // before + text + after, made in one piece.
@@ -260,6 +269,10 @@ std::string format_operand(CompileContext& ctx, std::string_view token, OperandK
     case ArrayElement: return enclosed("#", use_variable(ctx, token, kind), "");
   }
   return std::string();
+}
+
+std::string format_drawn_text(CompileContext& ctx, std::string_view token) {
+  return literal_operand(ctx, token, kDrawnTextLabel, GlyphSet::Use::Drawn);
 }
 
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {

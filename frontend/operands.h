@@ -48,6 +48,9 @@ std::string use_label(CompileContext& ctx, std::string_view text);
 std::string format_operand(CompileContext& ctx, std::string_view token);
 // The same for a token whose class is known: `kind` is classify_operand(token).
 std::string format_operand(CompileContext& ctx, std::string_view token, OperandKind kind);
+// A string literal that GPRINTS draws, under -O: its entry in the string
+// table under the drawn text's label, which the glyph table may rewrite.
+std::string format_drawn_text(CompileContext& ctx, std::string_view token);
 // The operand text of subscript n (0 or 1), or empty when there is none.
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n);
 // The decimal row size of the array or string variable, registering it with

@@ -5,6 +5,7 @@
 
 #include "codegen/calls.h"
 #include "codegen/emit.h"
+#include "core/text.h"
 #include "frontend/arguments.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -48,11 +49,49 @@ void load_bitmap_operands(CompileContext& ctx, const std::string (&operands)[4])
   emit_load_immediate(ctx.out, "ix", use_variable(ctx, operands[3], ArrayElement));
 }
 
-// GPRINTS and GPRINTC: x and y, then the text operand in reg.
-void load_text_operands(CompileContext& ctx, const std::string (&operands)[3], std::string_view reg) {
+// Under -O a program that draws only texts and characters seen here
+// carries a table of just their glyphs (written after the last line) for
+// the fast text routines; anything else needs the whole font.
+std::string drawn_text_operand(CompileContext& ctx, const std::string& token) {
+  if (ctx.options.optimize && classify_operand(token) == StringLiteral) return format_drawn_text(ctx, token);
+  if (ctx.options.optimize) ctx.glyphs.note_unknown_text();
+  return format_operand(ctx, token);
+}
+
+// A constant character becomes the symbol of its glyph's number in that
+// table ("#__gch41h"), or of its code when the program keeps the whole font.
+std::string drawn_character_operand(CompileContext& ctx, const std::string& token) {
+  std::string operand = format_operand(ctx, token);
+  if (!ctx.options.optimize) return operand;
+  if (classify_operand(token) != ByteConstant || token[0] == '#' || token[0] == '%') {
+    ctx.glyphs.note_unknown_text();
+    return operand;
+  }
+  const auto code = static_cast<uint8_t>(constant_value(token));
+  ctx.glyphs.note_drawn_code(code);
+  return strf("#%.*s%02Xh", static_cast<int>(kDrawnCodePrefix.size()), kDrawnCodePrefix.data(), code);
+}
+
+// GPRINTS and GPRINTC: x and y, then the string in ix or the character in a.
+enum class DrawnText { String, Character };
+void load_text_operands(CompileContext& ctx, const std::string (&operands)[3], DrawnText text) {
   emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
   emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
-  emit_load(ctx.out, reg, format_operand(ctx, operands[2]));
+  if (text == DrawnText::String) {
+    emit_load(ctx.out, "ix", drawn_text_operand(ctx, operands[2]));
+  } else {
+    emit_load(ctx.out, "a", drawn_character_operand(ctx, operands[2]));
+  }
+}
+
+// The glyph table holds glyph numbers, which only the fast text routines
+// (those -O calls) pass to the glyph routine the table replaces.
+void call_text_routine(CompileContext& ctx, std::string_view routine) {
+  if (!ctx.options.optimize) {
+    call_runtime(ctx, routine);
+    return;
+  }
+  call_runtime(ctx, std::string(routine) + "fast");
 }
 
 }  // namespace
@@ -83,8 +122,8 @@ ErrorCode compile_gprints(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
-  load_text_operands(ctx, operands, "ix");
-  call_runtime(ctx, blit_mode(next_operand(cursor)).put_string);
+  load_text_operands(ctx, operands, DrawnText::String);
+  call_text_routine(ctx, blit_mode(next_operand(cursor)).put_string);
   refresh_after_drawing(ctx);
   return ErrorCode::None;
 }
@@ -94,8 +133,8 @@ ErrorCode compile_gprintc(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
-  load_text_operands(ctx, operands, "a");
-  call_runtime(ctx, blit_mode(next_operand(cursor)).put_char);
+  load_text_operands(ctx, operands, DrawnText::Character);
+  call_text_routine(ctx, blit_mode(next_operand(cursor)).put_char);
   refresh_after_drawing(ctx);
   return ErrorCode::None;
 }

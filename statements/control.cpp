@@ -5,9 +5,11 @@
 
 namespace zem {
 
-// ASM: the following lines are copied through up to ENDASM.
+// ASM: the following lines are copied through up to ENDASM.  They may
+// draw any text, so the program keeps the whole font.
 ErrorCode compile_asm(CompileContext& ctx, const char*) {
   ctx.inline_asm = true;
+  ctx.glyphs.note_unknown_text();
   return ErrorCode::None;
 }
 

@@ -1,8 +1,8 @@
-// fontgen: turns the font file into the simulator's C++ glyph table and the
-// run-time library's two assembler includes, so the glyphs exist in one
-// place.
+// fontgen: turns the font file into the simulator's C++ glyph table, the
+// run-time library's two assembler includes and the compiler's table of the
+// narrow glyphs, so the glyphs exist in one place.
 //
-//   fontgen font.txt font_table.cpp font.inc font5.inc
+//   fontgen font.txt font_table.cpp font.inc font5.inc narrow_font_table.cpp
 //
 // A glyph becomes 6 column bytes, bit 0 the top dot; the sixth column is
 // the blank between characters.  font5.inc holds the same glyphs without
@@ -186,6 +186,32 @@ std::string assembler_include(const Font& font, const IncludeTable& table) {
   return out.str();
 }
 
+// The narrow glyph of every code as the fast text routines find it (the box
+// for a code outside the runs), for the compiler's table of the glyphs a
+// program draws.
+std::string narrow_cpp_table(const Font& font) {
+  std::ostringstream out;
+  out << "// Made by fontgen from the font file; do not edit.\n"
+         "#include \"kit/font/narrow_font.h\"\n\n"
+         "namespace kit::font {\n\n"
+         "const int kNarrowCellWidth = "
+      << kCellWidth << ";\n\nconst NarrowGlyph kNarrowGlyphs[256] = {\n";
+  size_t table_glyphs = 1;  // the box
+  for (const Range& range : kIncludeRanges) table_glyphs += static_cast<size_t>(range.last - range.first + 1);
+  for (int code = 0; code < 256; ++code) {
+    const Glyph* glyph = &*font.box;
+    for (const Range& range : kIncludeRanges) {
+      if (code >= range.first && code <= range.last) glyph = &font.glyphs.at(code);
+    }
+    out << "    {{";
+    for (size_t i = 0; i < kColumns; ++i) out << (i ? ", " : "") << hex_byte((*glyph)[i], "0x%02X");
+    out << "}},  // " << hex_byte(static_cast<unsigned>(code), "%02Xh") << printable(code) << '\n';
+  }
+  out << "};\n\nconst int kNarrowTableBytes = " << table_glyphs * kColumns
+      << ";\n\n}  // namespace kit::font\n";
+  return out.str();
+}
+
 bool covers_include_ranges(const Font& font, const std::string& path) {
   for (const Range& range : kIncludeRanges) {
     for (int code = range.first; code <= range.last; ++code) {
@@ -209,14 +235,15 @@ bool write_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: fontgen font.txt font_table.cpp font.inc font5.inc\n";
+  if (argc != 6) {
+    std::cerr << "usage: fontgen font.txt font_table.cpp font.inc font5.inc narrow_font_table.cpp\n";
     return 1;
   }
   Font font;
   if (!FontReader(argv[1]).read(font) || !covers_include_ranges(font, argv[1])) return 1;
   return write_file(argv[2], cpp_table(font)) && write_file(argv[3], assembler_include(font, kWideTable)) &&
-                 write_file(argv[4], assembler_include(font, kNarrowTable))
+                 write_file(argv[4], assembler_include(font, kNarrowTable)) &&
+                 write_file(argv[5], narrow_cpp_table(font))
              ? 0
              : 1;
 }

@@ -30,7 +30,19 @@ struct Outcome {
   int run_status = 0;
   std::string run_output;  // screen, dots and events
   std::string run_errors;
+  std::string routines;  // the linked run-time routines, a line each (the .dbg's)
 };
+
+std::string linked_routines(const fs::path& debug_file) {
+  static const std::regex kRoutine("^routine \"([^\"]*)\"");
+  std::istringstream lines(chain_test::read_text(debug_file));
+  std::string routines;
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, match, kRoutine)) routines += match[1].str() + "\n";
+  }
+  return routines;
+}
 
 // Compiles `source` with the switches and runs the image as far as the key
 // script and a cycle limit allow.
@@ -47,6 +59,7 @@ Outcome build_and_run(const std::string& source, const std::vector<std::string>&
   outcome.compile_status = compiled.status;
   outcome.compile_messages = compiled.output;
   if (compiled.status != 0) return outcome;
+  outcome.routines = linked_routines(folder / "prog.dbg");
   const ProgramResult run =
       chain_test::run_program({{chain_test::kit_tool("zemsim"), "--screen", "--dots", "--events", "--seed",
                                 "7", "--max-cycles", "3000000", "--keys", keys, "prog.psa"},
@@ -129,6 +142,96 @@ TEST(OptimizeSameMeaning, VariablesReachedThroughBr) {
     for (const char* offset : {"4000", "40F0", "40FE"}) {
       same_both_ways(std::string(c.name) + " at " + offset, c.source, {"-ad", offset}, "");
     }
+  }
+}
+
+// Under -O a program whose GPRINTS and GPRINTC texts are all literals and
+// constants carries only their glyphs, numbered in a table of its own;
+// the library's whole font (drawn by the plain build) is the check of each
+// dot.  A text known only when the program runs, or an ASM block, keeps
+// the whole font.  (The table keeps each glyph once, so with this font it
+// is smaller than the whole font even for every code.)
+// Each code as an escape, 16 to a GPRINTS row (96 dots), 4 rows a screen.
+std::string drawn_codes(const std::vector<int>& codes) {
+  std::string lines;
+  for (size_t at = 0; at < codes.size(); at += 16) {
+    lines += "GPRINTS 0, " + std::to_string(at / 16 % 4 * 8) + ", \"";
+    for (size_t i = at; i < std::min(codes.size(), at + 16); ++i) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\$%02X", codes[i]);
+      lines += escape;
+    }
+    lines += "\"\n";
+  }
+  return lines;
+}
+
+std::vector<int> code_run(int first, int last) {
+  std::vector<int> codes;
+  for (int code = first; code <= last; ++code) codes.push_back(code);
+  return codes;
+}
+
+std::vector<int> joined(std::vector<int> codes, const std::vector<int>& more) {
+  codes.insert(codes.end(), more.begin(), more.end());
+  return codes;
+}
+
+TEST(OptimizeSameMeaning, DrawnTextsAndTheGlyphTable) {
+  struct Case {
+    std::string name;
+    std::string source;
+    bool own_glyphs;  // the program carries its glyph table
+    std::vector<std::string> switches = {};
+  };
+  const std::string draw = "INITGRAPH\n";
+  const Case cases[] = {
+      {"codes 20h to 5Fh", draw + drawn_codes(code_run(0x20, 0x5F)) + "REFRESH\nEND\n", true},
+      {"codes 60h to 7Eh and the first kana",
+       draw + drawn_codes(joined(code_run(0x60, 0x7E), code_run(0xA1, 0xC1))) + "REFRESH\nEND\n", true},
+      {"the last kana and codes without a glyph",
+       draw + drawn_codes(joined(code_run(0xC2, 0xDF), {0x01, 0x7F, 0x80, 0xA0, 0xE0, 0xFF, 0x41, 0x01})) +
+           "REFRESH\nEND\n",
+       true},
+      {"every mode over a picture",
+       draw + "LINE 0, 0, 95, 31, BF\nGPRINTS 2, 2, \"Ab\"\nGPRINTS 2, 10, \"Ab\", PRESET\n"
+              "GPRINTS 20, 2, \"Ab\", AND\nGPRINTS 20, 10, \"Ab\", OR\nGPRINTS 40, 2, \"Ab\", XOR\n"
+              "GPRINTS 91, 28, \"Ab\"\nREFRESH\nEND\n",
+       true},
+      {"GPRINTC constants",
+       draw + "GPRINTC 0, 0, 65\nGPRINTC 6, 0, $42\nGPRINTC 12, 0, `*`\nGPRINTC 18, 0, 0\n"
+              "GPRINTC 24, 0, 255, XOR\nGPRINTS 30, 0, \"A*\"\nREFRESH\nEND\n",
+       true},
+      {"a literal printed and drawn",
+       draw + "PRINT \"SAME\"\nGPRINTS 0, 8, \"SAME\"\nPRINT \"SAME\"\nGPRINTS 0, 16, \"\"\nREFRESH\nEND\n",
+       true},
+      {"a literal printed and drawn, strings not merged",
+       draw + "PRINT \"SAME\"\nGPRINTS 0, 8, \"SAME\"\nGPRINTS 0, 16, \"SAME\"\nREFRESH\nEND\n",
+       true,
+       {"-d"}},
+      {"a drawn string variable keeps the whole font",
+       draw + "S$ = \"Hi\"\nGPRINTS 0, 0, \"Hi\"\nGPRINTS 0, 8, S$\nREFRESH\nEND\n", false},
+      {"a drawn byte variable keeps the whole font",
+       draw + "C = 66\nGPRINTC 0, 0, 65\nGPRINTC 6, 0, C\nGPRINTS 0, 8, \"AB\"\nREFRESH\nEND\n", false},
+      {"an ASM block keeps the whole font",
+       draw + "GPRINTS 0, 0, \"Hi\"\nASM\n\tnop\nENDASM\nGPRINTC 0, 8, 65\nREFRESH\nEND\n", false},
+      {"every glyph of the font, the same glyphs kept once",
+       draw + drawn_codes(joined(joined(code_run(0x20, 0x7E), code_run(0xA1, 0xDF)), {0x01})) +
+           "REFRESH\nEND\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& refresh : {std::vector<std::string>{}, {"-r"}}) {
+      std::vector<std::string> switches = c.switches;
+      switches.insert(switches.end(), refresh.begin(), refresh.end());
+      same_both_ways(c.name, c.source, switches, "");
+    }
+    std::vector<std::string> optimized = c.switches;
+    optimized.push_back("-O");
+    const Outcome run = build_and_run(c.source, optimized, "");
+    ASSERT_EQ(run.compile_status, 0) << c.name << "\n" << run.compile_messages;
+    EXPECT_EQ(run.routines.find("__gglyphfast") == std::string::npos, c.own_glyphs) << c.name << "\n"
+                                                                                    << run.routines;
   }
 }
 
