@@ -46,6 +46,18 @@ def timed(arguments, folder, stdin=None, stdout=None):
         return time.perf_counter() - start
 
 
+def cpu_timed(arguments, folder):
+    """The child's own processor seconds (user and system): what the run costs
+    without the waits of a loaded machine (other work, the disk's write-back)."""
+    with open(os.devnull, "rb") as source, open(os.devnull, "wb") as sink:
+        child = subprocess.Popen(arguments, cwd=folder, stdin=source, stdout=sink, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if child.returncode != 0:
+            raise subprocess.CalledProcessError(child.returncode, arguments)
+        return usage.ru_utime + usage.ru_stime
+
+
 def paired_medians(first, second, rounds):
     """Median seconds of two callables, run alternately."""
     a, b = [], []
@@ -137,9 +149,13 @@ def asm_rows(build, folder, rounds, lines, callgrind=False):
     rss = peak_rss_kb([asm88, "-l", "-x", "big.ms"], folder)
     plain, listed = paired_medians(lambda: timed([asm88, "big.ms"], folder),
                                    lambda: timed([asm88, "-l", "-x", "big.ms"], folder), rounds)
+    plain_cpu, listed_cpu = paired_medians(lambda: cpu_timed([asm88, "big.ms"], folder),
+                                           lambda: cpu_timed([asm88, "-l", "-x", "big.ms"], folder), rounds)
     rows = [(f"asm88 bytes per line, {count} lines", rss * 1024 / count, "<= 200", f"peak {rss / 1024:.1f} MB"),
             ("asm88 -l -x share of the run", (listed - plain) / listed, "<= 0.05",
-             f"{listed:.2f} s vs {plain:.2f} s")]
+             f"{listed:.2f} s vs {plain:.2f} s"),
+            ("asm88 -l -x share, processor time", (listed_cpu - plain_cpu) / listed_cpu, "<= 0.05",
+             f"{listed_cpu:.2f} s vs {plain_cpu:.2f} s (user + system)")]
     if callgrind:
         # Instruction counts do not depend on the machine's load (the kernel's writes are not counted).
         small = os.path.join(folder, "small.ms")

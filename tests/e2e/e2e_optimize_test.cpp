@@ -367,7 +367,8 @@ class ProgramGenerator {
         break;
       default:
         out_ << pick({"RESTORE ROWS\nREAD A, B", "LINE 0, 0, 40, 20", "CIRCLE 40, 16, 9",
-                      "LINE 2, 2, 30, 9, BF", "REFRESH", "CLS", "BEEP 1, 2", "GPRINTS 10, 10, S$"})
+                      "LINE 2, 2, 30, 9, BF", "REFRESH", "CLS", "BEEP 1, 2", "GPRINTS 10, 10, S$",
+                      "GPRINTS 3, 20, \"Hi!\\$A5\", XOR", "GPRINTC 60, 20, `Z`"})
              << "\n";
         break;
     }
