@@ -222,29 +222,44 @@ constexpr std::array<uint8_t, 256> kZeroNegative = [] {
   }
   return table;
 }();
-uint8_t zn8(unsigned value) { return kZeroNegative[value & 0xFF]; }
+constexpr uint8_t zn8(unsigned value) { return kZeroNegative[value & 0xFF]; }
 void set_z(R& r, bool zero) { set_flags(r, Z, zero ? Z : 0); }
 
 // ------------------------------------------------------- 8-bit arithmetic
 
-// The flags by a table and shifts instead of tests: Z and N from the result
-// byte, C from bit 8 of the sum (or of the borrow, which sets every high bit
-// of an unsigned difference), V from the sign bit of the overflow term.  C
-// and V are bits 1 and 2 of SC.
-static_assert(C == 0x02 && V == 0x04);
-uint8_t flags8(unsigned result, unsigned overflow) {
-  return static_cast<uint8_t>(zn8(result) | ((result >> 7) & C) | ((overflow >> 5) & V));
+// The flags of a binary sum or difference by one table lookup.  Its index
+// is the nine low bits of the unsigned result (bit 8 is the carry, or the
+// borrow, which sets every high bit of an unsigned difference) and, as bit
+// 9, whether the operands' signs differ.  That is all V needs: a sum
+// overflows when the signs are alike and bits 7 and 8 of the result differ
+// (the carry into bit 7 is then bit 7 and the carry out bit 8); a difference
+// when the signs differ and bits 7 and 8 of the result are alike.
+template <bool Difference>
+constexpr std::array<uint8_t, 1024> kArithmeticFlags = [] {
+  std::array<uint8_t, 1024> table{};
+  for (unsigned index = 0; index < table.size(); ++index) {
+    const bool signs_differ = index >> 9;
+    const bool high_bits_differ = ((index >> 7) ^ (index >> 8)) & 1;
+    const bool overflow = Difference ? signs_differ && !high_bits_differ : !signs_differ && high_bits_differ;
+    table[index] = static_cast<uint8_t>(zn8(index) | (index & 0x100 ? C : 0) | (overflow ? V : 0));
+  }
+  return table;
+}();
+[[gnu::always_inline]] inline uint8_t arithmetic_flags(bool difference, unsigned result, unsigned x,
+                                                       unsigned y) {
+  const unsigned index = (result & 0x1FF) | ((x ^ y) & 0x80) << 2;
+  return difference ? kArithmeticFlags<true>[index] : kArithmeticFlags<false>[index];
 }
 
 uint8_t add8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  set_flags(r, kZCVN, flags8(sum, (x ^ sum) & (y ^ sum)));
+  set_flags(r, kZCVN, arithmetic_flags(false, sum, x, y));
   return static_cast<uint8_t>(sum);
 }
 
 uint8_t sub8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned diff = x - y - c_in;
-  set_flags(r, kZCVN, flags8(diff, (x ^ y) & (x ^ diff)));
+  set_flags(r, kZCVN, arithmetic_flags(true, diff, x, y));
   return static_cast<uint8_t>(diff);
 }
 
@@ -1251,12 +1266,17 @@ static_assert(kForms + 2 <= 1024, "more forms than labels in run_instructions");
 #define ZEM_FORM_NUMBER(a, b, c, d, e) ((a)*256 + (b)*64 + (c)*16 + (d)*4 + (e))
 #define ZEM_DIGITS4(F, a, b, c, d) F(a, b, c, d, 0) F(a, b, c, d, 1) F(a, b, c, d, 2) F(a, b, c, d, 3)
 #define ZEM_DIGITS16(F, a, b, c) \
-  ZEM_DIGITS4(F, a, b, c, 0) ZEM_DIGITS4(F, a, b, c, 1) ZEM_DIGITS4(F, a, b, c, 2) ZEM_DIGITS4(F, a, b, c, 3)
+  ZEM_DIGITS4(F, a, b, c, 0)     \
+  ZEM_DIGITS4(F, a, b, c, 1) ZEM_DIGITS4(F, a, b, c, 2) ZEM_DIGITS4(F, a, b, c, 3)
 #define ZEM_DIGITS64(F, a, b) \
-  ZEM_DIGITS16(F, a, b, 0) ZEM_DIGITS16(F, a, b, 1) ZEM_DIGITS16(F, a, b, 2) ZEM_DIGITS16(F, a, b, 3)
+  ZEM_DIGITS16(F, a, b, 0)    \
+  ZEM_DIGITS16(F, a, b, 1) ZEM_DIGITS16(F, a, b, 2) ZEM_DIGITS16(F, a, b, 3)
 #define ZEM_DIGITS256(F, a) \
-  ZEM_DIGITS64(F, a, 0) ZEM_DIGITS64(F, a, 1) ZEM_DIGITS64(F, a, 2) ZEM_DIGITS64(F, a, 3)
-#define ZEM_DIGITS1024(F) ZEM_DIGITS256(F, 0) ZEM_DIGITS256(F, 1) ZEM_DIGITS256(F, 2) ZEM_DIGITS256(F, 3)
+  ZEM_DIGITS64(F, a, 0)     \
+  ZEM_DIGITS64(F, a, 1) ZEM_DIGITS64(F, a, 2) ZEM_DIGITS64(F, a, 3)
+#define ZEM_DIGITS1024(F) \
+  ZEM_DIGITS256(F, 0)     \
+  ZEM_DIGITS256(F, 1) ZEM_DIGITS256(F, 2) ZEM_DIGITS256(F, 3)
 #define ZEM_FORM_ADDRESS(a, b, c, d, e) &&form_##a##b##c##d##e,
 // A form's executor, then the next instruction's dispatch, repeated in
 // every form so that each has a jump of its own to the next one.
