@@ -237,6 +237,10 @@ def sim_rows(build, base_source, base_build, folder, rounds, callgrind):
         old_count = callgrind_instructions([earlier, "20000000"], folder)
         rows.append(("zemsim CPU loop, host instructions earlier / now", old_count / new_count, ">= 1.5",
                      f"{new_count / 1e6:.0f} M vs {old_count / 1e6:.0f} M (callgrind)"))
+        new_count = callgrind_instructions(run_busy, folder)
+        old_count = callgrind_instructions(run_busy_before, folder)
+        rows.append(("zemsim busy.zem, host instructions earlier / now", old_count / new_count, ">= 1.5",
+                     f"{new_count / 1e6:.0f} M vs {old_count / 1e6:.0f} M (callgrind)"))
     return rows
 
 

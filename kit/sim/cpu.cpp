@@ -22,7 +22,7 @@ const char* stop_name(Stop stop) {
 }
 
 Cpu::Cpu(Memory& memory) : memory_(&memory), store_(memory.store()), dispatch_(&detail::dispatch()) {
-  code_base_[0] = reinterpret_cast<uintptr_t>(store_);
+  code_[0] = {reinterpret_cast<uintptr_t>(store_), kLowerEnd};
   reset();
 }
 
@@ -48,11 +48,7 @@ int Cpu::execute() {
   const uint64_t cycles_before = cycles_;
   const uint64_t host_before = host_cycles_;
   map_code();
-  if (in_io_window()) [[unlikely]] {
-    execute_from_port();
-  } else {
-    execute_one();
-  }
+  execute_copied();
   ++instructions_;
   if (regs_.nb != regs_.cb && nb_kept_until_ != instructions_) [[unlikely]] {
     regs_.nb = regs_.cb;
@@ -65,8 +61,8 @@ int Cpu::execute() {
 // port), in order and only as many as it has, into the scratch bytes past
 // the store; the handler then fetches them from there.  No handler touches
 // data before it has fetched all its bytes, so the port sees the same reads
-// in the same order.
-void Cpu::execute_from_port() {
+// in the same order, and an instruction at FFFDh-FFFFh goes on at 0000h.
+void Cpu::execute_copied() {
   uint8_t* scratch = store_ + Memory::kSize;
   const uint16_t pc = regs_.pc;
   auto read_code = [&](int index) {
@@ -82,16 +78,10 @@ void Cpu::execute_from_port() {
   } else {
     for (int i = 1; i < length; ++i) read_code(i);
   }
-  // Both halves lead to the scratch bytes, as an instruction at FFFDh-FFFFh
-  // goes on at 0000h.
-  const uintptr_t scratch_base = reinterpret_cast<uintptr_t>(scratch) - pc;
-  code_base_[1] = scratch_base;
-  code_base_[0] = scratch_base + 0x10000u;
-  execute_one();
-  code_base_[0] = reinterpret_cast<uintptr_t>(store_);
+  execute_from(reinterpret_cast<uintptr_t>(scratch) - pc);
 }
 
-// Instructions until the cycle limit, the stop address, the I/O window or
+// Instructions until the cycle limit, the stop address, the end of PC's half or
 // something that calls look_again(), in kit/sim/cpu_execute.cpp.  NB equals
 // CB at the start, and only an instruction that writes NB (which calls
 // look_again()) makes them differ, so the fallback of NB to CB has nothing
@@ -123,7 +113,7 @@ Stop Cpu::run() {
   check_stops();
   while (stop_ == Stop::None) {
     map_code();
-    if (regs_.nb != regs_.cb || in_io_window()) [[unlikely]] {
+    if (regs_.nb != regs_.cb || !burst_may_run()) [[unlikely]] {
       execute();
     } else {
       run_burst();

@@ -1,10 +1,11 @@
 // The S1C88 processor (maximum mode: CB is pushed on calls), executing from
 // a Memory.  Every documented opcode runs through an executor chosen once
-// from the instruction table (kit/isa).  The run loop is a fetch, one switch
-// over the executors (all inlined into it, so that PC and the cycle count
-// stay in host registers) and three compares: with the cycle count at which
-// the run must look at its state again, the program counter's stop address
-// and the start of the I/O window.
+// from the instruction table (kit/isa).  The run is a jump through a table
+// of the executors (all inlined into it, so that PC, the cycle count and the
+// code base stay in host registers), each followed by three compares: with
+// the cycle count at which the run must look at its state again, the
+// program counter's stop address and the end of its half of the logical
+// space, and by the fetch and the jump to the next one.
 //
 // Addressing:
 //  - code: logical 0000h-7FFFh is bank 0; 8000h-FFFFh is bank CB, physical
@@ -209,21 +210,33 @@ class Cpu {
   friend struct detail::Exec;
   static constexpr uint32_t kNoStopAddress = 0x10000;  // no 16-bit PC equals it
 
-  // Code is read straight from the store, through the base of the half of
-  // the logical space PC is in; the executors' fetches never call out.  An
-  // instruction that may have a byte in the I/O area (CB = 1, PC from
-  // kIoWindow) runs through execute_from_port().
-  // The instruction at PC, from the registers and the cycle count.
-  void execute_one();
-  static constexpr uint16_t kIoWindow = Memory::kIoFirst - 3;  // 4 bytes at most
-  bool in_io_window() const { return regs_.pc >= code_window_; }
+  // Code is read straight from the store, through the host base of the
+  // half of the logical space PC is in; the executors' fetches never call
+  // out and never wrap.  A burst runs only instructions that begin below
+  // their half's end, so that all their bytes lie in that half and outside
+  // the I/O area (4 bytes at most).  Any other instruction runs on its own
+  // through execute_copied().
+  struct CodeHalf {
+    // Added to a logical address of the half to give the host address of
+    // its byte in store_.  An integer, as the upper half's base may lie
+    // before the store.
+    uintptr_t base = 0;
+    uint32_t end = 0;  // a burst runs instructions from below here
+  };
+  static constexpr uint32_t kLowerEnd = 0x8000 - 3;
+  static constexpr uint32_t kUpperEnd = 0x10000 - 3;
+  static constexpr uint32_t kIoWindow = Memory::kIoFirst - 3;
+  bool burst_may_run() const { return regs_.pc < code_[regs_.pc >> 15].end; }
   // After CB changed, and whenever the registers may have been changed from
   // outside (run(), step()).
   void map_code() {
-    code_base_[1] = reinterpret_cast<uintptr_t>(store_) + (uintptr_t{regs_.cb} << 15) - 0x8000u;
-    code_window_ = regs_.cb == 1 ? kIoWindow : 0x10000u;
+    code_[1].base = reinterpret_cast<uintptr_t>(store_) + (uintptr_t{regs_.cb} << 15) - 0x8000u;
+    code_[1].end = regs_.cb == 1 ? kIoWindow : kUpperEnd;
   }
-  void execute_from_port();
+  // The instruction at PC, from the registers and the cycle count, its
+  // bytes read through the memory (and so the I/O port) first.
+  void execute_copied();
+  void execute_from(uintptr_t code_base);  // one instruction, its bytes at code_base + PC
   int execute();
   void run_burst();
   void check_stops();
@@ -243,12 +256,7 @@ class Cpu {
 
   Memory* memory_;
   uint8_t* store_;
-  // Added to a logical code address of the lower and the upper half to give
-  // the host address of its byte in store_; the scratch bytes past the store
-  // while an instruction from the I/O area runs from them.  Integers, as the
-  // upper half's base may lie before the store.
-  uintptr_t code_base_[2] = {0, 0};
-  uint32_t code_window_ = 0x10000;  // PC from here may fetch from the I/O area
+  CodeHalf code_[2];  // the lower and the upper half of the logical space
   const detail::Dispatch* dispatch_;
   Registers regs_;
   Stop stop_ = Stop::None;

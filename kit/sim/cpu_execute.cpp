@@ -3,7 +3,7 @@
 // its addressing rule) and, for families, its operation or condition.  The
 // forms are listed once, each numbered by its place in the list; the
 // dispatch takes, for every table row, the number of the form of that
-// spelling ("ADD A,[IX+dd]"), and the run switches on that number.
+// spelling ("ADD A,[IX+dd]"), and the run jumps by that number.
 // Operand fields are read from the instruction stream in operand order,
 // which is the order of the encodings.
 #include <array>
@@ -27,15 +27,20 @@ namespace kit::sim::detail {
 #define ZEM_KEEPS_REGISTERS
 #endif
 
-// What one instruction works on: the processor, and the program counter and
-// cycle count of the run, which the run keeps in host registers and hands to
-// each executor.  An executor that calls out of the processor (the I/O port,
-// a hook, an interrupt) stores them into the processor first and takes them
-// back afterwards, so what is outside sees the state it always saw.
+// What one instruction works on: the processor, and the program counter,
+// cycle count and code base of the run, which the run keeps in host
+// registers and hands to each executor.  An executor that calls out of the
+// processor (the I/O port, a hook, an interrupt) stores them into the
+// processor first and takes them back afterwards, so what is outside sees
+// the state it always saw.
 struct Running {
   Cpu& cpu;
-  uint32_t pc;  // always below 10000h
+  // Past an instruction that ends at FFFFh it is 10000h or more until the
+  // run stores it: every use takes its low 16 bits.
+  uint32_t pc;
   uint64_t cycles;
+  uintptr_t code;  // code + PC is the host address of the byte at PC
+  uint32_t end;    // the end of PC's half (Cpu::CodeHalf)
 };
 
 // The executors' way into the processor's private state.
@@ -47,9 +52,19 @@ struct Exec {
     c.cpu.regs_.pc = static_cast<uint16_t>(c.pc);
     c.cpu.cycles_ = c.cycles;
   }
+  // The code is mapped again: what was called may have changed CB.
   [[gnu::always_inline]] static void load_state(Running& c) {
-    c.pc = c.cpu.regs_.pc;
     c.cycles = c.cpu.cycles_;
+    c.cpu.map_code();
+    jump(c, c.cpu.regs_.pc);
+  }
+  // PC and the code base of its half.  An instruction fetches nothing
+  // after it jumps.
+  [[gnu::always_inline]] static void jump(Running& c, uint32_t pc) {
+    const Cpu::CodeHalf& half = c.cpu.code_[pc >> 15];
+    c.pc = pc;
+    c.code = half.base;
+    c.end = half.end;
   }
   // The processor's data accesses: the store directly, the I/O area through
   // the memory and its port.
@@ -77,14 +92,10 @@ struct Exec {
   [[gnu::noinline]] ZEM_KEEPS_REGISTERS static void write_port(Cpu& cpu, uint32_t address, uint8_t value) {
     cpu.memory_->write(address, value);
   }
-  static uint8_t code_byte(const Cpu& cpu, uint32_t pc) {
-    return *reinterpret_cast<const uint8_t*>(cpu.code_base_[pc >> 15] + pc);
-  }
   // Code, through the base of the half of the logical space PC is in.
-  [[gnu::always_inline]] static uint8_t fetch(Running& c) {
-    const uint32_t pc = c.pc;
-    c.pc = (pc + 1) & 0xFFFFu;
-    return code_byte(c.cpu, pc);
+  [[gnu::always_inline]] static uint8_t fetch(Running& c) { return code_byte(c.code, c.pc++); }
+  [[gnu::always_inline]] static uint8_t code_byte(uintptr_t code, uint32_t pc) {
+    return *reinterpret_cast<const uint8_t*>(code + pc);
   }
   [[gnu::always_inline]] static void stop(Running& c, Stop why) { c.cpu.stop_with(why); }
   // The run counts an instruction's taken cycles after it: a branch not
@@ -99,8 +110,9 @@ struct Exec {
     take_interrupt_at(c.cpu, vector);
     load_state(c);
   }
-  // After CB changed.  A taken branch needs none in a burst, where NB is
-  // CB; execute() maps the code again after every instruction.
+  // After CB changed, before the jump.  A taken branch needs none in a
+  // burst, where NB is CB; execute() maps the code again after every
+  // instruction.
   [[gnu::always_inline]] static void map_code(Running& c) { c.cpu.map_code(); }
   [[gnu::always_inline]] static bool call_hook(Running& c, uint8_t vector) {
     InterruptHook* hook = c.cpu.hook_;
@@ -125,7 +137,7 @@ struct Exec {
     return hook.software_interrupt(cpu, vector);
   }
   template <bool Burst>
-  [[gnu::flatten]] static void run_instructions(Cpu& cpu);
+  [[gnu::flatten]] static void run_instructions(Cpu& cpu, uintptr_t code);
 };
 
 ZEM_KEEPS_REGISTERS void Exec::report_undocumented_at(Cpu& cpu, uint16_t pc, int length) {
@@ -210,29 +222,44 @@ constexpr std::array<uint8_t, 256> kZeroNegative = [] {
   }
   return table;
 }();
-uint8_t zn8(unsigned value) { return kZeroNegative[value & 0xFF]; }
+constexpr uint8_t zn8(unsigned value) { return kZeroNegative[value & 0xFF]; }
 void set_z(R& r, bool zero) { set_flags(r, Z, zero ? Z : 0); }
 
 // ------------------------------------------------------- 8-bit arithmetic
 
-// The flags by a table and shifts instead of tests: Z and N from the result
-// byte, C from bit 8 of the sum (or of the borrow, which sets every high bit
-// of an unsigned difference), V from the sign bit of the overflow term.  C
-// and V are bits 1 and 2 of SC.
-static_assert(C == 0x02 && V == 0x04);
-uint8_t flags8(unsigned result, unsigned overflow) {
-  return static_cast<uint8_t>(zn8(result) | ((result >> 7) & C) | ((overflow >> 5) & V));
+// The flags of a binary sum or difference by one table lookup.  Its index
+// is the nine low bits of the unsigned result (bit 8 is the carry, or the
+// borrow, which sets every high bit of an unsigned difference) and, as bit
+// 9, whether the operands' signs differ.  That is all V needs: a sum
+// overflows when the signs are alike and bits 7 and 8 of the result differ
+// (the carry into bit 7 is then bit 7 and the carry out bit 8); a difference
+// when the signs differ and bits 7 and 8 of the result are alike.
+template <bool Difference>
+constexpr std::array<uint8_t, 1024> kArithmeticFlags = [] {
+  std::array<uint8_t, 1024> table{};
+  for (unsigned index = 0; index < table.size(); ++index) {
+    const bool signs_differ = index >> 9;
+    const bool high_bits_differ = ((index >> 7) ^ (index >> 8)) & 1;
+    const bool overflow = Difference ? signs_differ && !high_bits_differ : !signs_differ && high_bits_differ;
+    table[index] = static_cast<uint8_t>(zn8(index) | (index & 0x100 ? C : 0) | (overflow ? V : 0));
+  }
+  return table;
+}();
+[[gnu::always_inline]] inline uint8_t arithmetic_flags(bool difference, unsigned result, unsigned x,
+                                                       unsigned y) {
+  const unsigned index = (result & 0x1FF) | ((x ^ y) & 0x80) << 2;
+  return difference ? kArithmeticFlags<true>[index] : kArithmeticFlags<false>[index];
 }
 
 uint8_t add8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned sum = x + y + c_in;
-  set_flags(r, kZCVN, flags8(sum, (x ^ sum) & (y ^ sum)));
+  set_flags(r, kZCVN, arithmetic_flags(false, sum, x, y));
   return static_cast<uint8_t>(sum);
 }
 
 uint8_t sub8_binary(R& r, unsigned x, unsigned y, unsigned c_in) {
   const unsigned diff = x - y - c_in;
-  set_flags(r, kZCVN, flags8(diff, (x ^ y) & (x ^ diff)));
+  set_flags(r, kZCVN, arithmetic_flags(true, diff, x, y));
   return static_cast<uint8_t>(diff);
 }
 
@@ -783,12 +810,14 @@ void keep_bank(R& r) { r.nb = r.cb; }
   push8(c, Exec::r(c).cb);
   push16(c, static_cast<uint16_t>(c.pc));
 }
-[[gnu::always_inline]] inline void pop_return(Running& c) {
+// Jumps to the popped address plus `skip`.
+[[gnu::always_inline]] inline void pop_return(Running& c, unsigned skip) {
   R& r = Exec::r(c);
-  c.pc = pop16(c);
+  const uint16_t pc = pop16(c);
   r.cb = pop8(c);
   keep_bank(r);
   Exec::map_code(c);
+  Exec::jump(c, (pc + skip) & 0xFFFFu);
 }
 
 // A relative offset counts from the instruction's last byte, i.e. from the
@@ -816,7 +845,7 @@ struct RelativeBranch {
       return;
     }
     if constexpr (Call) push_return(c);
-    c.pc = target;
+    Exec::jump(c, target);
     take_bank(r);
   }
 };
@@ -842,7 +871,7 @@ struct Djr {
       Exec::not_taken(c, slot);
       return;
     }
-    c.pc = target;
+    Exec::jump(c, target);
     take_bank(r);
   }
 };
@@ -855,7 +884,7 @@ struct JumpHL {
   static std::string key() { return "JP HL"; }
   [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     R& r = Exec::r(c);
-    c.pc = r.hl();
+    Exec::jump(c, r.hl());
     take_bank(r);
   }
 };
@@ -864,7 +893,7 @@ struct JumpVector {
   [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     const uint8_t vector = fetch(c);
     R& r = Exec::r(c);
-    c.pc = vector_word(c, vector);
+    Exec::jump(c, vector_word(c, vector));
     take_bank(r);
   }
 };
@@ -874,7 +903,7 @@ struct CallIndirect {
     const uint16_t target = read_word(c, AtAbsolute::address(c));
     push_return(c);
     R& r = Exec::r(c);
-    c.pc = target;
+    Exec::jump(c, target);
     take_bank(r);
   }
 };
@@ -895,8 +924,7 @@ struct Return {
   static std::string key() { return std::string(Mnemonic.view()); }
   [[gnu::always_inline]] static void run(Running& c, const Slot&) {
     if constexpr (PopsSC) Exec::r(c).sc = pop8(c);
-    pop_return(c);
-    c.pc = (c.pc + Skip) & 0xFFFFu;
+    pop_return(c, Skip);
   }
 };
 using Ret = Return<"RET", false, 0>;
@@ -963,7 +991,7 @@ using Div = Plain<"DIV", divide>;
 
 // ------------------------------------------------------------ the forms
 // Every form, in one list: a form's place in it is the number its slots
-// hold, and the run's switch has one case per form.
+// hold, and the run has one label per form.
 
 template <class... Ts>
 struct List {};
@@ -1197,82 +1225,103 @@ Dispatch build_dispatch() {
   return d;
 }
 
-// The switch of the run: one case for each form's number, its executor
-// inlined, so that the run's PC and cycle count stay in host registers; and
-// one for each prefix, which goes on with the slot of the second opcode.
-// Returns whether the slot changed to one that must run.
+// What the run does at the label of a form's number: its executor, inlined
+// so that the run's state stays in host registers, or for a prefix the
+// slot of the second opcode.  Returns whether the slot changed to one that
+// must run.  Each label has a Running of its own, made from the run's
+// locals and copied back: with one Running for the whole run the compiler
+// keeps it in memory.
+struct Locals {
+  uint32_t& pc;
+  uint64_t& cycles;
+  uintptr_t& code;
+  uint32_t& end;
+};
 template <size_t Number>
-[[gnu::always_inline]] inline bool run_numbered(Cpu& cpu, uint32_t& pc, uint64_t& cycles, const Slot*& slot) {
+[[gnu::always_inline]] inline bool run_numbered(Cpu& cpu, const Locals& run, const Slot*& slot) {
   if constexpr (Number < kForms) {
-    Running c{cpu, pc, cycles};
+    Running c{cpu, run.pc, run.cycles, run.code, run.end};
     NthForm<Number>::run(c, *slot);
-    pc = c.pc;
-    cycles = c.cycles;
+    run.pc = c.pc;
+    run.cycles = c.cycles;
+    run.code = c.code;
+    run.end = c.end;
     return false;
   } else if constexpr (Number == kPrefixCE || Number == kPrefixCF) {
-    Running c{cpu, pc, cycles};
+    Running c{cpu, run.pc, run.cycles, run.code, run.end};
     const Dispatch& d = Exec::table(cpu);
     slot = &(Number == kPrefixCE ? d.ce : d.cf)[fetch(c)];
-    pc = c.pc;
+    run.pc = c.pc;
     return true;
   } else {
     __builtin_unreachable();
   }
 }
-static_assert(kForms + 2 <= 1024, "more forms than cases in run_form");
-#define ZEM_FORM_CASE(n)                                      \
-  case (n):                                                   \
-    if (run_numbered<(n)>(cpu, pc, cycles, slot)) goto again; \
-    break;
-#define ZEM_FORM_CASES4(n) \
-  ZEM_FORM_CASE(4 * (n)) ZEM_FORM_CASE(4 * (n) + 1) ZEM_FORM_CASE(4 * (n) + 2) ZEM_FORM_CASE(4 * (n) + 3)
-#define ZEM_FORM_CASES16(n) \
-  ZEM_FORM_CASES4(4 * (n))  \
-  ZEM_FORM_CASES4(4 * (n) + 1) ZEM_FORM_CASES4(4 * (n) + 2) ZEM_FORM_CASES4(4 * (n) + 3)
-#define ZEM_FORM_CASES64(n) \
-  ZEM_FORM_CASES16(4 * (n)) \
-  ZEM_FORM_CASES16(4 * (n) + 1) ZEM_FORM_CASES16(4 * (n) + 2) ZEM_FORM_CASES16(4 * (n) + 3)
-#define ZEM_FORM_CASES256(n) \
-  ZEM_FORM_CASES64(4 * (n))  \
-  ZEM_FORM_CASES64(4 * (n) + 1) ZEM_FORM_CASES64(4 * (n) + 2) ZEM_FORM_CASES64(4 * (n) + 3)
-[[gnu::always_inline]] inline void run_form(Cpu& cpu, uint32_t& pc, uint64_t& cycles, const Slot*& slot) {
-again:
-  switch (slot->form) {
-    ZEM_FORM_CASES256(0)
-    ZEM_FORM_CASES256(1)
-    ZEM_FORM_CASES256(2)
-    ZEM_FORM_CASES256(3)
-    default: __builtin_unreachable();
-  }
-}
-#undef ZEM_FORM_CASES256
-#undef ZEM_FORM_CASES64
-#undef ZEM_FORM_CASES16
-#undef ZEM_FORM_CASES4
-#undef ZEM_FORM_CASE
+static_assert(kForms + 2 <= 1024, "more forms than labels in run_instructions");
 
 }  // namespace
 
-// Instructions from the processor's PC and cycle count: one, or a burst
-// until the cycle limit, the stop address, the I/O window or something that
-// calls look_again().
+// The run's labels: one for each number a slot can hold, named by its five
+// base-4 digits.
+#define ZEM_FORM_NUMBER(a, b, c, d, e) ((a)*256 + (b)*64 + (c)*16 + (d)*4 + (e))
+#define ZEM_DIGITS4(F, a, b, c, d) F(a, b, c, d, 0) F(a, b, c, d, 1) F(a, b, c, d, 2) F(a, b, c, d, 3)
+#define ZEM_DIGITS16(F, a, b, c) \
+  ZEM_DIGITS4(F, a, b, c, 0)     \
+  ZEM_DIGITS4(F, a, b, c, 1) ZEM_DIGITS4(F, a, b, c, 2) ZEM_DIGITS4(F, a, b, c, 3)
+#define ZEM_DIGITS64(F, a, b) \
+  ZEM_DIGITS16(F, a, b, 0)    \
+  ZEM_DIGITS16(F, a, b, 1) ZEM_DIGITS16(F, a, b, 2) ZEM_DIGITS16(F, a, b, 3)
+#define ZEM_DIGITS256(F, a) \
+  ZEM_DIGITS64(F, a, 0)     \
+  ZEM_DIGITS64(F, a, 1) ZEM_DIGITS64(F, a, 2) ZEM_DIGITS64(F, a, 3)
+#define ZEM_DIGITS1024(F) \
+  ZEM_DIGITS256(F, 0)     \
+  ZEM_DIGITS256(F, 1) ZEM_DIGITS256(F, 2) ZEM_DIGITS256(F, 3)
+#define ZEM_FORM_ADDRESS(a, b, c, d, e) &&form_##a##b##c##d##e,
+// A form's executor, then the next instruction's dispatch, repeated in
+// every form so that each has a jump of its own to the next one.
+#define ZEM_FORM_LABEL(a, b, c, d, e)                                                                \
+  form_##a##b##c##d##e                                                                               \
+      : if (run_numbered<ZEM_FORM_NUMBER(a, b, c, d, e)>(cpu, run, slot)) goto* kLabels[slot->form]; \
+  cycles += slot->cycles;                                                                            \
+  if constexpr (Burst) {                                                                             \
+    ++cpu.instructions_;                                                                             \
+    if (cycles < cpu.burst_until_ && pc != cpu.stop_pc_ && pc < end) [[likely]] {                    \
+      slot = &maps.base[code_byte(code, pc++)];                                                      \
+      goto* kLabels[slot->form];                                                                     \
+    }                                                                                                \
+  }                                                                                                  \
+  goto done;
+
+// Instructions from the processor's PC and cycle count: one, its bytes at
+// `code` + PC, or a burst until the cycle limit, the stop address, the end
+// of PC's half or something that calls look_again().  The dispatch jumps
+// through a table of the labels of the form's executors (execute() counts
+// the instruction of a run of one).
 template <bool Burst>
-[[gnu::flatten]] void Exec::run_instructions(Cpu& cpu) {
-  const Dispatch& d = *cpu.dispatch_;
+[[gnu::flatten]] void Exec::run_instructions(Cpu& cpu, uintptr_t code) {
+  static const void* const kLabels[] = {ZEM_DIGITS1024(ZEM_FORM_ADDRESS)};
+  const Dispatch& maps = *cpu.dispatch_;
   if constexpr (Burst) cpu.burst_until_ = cpu.cycle_limit_;
   uint32_t pc = cpu.regs_.pc;
   uint64_t cycles = cpu.cycles_;
-  do {
-    const uint8_t opcode = code_byte(cpu, pc);
-    pc = (pc + 1) & 0xFFFFu;
-    const Slot* slot = &d.base[opcode];
-    run_form(cpu, pc, cycles, slot);
-    cycles += slot->cycles;
-    if constexpr (Burst) ++cpu.instructions_;  // execute() counts its one
-  } while (Burst && cycles < cpu.burst_until_ && pc != cpu.stop_pc_ && pc < cpu.code_window_);
+  uint32_t end = cpu.code_[pc >> 15].end;
+  const Locals run{pc, cycles, code, end};
+  const Slot* slot = &maps.base[code_byte(code, pc++)];
+  goto* kLabels[slot->form];
+  ZEM_DIGITS1024(ZEM_FORM_LABEL)
+done:
   cpu.regs_.pc = static_cast<uint16_t>(pc);
   cpu.cycles_ = cycles;
 }
+#undef ZEM_FORM_LABEL
+#undef ZEM_FORM_ADDRESS
+#undef ZEM_DIGITS1024
+#undef ZEM_DIGITS256
+#undef ZEM_DIGITS64
+#undef ZEM_DIGITS16
+#undef ZEM_DIGITS4
+#undef ZEM_FORM_NUMBER
 
 const Dispatch& dispatch() {
   static const Dispatch built = build_dispatch();
@@ -1283,7 +1332,7 @@ const Dispatch& dispatch() {
 
 namespace kit::sim {
 
-void Cpu::run_burst() { detail::Exec::run_instructions<true>(*this); }
-void Cpu::execute_one() { detail::Exec::run_instructions<false>(*this); }
+void Cpu::run_burst() { detail::Exec::run_instructions<true>(*this, code_[regs_.pc >> 15].base); }
+void Cpu::execute_from(uintptr_t code_base) { detail::Exec::run_instructions<false>(*this, code_base); }
 
 }  // namespace kit::sim

@@ -47,6 +47,47 @@ TEST_F(SimCpuArithmetic, EightBitAddSubtractCompare) {
 }
 
 // D: decimal digits, N and V cleared, C the decimal carry or borrow.
+// Every pair of operands and carry in, against the flags worked out from
+// the unsigned and the signed value of the exact result.
+TEST_F(SimCpuArithmetic, EightBitFlagsOfEveryOperandPair) {
+  struct Op {
+    const char* what;
+    uint8_t opcode;  // OP A,#nn
+    bool subtracts;
+    bool takes_carry;
+    bool writes;
+  };
+  const Op ops[] = {
+      {"ADC", 0x0A, false, true, true}, {"SBC", 0x1A, true, true, true}, {"CP", 0x32, true, false, false}};
+  for (const Op& op : ops) {
+    for (unsigned carry = 0; carry < 2; ++carry) {
+      for (unsigned x = 0; x < 256; ++x) {
+        for (unsigned y = 0; y < 256; ++y) {
+          clear_registers();
+          r().a = static_cast<uint8_t>(x);
+          r().sc = carry ? C : 0;
+          execute({op.opcode, static_cast<uint8_t>(y)});
+          const int c_in = op.takes_carry ? static_cast<int>(carry) : 0;
+          const int sx = static_cast<int8_t>(x), sy = static_cast<int8_t>(y);
+          const int exact = op.subtracts ? static_cast<int>(x) - static_cast<int>(y) - c_in
+                                         : static_cast<int>(x + y) + c_in;
+          const int signed_exact = op.subtracts ? sx - sy - c_in : sx + sy + c_in;
+          const auto result = static_cast<uint8_t>(exact);
+          const uint8_t flags = static_cast<uint8_t>((result == 0 ? Z : 0) | (result & 0x80 ? N : 0) |
+                                                     (exact < 0 || exact > 0xFF ? C : 0) |
+                                                     (signed_exact < -128 || signed_exact > 127 ? V : 0));
+          const uint8_t a_out = op.writes ? result : static_cast<uint8_t>(x);
+          if (r().sc != flags || r().a != a_out) {
+            ADD_FAILURE() << op.what << " A=" << x << " #" << y << " C=" << carry << ": SC " << int{r().sc}
+                          << " A " << int{r().a} << ", expected SC " << int{flags} << " A " << int{a_out};
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SimCpuArithmetic, DecimalMode) {
   const Case cases[] = {
       {"19+28", {0x02, 0x28}, P::A, 0x19, P::None, 0, D, 0x47, D},

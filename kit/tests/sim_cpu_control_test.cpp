@@ -147,6 +147,40 @@ TEST_F(SimCpuControl, RunningPastFFFFKeepsCB) {
   EXPECT_EQ(r().cb, 0x02);
 }
 
+// An instruction that runs past the end of the lower half goes on in bank
+// CB, one past FFFFh at 0000h of bank 0, by step() and by run() alike, and
+// so does a run that falls into it from NOPs before.  Bytes where a fetch
+// that did not follow the banks would find them hold 11h.
+TEST_F(SimCpuControl, AnInstructionAcrossTheEndOfAHalf) {
+  const uint16_t starts[] = {0x7FFC, 0x7FFD, 0x7FFE, 0x7FFF, 0xFFFD, 0xFFFE, 0xFFFF};
+  for (const uint16_t at : starts) {
+    for (const bool stepping : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << std::hex << at << (stepping ? " step()" : " run()"));
+      cpu.reset();
+      clear_registers();
+      memory.fill(0x11);
+      r().cb = r().nb = 0x02;
+      const uint16_t from = at - 6;  // six NOPs, then LD HL,#4000h
+      const std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC5, 0x00, 0x40};
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        memory.poke(cpu.code_address(static_cast<uint16_t>(from + i)), bytes[i]);
+      }
+      r().pc = from;
+      const auto after = static_cast<uint16_t>(at + 3);
+      if (stepping) {
+        for (int i = 0; i < 7; ++i) cpu.step();
+      } else {
+        cpu.set_stop_address(0x02, after);
+        EXPECT_EQ(cpu.run(), Stop::StopAddress);
+      }
+      EXPECT_EQ(r().hl(), 0x4000);
+      EXPECT_EQ(r().pc, after);
+      EXPECT_EQ(r().cb, 0x02);
+      EXPECT_EQ(cpu.instructions(), 7u);
+    }
+  }
+}
+
 // CARL from bank 3 into bank 4 pushes CB and the return address; RET brings
 // both back and NB with them.
 TEST_F(SimCpuControl, FarCallAndReturn) {
