@@ -26,8 +26,12 @@ void emit_load_operand(CompileContext& ctx, std::string_view destination, std::s
                        OperandKind kind);
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token);
 
-// "%d$:"
-std::string label_definition(int number);
+// "%d$:" and the rest of its line (an instruction after the label, or
+// nothing), then a line end.
+void emit_label_definition(Output& out, int number, std::string_view rest = "");
+// "\t<mnemonic>\t<condition>,%d$", or without the condition and its comma
+// when it is empty: a jump to a generated label.
+void emit_jump(Output& out, std::string_view mnemonic, std::string_view condition, int number);
 // "%d$"
 std::string label_reference(int number);
 
