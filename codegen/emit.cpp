@@ -1,6 +1,5 @@
 #include "codegen/emit.h"
 
-
 #include "frontend/operands.h"
 
 namespace zem {
