@@ -1,6 +1,7 @@
 // Writing assembler lines and generated labels.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,22 +13,54 @@
 
 namespace zem {
 
+// These four are written where they are called, so that the copies of
+// literal operands (registers, most values) take fixed sizes.
 // The text, then a line end.
-void emit_line(Output& out, std::string_view text);
+inline void emit_line(Output& out, std::string_view text) { out.write(text, "\n"); }
 // "\tAPI\t%s": a call of a device service.
-void emit_api_call(Output& out, std::string_view service);
+inline void emit_api_call(Output& out, std::string_view service) { out.write("\tAPI\t", service, "\n"); }
 // "\tld\t%s,#%s": the value is given without its number sign.
-void emit_load_immediate(Output& out, std::string_view reg, std::string_view value);
+inline void emit_load_immediate(Output& out, std::string_view reg, std::string_view value) {
+  out.write("\tld\t", reg, ",#", value, "\n");
+}
 // "\tld\t%s,%s": destination first.
-void emit_load(Output& out, std::string_view destination, std::string_view source);
+inline void emit_load(Output& out, std::string_view destination, std::string_view source) {
+  out.write("\tld\t", destination, ",", source, "\n");
+}
 // The same with the token's operand text (as format_operand makes it)
 // written straight into the line.
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token,
                        OperandKind kind);
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token);
 
-// "%d$:"
-std::string label_definition(int number);
+namespace emit_detail {
+
+// Room for any int in decimal, with some to spare: at 16 bytes GCC's
+// bounds check takes the piece copies of Output::write to run past it.
+inline constexpr size_t kLabelDigits = 32;
+
+// The label's number in decimal, in the buffer given.
+inline std::string_view label_digits(char (&buffer)[kLabelDigits], int number) {
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+  return std::string_view(buffer, static_cast<size_t>(end - buffer));
+}
+
+}  // namespace emit_detail
+
+// "%d$:" and the rest of its line (an instruction after the label, or
+// nothing), then a line end.
+inline void emit_label_definition(Output& out, int number, std::string_view rest = "") {
+  char buffer[emit_detail::kLabelDigits];
+  out.write(emit_detail::label_digits(buffer, number), "$:", rest, "\n");
+}
+// "\t<mnemonic>\t<condition>,%d$", or without the condition and its comma
+// when it is empty: a jump to a generated label.
+inline void emit_jump(Output& out, std::string_view mnemonic, std::string_view condition, int number) {
+  char buffer[emit_detail::kLabelDigits];
+  out.write("\t", mnemonic, "\t", condition, condition.empty() ? "" : ",",
+            emit_detail::label_digits(buffer, number), "$\n");
+}
+
 // "%d$"
 std::string label_reference(int number);
 

@@ -12,9 +12,8 @@ namespace zem {
 
 namespace {
 
-// Loads a lone operand into its result register.
-ValueType load_single(CompileContext& ctx, std::string_view token) {
-  const OperandKind kind = classify_operand(token);
+// Loads a lone operand of that class into its result register.
+ValueType load_single(CompileContext& ctx, std::string_view token, OperandKind kind) {
   switch (kind) {
     case ByteConstant:
     case ByteVariable: emit_load_operand(ctx, "a", token, kind); return ValueType::Byte;
@@ -31,10 +30,11 @@ ValueType load_single(CompileContext& ctx, std::string_view token) {
 
 // Loads the first of two operands; strings go to ix.
 ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
-  switch (classify_operand(token)) {
-    case StringLiteral: emit_load_operand(ctx, "ix", token); return ValueType::String;
+  const OperandKind kind = classify_operand(token);
+  switch (kind) {
+    case StringLiteral: emit_load_operand(ctx, "ix", token, kind); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
-    default: return load_single(ctx, token);
+    default: return load_single(ctx, token, kind);
   }
 }
 
@@ -203,7 +203,7 @@ ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& targ
   std::string_view first = next_operand(cursor);
   std::string_view op = next_operand(cursor);
   std::string_view second = next_operand(cursor);
-  if (op.empty()) return load_single(ctx, first);
+  if (op.empty()) return load_single(ctx, first, classify_operand(first));
   ValueType left = load_left_operand(ctx, first);
   ValueResult state = load_right_operand(ctx, second, left);
   if (state.failed()) return state;

@@ -212,9 +212,12 @@ void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
 }
 
 void report_warnings(CompileContext& ctx, std::string_view source_name, TextSink& diagnostics) {
-  // Those found after the last line come in the order of their lines.
-  std::stable_sort(ctx.warnings.begin(), ctx.warnings.end(),
-                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
+  // Those found after the last line come in the order of their lines; a
+  // line's own are in order already, and sorting them would cost a buffer.
+  const auto by_line = [](const Warning& a, const Warning& b) { return a.line < b.line; };
+  if (!std::is_sorted(ctx.warnings.begin(), ctx.warnings.end(), by_line)) {
+    std::stable_sort(ctx.warnings.begin(), ctx.warnings.end(), by_line);
+  }
   for (const Warning& warning : ctx.warnings) {
     report_warning(diagnostics, source_name, warning.line, warning.message);
   }

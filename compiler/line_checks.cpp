@@ -34,7 +34,8 @@ void warn_left_over(CompileContext& ctx, Cursor left) {
 void warn_after_condition(CompileContext& ctx, const char* rest) {
   Cursor form = after_operands(rest, 3);
   bool then = std::string_view(form).substr(0, 4) == "THEN";
-  Cursor left = after_operands(rest, then ? 4 : 5);
+  // Going on from the form word scans no operand twice.
+  Cursor left = after_operands(form, then ? 1 : 2);
   if (*left == '\0') return;
   if (then) {
     ctx.warn(std::string("text after THEN is ignored: ") + left + " (THEN ends its line; the block follows)");
@@ -77,7 +78,8 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
              " is no operator)");
     return;
   }
-  warn_left_over(ctx, after_operands(value, 3));
+  // The operator and the second operand, from where the first one ends.
+  warn_left_over(ctx, after_operands(op, 2));
 }
 
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {

@@ -21,6 +21,17 @@ bool LineReader::fill() {
 }
 
 bool LineReader::read(std::string& piece) {
+  // Most lines end within the buffer: one search and one copy.
+  if (position_ < buffer_.size()) {
+    const char* start = buffer_.data() + position_;
+    const size_t want = std::min(kMaxRead, buffer_.size() - position_);
+    if (const void* newline = memchr(start, '\n', want)) {
+      const size_t take = static_cast<size_t>(static_cast<const char*>(newline) - start) + 1;
+      piece.assign(start, take);
+      position_ += take;
+      return true;
+    }
+  }
   piece.clear();
   while (piece.size() < kMaxRead) {
     if (position_ >= buffer_.size() && !fill()) break;

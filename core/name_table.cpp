@@ -49,21 +49,30 @@ inline size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
   }
 }
 
-uint32_t NameTable::find(std::string_view name) const {
-  if (slots_.empty()) return kNone;
-  const uint32_t entry = slots_[slot_of(name, hash(name))];
-  return entry == 0 ? kNone : entry - 1;
+void NameTable::remember(std::string_view name, uint32_t id) const {
+  uint64_t key = 0;
+  if (pack(name, key)) recent_[recent_slot(key)] = Recent{key, id};
 }
 
-uint32_t NameTable::intern(std::string_view name, bool& added) {
+uint32_t NameTable::find_in_table(std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const uint32_t entry = slots_[slot_of(name, hash(name))];
+  if (entry == 0) return kNone;
+  remember(name, entry - 1);
+  return entry - 1;
+}
+
+uint32_t NameTable::intern_in_table(std::string_view name, bool& added) {
   // At most three slots in four are used, so that a search ends soon.
   if ((places_.size() + 1) * 4 > slots_.size() * 3) grow();
   const size_t slot = slot_of(name, hash(name));
   added = slots_[slot] == 0;
-  if (!added) return slots_[slot] - 1;
-  const uint32_t id = size();
-  places_.push_back(store(name));
-  slots_[slot] = id + 1;
+  const uint32_t id = added ? size() : slots_[slot] - 1;
+  if (added) {
+    places_.push_back(store(name));
+    slots_[slot] = id + 1;
+  }
+  remember(name, id);
   return id;
 }
 

@@ -48,18 +48,22 @@ class Output {
     }
     append(bytes);
   }
-  // The pieces one after the other, with room made once.
+  // The pieces one after the other, with room made once.  Each piece is
+  // copied on its own, not through a loop over them, so that a literal's
+  // size is known where it is copied.
   template <typename... Pieces>
   void write(std::string_view first, std::string_view second, const Pieces&... rest) {
-    const std::string_view pieces[] = {first, second, std::string_view(rest)...};
     if (filter_) {
-      for (std::string_view piece : pieces) filter_lines(piece);
+      filter_lines(first);
+      filter_lines(second);
+      (filter_lines(std::string_view(rest)), ...);
       return;
     }
-    size_t size = 0;
-    for (std::string_view piece : pieces) size += piece.size();
+    const size_t size = first.size() + second.size() + (size_t{0} + ... + std::string_view(rest).size());
     char* p = room_for(size);
-    for (std::string_view piece : pieces) copy_piece(p, piece);
+    copy_piece(p, first);
+    copy_piece(p, second);
+    (copy_piece(p, std::string_view(rest)), ...);
     used_ += size;
   }
   // Bytes that must reach the file as written (inline assembler, listing
@@ -90,7 +94,7 @@ class Output {
   static constexpr size_t kFlushSize = 1 << 16;
   // Most pieces are a few bytes: two overlapping fixed-size copies cost
   // less than a call.
-  static void copy_piece(char*& p, std::string_view piece) {
+  [[gnu::always_inline]] static void copy_piece(char*& p, std::string_view piece) {
     const char* from = piece.data();
     const size_t size = piece.size();
     if (size >= 8 && size <= 16) {

@@ -32,6 +32,19 @@ constexpr std::array<ByteClass, 256> kByteClasses = make_byte_classes();
 
 ByteClass byte_class(const char* p) { return kByteClasses[static_cast<unsigned char>(*p)]; }
 
+// A Plain or Lower byte upper-cased, 0 for every other class: the one-pass
+// loop over the common line looks up each byte once.
+constexpr std::array<unsigned char, 256> make_plain_upper() {
+  std::array<unsigned char, 256> upper{};
+  for (int c = 0; c < 256; ++c) {
+    if (kByteClasses[c] == ByteClass::Plain) upper[c] = static_cast<unsigned char>(c);
+    if (kByteClasses[c] == ByteClass::Lower) upper[c] = static_cast<unsigned char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+constexpr std::array<unsigned char, 256> kPlainUpper = make_plain_upper();
+
 // Upper-cases [p, end): the byte after an escape or a lead byte is never
 // examined, and quoted text and character constants stay as written.
 void upper_case_outside_quotes(char* p, const char* end) {
@@ -132,13 +145,8 @@ void prepare_line(std::string& line) {
   // pass upper-cases them and finds their end.  From the first other byte
   // on, both scans go on as they would from the start of the line.
   char* p = text + first;
-  for (;; ++p) {
-    const ByteClass kind = byte_class(p);
-    if (kind == ByteClass::Lower) {
-      *p = static_cast<char>(*p - 'a' + 'A');
-    } else if (kind != ByteClass::Plain) {
-      break;
-    }
+  for (unsigned char upper; (upper = kPlainUpper[static_cast<unsigned char>(*p)]) != 0; ++p) {
+    *p = static_cast<char>(upper);
   }
   // Upper-casing never changes where the comment starts, so only the bytes
   // before it are upper-cased.

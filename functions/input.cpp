@@ -43,9 +43,9 @@ void load_length(CompileContext& ctx, std::string_view n, int buffer_size) {
     int16_t label = ctx.labels.local++;
     emit_line(out, "\tdec\ta");
     emit_line(out, strf("\tcp\ta,#%d", buffer_size));
-    emit_line(out, "\tjr\tc," + label_reference(label));
+    emit_jump(out, "jr", "c", label);
     emit_load_immediate(out, "a", std::to_string(buffer_size - 1));
-    emit_line(out, label_definition(label));
+    emit_label_definition(out, label);
     emit_line(out, "\tinc\ta");
   }
   emit_load(out, "b", "a");
@@ -56,10 +56,10 @@ void load_length(CompileContext& ctx, std::string_view n, int buffer_size) {
 void clear_buffer_and_read(CompileContext& ctx) {
   Output& out = ctx.out;
   int16_t label = ctx.labels.local;
-  emit_line(out, label_definition(label));
+  emit_label_definition(out, label);
   emit_load_immediate(out, "[ix]", "0");
   emit_line(out, "\tinc\tix");
-  emit_line(out, "\tdjr\tnz," + label_reference(label));
+  emit_jump(out, "djr", "nz", label);
   ++ctx.labels.local;
   emit_line(out, "\tsub\tix,ba");
   emit_api_call(out, "GetPos");

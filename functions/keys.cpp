@@ -46,9 +46,9 @@ std::string word_limit_operand(CompileContext& ctx, std::string_view n) {
 ValueResult random_word_below(CompileContext& ctx, std::string_view limit) {
   Output& out = ctx.out;
   int16_t label = ctx.labels.local;
-  emit_line(out, label_definition(label));
+  emit_label_definition(out, label);
   out.write("\tsub\tba,", limit, "\n");
-  emit_line(out, "\tjr\tnc," + label_reference(label));
+  emit_jump(out, "jr", "nc", label);
   ++ctx.labels.local;
   out.write("\tadd\tba,", limit, "\n");
   return ValueType::Word;

@@ -83,13 +83,13 @@ void close_branch(CompileContext& ctx) {
   IfLevel& level = innermost_level(ctx);
   int16_t new_end = ctx.labels.if_++;
   if (level.in_elseif) {
-    emit_line(out, label_definition(level.pending_label));
-    emit_line(out, "\tjr\t" + label_reference(new_end));
-    emit_line(out, label_definition(level.elseif_label));
+    emit_label_definition(out, level.pending_label);
+    emit_jump(out, "jr", "", new_end);
+    emit_label_definition(out, level.elseif_label);
     level.in_elseif = false;
   } else {
-    emit_line(out, "\tjr\t" + label_reference(new_end));
-    emit_line(out, label_definition(level.pending_label));
+    emit_jump(out, "jr", "", new_end);
+    emit_label_definition(out, level.pending_label);
   }
   level.pending_label = new_end;
 }
@@ -171,7 +171,7 @@ ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_lab
   if (width == ValueType::String && !relation.strings_allowed) return ErrorCode::TypeMismatch;
 
   if (line.form == IfForm::Then) {
-    emit_line(ctx.out, std::string("\tjr\t") + relation.jump_if_false + "," + label_reference(false_label));
+    emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
     const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
     emit_line(ctx.out,
@@ -234,8 +234,8 @@ ErrorCode compile_endif(CompileContext& ctx, const char*) {
   if (ctx.if_depth < 1) return ErrorCode::EndifWithoutIf;
   IfLevel& level = innermost_level(ctx);
   // The false target of the last ELSEIF condition, then the chain's end.
-  if (level.in_elseif) emit_line(ctx.out, label_definition(level.elseif_label));
-  emit_line(ctx.out, label_definition(level.pending_label));
+  if (level.in_elseif) emit_label_definition(ctx.out, level.elseif_label);
+  emit_label_definition(ctx.out, level.pending_label);
   level.in_elseif = false;
   --ctx.if_depth;
   return ErrorCode::None;

@@ -70,7 +70,7 @@ void emit_end_test(CompileContext& ctx, std::string_view token, bool word, int16
     }
     emit_line(out, "\tcp\thl,ba");
   }
-  emit_line(out, "\tjr\tc," + label_reference(exit));
+  emit_jump(out, "jr", "c", exit);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   if (!level.word) warn_byte_bound(ctx, variable, start, false);
   load_start(ctx, start, level.word);
   emit_load(out, level.variable, level.word ? "ba" : "a");
-  emit_line(out, label_definition(head));
+  emit_label_definition(out, head);
   if (next_operand(cursor) != "TO") return ErrorCode::SyntaxError;
   std::string_view end = next_operand(cursor);
   if (!level.word) warn_byte_bound(ctx, variable, end, true);
@@ -123,8 +123,8 @@ ErrorCode compile_next(CompileContext& ctx, const char*) {
   emit_load(ctx.out, counter, level.variable);
   emit_line(ctx.out, std::string("\tinc\t") + counter);
   emit_load(ctx.out, level.variable, counter);
-  emit_line(ctx.out, "\tjr\tnz," + label_reference(level.head));
-  emit_line(ctx.out, label_definition(level.head + 1));
+  emit_jump(ctx.out, "jr", "nz", level.head);
+  emit_label_definition(ctx.out, level.head + 1);
   return ErrorCode::None;
 }
 

@@ -60,9 +60,9 @@ void emit_cursor_newline(CompileContext& ctx) {
   int16_t same_row = ctx.labels.local++;
   emit_api_call(out, "GetPos");
   emit_line(out, "\tcp\th,#2");
-  emit_line(out, "\tjr\tz," + label_reference(same_row));
+  emit_jump(out, "jr", "z", same_row);
   emit_line(out, "\tinc\th");
-  emit_line(out, label_definition(same_row) + "\tld\tl,#0");
+  emit_label_definition(out, same_row, "\tld\tl,#0");
   emit_api_call(out, "Locate");
 }
 

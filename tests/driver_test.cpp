@@ -2,6 +2,9 @@
 // dispatch and diagnostics.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "compiler/diagnostics.h"
 #include "core/symbol_tables.h"
 #include "tests/test_support.h"
@@ -194,6 +197,32 @@ TEST(DriverDiagnostics, Messages) {
   };
   for (const auto& c : cases) EXPECT_EQ(error_message(static_cast<ErrorCode>(c.code)), c.message);
   EXPECT_EQ(format_diagnostic("prog.zem", 3, ErrorCode::SyntaxError), "prog.zem(3): Syntax error\n");
+}
+
+// Keeps each write apart: a console line must reach the terminal whole.
+class WriteLog : public TextSink {
+ public:
+  void write(std::string_view text) override { writes.emplace_back(text); }
+  std::vector<std::string> writes;
+};
+
+TEST(DriverDiagnostics, WarningLineIsWrittenWholeAtAnyLength) {
+  // Lengths around the room the line is first made in (512 bytes), the
+  // empty message and line numbers from 0 to beyond 32 bits.
+  const std::string name = "prog.zem";
+  struct Case {
+    long line;
+    size_t message_size;
+  } cases[] = {{0, 0}, {7, 1}, {12345, 480}, {1, 489}, {1, 490}, {1, 491}, {99, 2000}, {5'000'000'000L, 30}};
+  for (const Case& c : cases) {
+    std::string message;
+    for (size_t i = 0; i < c.message_size; ++i) message += static_cast<char>('a' + i % 26);
+    WriteLog log;
+    report_warning(log, name, c.line, message);
+    const std::string expected = name + "(" + std::to_string(c.line) + "): warning: " + message + "\n";
+    ASSERT_EQ(log.writes.size(), 1u) << c.message_size;
+    EXPECT_EQ(log.writes[0], expected) << c.message_size;
+  }
 }
 
 TEST(DriverBadInput, BinaryAndOddBytesNeverCrash) {

@@ -39,6 +39,31 @@ TEST(NameTable, InternsEveryNameOnceAcrossBlocksAndGrowth) {
   EXPECT_EQ(table.find(std::string(255, 'A')), NameTable::kNone);
 }
 
+TEST(NameTable, TellsShortNamesApartByEveryByteAndTheSize) {
+  // Names a word-sized key could confuse: zero bytes, prefixes of each
+  // other, and the sizes on both sides of the short-name limit; each is
+  // looked up again after the others, so that a remembered number is used.
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {""s,         "\0"s,       "\0\0"s,     "A"s,           "A\0"s,
+                                          "\0A"s,      "AB"s,       "BA"s,       "ABCDEFG"s,     "ABCDEFGH"s,
+                                          "ABCDEFGI"s, "ABCDEF\0"s, "\xff\xff"s, "\xff\xff\xff"s};
+  NameTable table;
+  std::map<std::string, uint32_t> expected;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& name : names) {
+      bool added = false;
+      const uint32_t id = table.intern(name, added);
+      auto [it, is_new] = expected.emplace(name, id);
+      EXPECT_EQ(added, is_new) << round;
+      EXPECT_EQ(id, it->second) << round;
+      EXPECT_EQ(table.find(name), id);
+    }
+  }
+  EXPECT_EQ(table.size(), names.size());
+  EXPECT_EQ(table.find("ABCDEFGJ"), NameTable::kNone);
+  EXPECT_EQ(table.find("\0\0\0"s), NameTable::kNone);
+}
+
 std::vector<std::string> undefined_uses(const NameUses& uses) {
   std::vector<std::string> seen;
   uses.for_each_undefined_label_use([&](std::string_view label, const NameUse& use) {
