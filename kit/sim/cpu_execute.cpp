@@ -1292,6 +1292,13 @@ static_assert(kForms + 2 <= 1024, "more forms than labels in run_instructions");
     }                                                                                                \
   }                                                                                                  \
   goto done;
+// Clang's optimizer takes a quarter of an hour over those thousand labels
+// that each jump to every other (with the fuzzers' instrumentation; minutes
+// without), so there the run is one switch in a loop.
+#define ZEM_FORM_CASE(a, b, c, d, e)                                            \
+  case ZEM_FORM_NUMBER(a, b, c, d, e):                                          \
+    if (run_numbered<ZEM_FORM_NUMBER(a, b, c, d, e)>(cpu, run, slot)) continue; \
+    break;
 
 // Instructions from the processor's PC and cycle count: one, its bytes at
 // `code` + PC, or a burst until the cycle limit, the stop address, the end
@@ -1300,7 +1307,6 @@ static_assert(kForms + 2 <= 1024, "more forms than labels in run_instructions");
 // the instruction of a run of one).
 template <bool Burst>
 [[gnu::flatten]] void Exec::run_instructions(Cpu& cpu, uintptr_t code) {
-  static const void* const kLabels[] = {ZEM_DIGITS1024(ZEM_FORM_ADDRESS)};
   const Dispatch& maps = *cpu.dispatch_;
   if constexpr (Burst) cpu.burst_until_ = cpu.cycle_limit_;
   uint32_t pc = cpu.regs_.pc;
@@ -1308,13 +1314,33 @@ template <bool Burst>
   uint32_t end = cpu.code_[pc >> 15].end;
   const Locals run{pc, cycles, code, end};
   const Slot* slot = &maps.base[code_byte(code, pc++)];
+#if defined(__clang__)
+  for (;;) {
+    switch (slot->form) {
+      ZEM_DIGITS1024(ZEM_FORM_CASE)
+      default: __builtin_unreachable();
+    }
+    cycles += slot->cycles;
+    if constexpr (Burst) {
+      ++cpu.instructions_;
+      if (cycles < cpu.burst_until_ && pc != cpu.stop_pc_ && pc < end) [[likely]] {
+        slot = &maps.base[code_byte(code, pc++)];
+        continue;
+      }
+    }
+    break;
+  }
+#else
+  static const void* const kLabels[] = {ZEM_DIGITS1024(ZEM_FORM_ADDRESS)};
   goto* kLabels[slot->form];
   ZEM_DIGITS1024(ZEM_FORM_LABEL)
 done:
+#endif
   cpu.regs_.pc = static_cast<uint16_t>(pc);
   cpu.cycles_ = cycles;
 }
 #undef ZEM_FORM_LABEL
+#undef ZEM_FORM_CASE
 #undef ZEM_FORM_ADDRESS
 #undef ZEM_DIGITS1024
 #undef ZEM_DIGITS256
