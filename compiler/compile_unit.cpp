@@ -52,12 +52,12 @@ void write_text(Output& out, const std::string& text) {
 
 // A text GPRINTS draws has its own label; with a glyph table it holds glyph
 // numbers, so one also read as plain text is written twice.
-void write_strings(Output& out, const SymbolTables& symbols, const GlyphSet& drawn, const GlyphTable* table) {
+void write_strings(Output& out, const std::vector<std::string>& texts, const GlyphSet& drawn,
+                   const GlyphTable* table) {
   emit_line(out, ";String data");
   emit_line(out, "_STRINGS:");
-  const auto& strings = symbols.strings();
-  for (size_t i = 0; i < strings.size(); ++i) {
-    const std::string text = expand_escapes(strings[i]);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
     const bool drawn_text = drawn.drawn(i);
     if (!drawn_text || drawn.plain(i)) {
       emit_line(out, strf("_STR%03zu:", i));
@@ -128,9 +128,10 @@ void write_trailer(Output& out, const SymbolTables& symbols, const NearPage& nea
   emit_line(out, "");
   emit_line(out, ";--- table & work area ---");
   emit_line(out, "");
+  const std::vector<std::string> texts = expanded_strings(symbols);
   std::optional<GlyphTable> table;
-  if (drawn.draws_anything()) table = plan_glyph_table(drawn, expanded_strings(symbols));
-  write_strings(out, symbols, drawn, table ? &*table : nullptr);
+  if (drawn.draws_anything()) table = plan_glyph_table(drawn, texts);
+  write_strings(out, texts, drawn, table ? &*table : nullptr);
   if (drawn.draws_anything()) write_glyph_section(out, drawn, table ? &*table : nullptr);
   emit_line(out, "");
   // Every line of code has left the optimizer, and with it every variable

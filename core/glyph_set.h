@@ -3,6 +3,7 @@
 // instead of the whole font.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <string_view>
@@ -29,7 +30,11 @@ class GlyphSet {
   bool drawn(size_t string_index) const { return has(string_index, Use::Drawn); }
   bool plain(size_t string_index) const { return has(string_index, Use::Plain); }
   const std::bitset<256>& drawn_codes() const { return codes_; }
-  bool draws_anything() const { return any_drawn_ || codes_.any(); }
+  bool draws_anything() const {
+    return codes_.any() || std::any_of(uses_.begin(), uses_.end(), [](uint8_t use) {
+             return (use & static_cast<uint8_t>(Use::Drawn)) != 0;
+           });
+  }
   bool every_text_known() const { return !unknown_; }
 
  private:
@@ -38,7 +43,6 @@ class GlyphSet {
     const size_t at = static_cast<size_t>(index);
     if (uses_.size() <= at) uses_.resize(at + 1, 0);
     uses_[at] |= use;
-    if (use == static_cast<uint8_t>(Use::Drawn)) any_drawn_ = true;
   }
   bool has(size_t index, Use use) const {
     return index < uses_.size() && (uses_[index] & static_cast<uint8_t>(use)) != 0;
@@ -46,7 +50,6 @@ class GlyphSet {
 
   std::vector<uint8_t> uses_;  // per string table entry
   std::bitset<256> codes_;
-  bool any_drawn_ = false;
   bool unknown_ = false;
 };
 

@@ -1278,19 +1278,23 @@ static_assert(kForms + 2 <= 1024, "more forms than labels in run_instructions");
   ZEM_DIGITS256(F, 0)     \
   ZEM_DIGITS256(F, 1) ZEM_DIGITS256(F, 2) ZEM_DIGITS256(F, 3)
 #define ZEM_FORM_ADDRESS(a, b, c, d, e) &&form_##a##b##c##d##e,
+// After a form's executor: its cycles, and in a burst the next
+// instruction's fetch and `next` to its form while the burst goes on.
+#define ZEM_AFTER_FORM(next)                                                      \
+  cycles += slot->cycles;                                                         \
+  if constexpr (Burst) {                                                          \
+    ++cpu.instructions_;                                                          \
+    if (cycles < cpu.burst_until_ && pc != cpu.stop_pc_ && pc < end) [[likely]] { \
+      slot = &maps.base[code_byte(code, pc++)];                                   \
+      next;                                                                       \
+    }                                                                             \
+  }
 // A form's executor, then the next instruction's dispatch, repeated in
 // every form so that each has a jump of its own to the next one.
 #define ZEM_FORM_LABEL(a, b, c, d, e)                                                                \
   form_##a##b##c##d##e                                                                               \
       : if (run_numbered<ZEM_FORM_NUMBER(a, b, c, d, e)>(cpu, run, slot)) goto* kLabels[slot->form]; \
-  cycles += slot->cycles;                                                                            \
-  if constexpr (Burst) {                                                                             \
-    ++cpu.instructions_;                                                                             \
-    if (cycles < cpu.burst_until_ && pc != cpu.stop_pc_ && pc < end) [[likely]] {                    \
-      slot = &maps.base[code_byte(code, pc++)];                                                      \
-      goto* kLabels[slot->form];                                                                     \
-    }                                                                                                \
-  }                                                                                                  \
+  ZEM_AFTER_FORM(goto* kLabels[slot->form])                                                          \
   goto done;
 // Clang's optimizer takes a quarter of an hour over those thousand labels
 // that each jump to every other (with the fuzzers' instrumentation; minutes
@@ -1320,14 +1324,7 @@ template <bool Burst>
       ZEM_DIGITS1024(ZEM_FORM_CASE)
       default: __builtin_unreachable();
     }
-    cycles += slot->cycles;
-    if constexpr (Burst) {
-      ++cpu.instructions_;
-      if (cycles < cpu.burst_until_ && pc != cpu.stop_pc_ && pc < end) [[likely]] {
-        slot = &maps.base[code_byte(code, pc++)];
-        continue;
-      }
-    }
+    ZEM_AFTER_FORM(continue)
     break;
   }
 #else
@@ -1341,6 +1338,7 @@ done:
 }
 #undef ZEM_FORM_LABEL
 #undef ZEM_FORM_CASE
+#undef ZEM_AFTER_FORM
 #undef ZEM_FORM_ADDRESS
 #undef ZEM_DIGITS1024
 #undef ZEM_DIGITS256
