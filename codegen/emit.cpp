@@ -6,13 +6,9 @@ namespace zem {
 
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token,
                        OperandKind kind) {
-  if (kind == ByteVariable || kind == WordVariable) {
-    const VariableLabel label = variable_label_parts(token);
-    note_variable_use(ctx, label, token, kind);
-    ctx.out.write("\tld\t", destination, label.prefix.empty() ? ",[" : ",[_", label.name, "]\n");
-    return;
-  }
-  emit_load(ctx.out, destination, format_operand(ctx, token, kind));
+  with_operand_text(ctx, token, kind, [&](const auto&... pieces) {
+    ctx.out.write("\tld\t", destination, ",", std::string_view(pieces)..., "\n");
+  });
 }
 
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token) {

@@ -14,10 +14,6 @@ namespace zem {
 
 namespace {
 
-std::string rest_after_first(std::string_view token) {
-  return std::string(token.substr(token.empty() ? 0 : 1));
-}
-
 // Where a literal token's text ends: at its closing quote, or the token's
 // end when it has none.
 size_t literal_end(std::string_view token) {
@@ -29,73 +25,16 @@ size_t literal_end(std::string_view token) {
   return std::min(i, token.size());
 }
 
-// "#" and the value in decimal, or "#0" and the value in lower-case hex
-// and "h".
-std::string number_operand(uint16_t value, int base) {
-  char buffer[16];
-  char* p = buffer;
-  *p++ = '#';
-  if (base == 16) *p++ = '0';
-  p = std::to_chars(p, buffer + sizeof buffer, value, base).ptr;
-  if (base == 16) *p++ = 'h';
-  return std::string(buffer, p);
-}
-
-std::string format_constant(std::string_view token) {
-  switch (token[0]) {
-    case '#': return std::string(token);
-    case '%': return "#" + rest_after_first(token);
-    case '$': return number_operand(constant_value(token), 16);
-    case '`': {
-      std::string text = "#'";
-      if (token.size() > 1 && token[1] != '\0') text += token[1];
-      return text + "'";
-    }
-    default: return number_operand(constant_value(token), 10);
+// The pieces one after the other in a string made once.
+struct Concatenation {
+  template <typename... Pieces>
+  std::string operator()(const Pieces&... pieces) const {
+    std::string text;
+    text.reserve((size_t{0} + ... + std::string_view(pieces).size()));
+    (text.append(std::string_view(pieces)), ...);
+    return text;
   }
-}
-
-// A literal's entry in the string table, named `label` followed by the
-// entry's number: "#_STR007\t;\"text\"".
-std::string literal_operand(CompileContext& ctx, std::string_view token, std::string_view label,
-                            GlyphSet::Use use) {
-  std::string_view text = literal_text(token);
-  if (literal_end(token) >= token.size()) {
-    ctx.warn(std::string(token) + " has no closing quote: the text runs to the end of the line");
-  }
-  TableEntry entry = ctx.symbols.add_string(text, ctx.options.merge_strings);
-  int index = entry.index;
-  if (entry.failed()) {
-    // The string table is full: the statement fails with this code.
-    ctx.note_operand_error(entry.error);
-    index = static_cast<int>(kMaxStrings);
-  } else if (ctx.options.optimize) {
-    ctx.glyphs.note_text(index, use);
-  }
-  std::string result = "#";
-  result += label;
-  const std::string number = std::to_string(index);
-  if (number.size() < 3) result.append(3 - number.size(), '0');
-  result += number;
-  result += "\t;\"";
-  result += text;
-  result += '"';
-  return result;
-}
-
-std::string format_literal(CompileContext& ctx, std::string_view token) {
-  return literal_operand(ctx, token, "_STR", GlyphSet::Use::Plain);
-}
-
-// before + text + after, made in one piece.
-std::string enclosed(std::string_view before, std::string_view text, std::string_view after) {
-  std::string result;
-  result.reserve(before.size() + text.size() + after.size());
-  result += before;
-  result += text;
-  result += after;
-  return result;
-}
+};
 
 }  // namespace
 
@@ -169,6 +108,44 @@ const char* kind_word(OperandKind kind) {
 
 std::string_view literal_text(std::string_view token) { return token.substr(1, literal_end(token) - 1); }
 
+namespace operand_detail {
+
+std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
+  const int base = token[0] == '$' ? 16 : 10;
+  char* p = buffer;
+  *p++ = '#';
+  if (base == 16) *p++ = '0';
+  p = std::to_chars(p, buffer + sizeof buffer, constant_value(token), base).ptr;
+  if (base == 16) *p++ = 'h';
+  return std::string_view(buffer, static_cast<size_t>(p - buffer));
+}
+
+std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
+                                    GlyphSet::Use use) {
+  std::string_view text = literal_text(token);
+  if (literal_end(token) >= token.size()) {
+    ctx.warn(std::string(token) + " has no closing quote: the text runs to the end of the line");
+  }
+  TableEntry entry = ctx.symbols.add_string(text, ctx.options.merge_strings);
+  int index = entry.index;
+  if (entry.failed()) {
+    // The string table is full: the statement fails with this code.
+    ctx.note_operand_error(entry.error);
+    index = static_cast<int>(kMaxStrings);
+  } else if (ctx.options.optimize) {
+    ctx.glyphs.note_text(index, use);
+  }
+  char number[kDigits];
+  const char* number_end = std::to_chars(number, number + sizeof number, index).ptr;
+  char* p = buffer;
+  for (const char* q = number + 3; q > number_end; --q) *p++ = '0';
+  for (const char* q = number; q < number_end; ++q) *p++ = *q;
+  for (char c : std::string_view("\t;\"")) *p++ = c;
+  return std::string_view(buffer, static_cast<size_t>(p - buffer));
+}
+
+}  // namespace operand_detail
+
 namespace {
 
 constexpr std::array<bool, 256> make_operator_chars() {
@@ -185,8 +162,6 @@ bool is_operator_char(char c) { return kOperatorChars[static_cast<unsigned char>
 
 namespace {
 
-// A name or decimal number with an operator right after it (A+B, 1+2) is
-// read as the name or number alone.
 // The warning itself, out of the way of the check that almost always passes.
 [[gnu::noinline]] void warn_operator_at(CompileContext& ctx, std::string_view token, size_t i) {
   std::string written(token.substr(0, token.find(']')));
@@ -195,7 +170,11 @@ namespace {
            " " + written.substr(i + 1) + ")");
 }
 
-void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
+}  // namespace
+
+// A name or decimal number with an operator right after it (A+B, 1+2) is
+// read as the name or number alone.
+void operand_detail::warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
   if (!ctx.options.warnings) return;
   size_t i = 0;
   if (!token.empty() && token[0] == '_') return;  // an assembler label, written by the compiler
@@ -204,8 +183,6 @@ void warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
   if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
   warn_operator_at(ctx, token, i);
 }
-
-}  // namespace
 
 std::string use_variable(CompileContext& ctx, std::string_view token) {
   return use_variable(ctx, token, classify_operand(token));
@@ -216,7 +193,7 @@ namespace {
 // The use of a variable by its label in one piece.
 void note_labelled_use(CompileContext& ctx, std::string_view label, std::string_view token,
                        OperandKind kind) {
-  warn_operator_without_blanks(ctx, token);
+  operand_detail::warn_operator_without_blanks(ctx, token);
   if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
     ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
                   clash->later.text.c_str(), kind_word(clash->later.kind), clash->first.line,
@@ -259,20 +236,11 @@ std::string format_operand(CompileContext& ctx, std::string_view token) {
 }
 
 std::string format_operand(CompileContext& ctx, std::string_view token, OperandKind kind) {
-  switch (kind) {
-    case ByteConstant:
-    case WordConstant: warn_operator_without_blanks(ctx, token); return format_constant(token);
-    case ByteVariable:
-    case WordVariable: return enclosed("[", use_variable(ctx, token, kind), "]");
-    case StringLiteral: return format_literal(ctx, token);
-    case StringVariable:
-    case ArrayElement: return enclosed("#", use_variable(ctx, token, kind), "");
-  }
-  return std::string();
+  return with_operand_text(ctx, token, kind, Concatenation());
 }
 
 std::string format_drawn_text(CompileContext& ctx, std::string_view token) {
-  return literal_operand(ctx, token, kDrawnTextLabel, GlyphSet::Use::Drawn);
+  return operand_detail::literal_pieces(ctx, token, kDrawnTextLabel, GlyphSet::Use::Drawn, Concatenation());
 }
 
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {

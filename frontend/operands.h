@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/glyph_set.h"
 #include "core/symbol_tables.h"
 
 namespace zem {
@@ -46,6 +47,59 @@ std::string use_label(CompileContext& ctx, std::string_view text);
 // The token as an assembler operand: an immediate, [label] or #label.  A
 // string literal is entered in the string table each time it is formatted.
 std::string format_operand(CompileContext& ctx, std::string_view token);
+
+// The pieces of the operand texts that are not spelled out in the token.
+namespace operand_detail {
+inline constexpr size_t kDigits = 16;
+// "#" and a constant's value in decimal, or "#0", the hex digits and "h".
+std::string_view number_text(char (&buffer)[kDigits], std::string_view token);
+// The literal's entry number in the string table (entered now) in three
+// digits or more, with "\t;\"" after it.
+std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
+                                    GlyphSet::Use use);
+void warn_operator_without_blanks(CompileContext& ctx, std::string_view token);
+
+// A literal's entry in the string table, named `label` followed by the
+// entry's number: "#_STR007\t;\"text\"".
+template <typename Sink>
+decltype(auto) literal_pieces(CompileContext& ctx, std::string_view token, std::string_view label,
+                              GlyphSet::Use use, Sink&& sink) {
+  char buffer[kDigits];
+  return sink("#", label, literal_entry_text(buffer, ctx, token, use), literal_text(token), "\"");
+}
+}  // namespace operand_detail
+
+// Hands the token's operand text (what format_operand returns, with the
+// same uses noted) to `sink` in pieces, sink(piece, ...), and returns what
+// it returns: written straight into a line, the text needs no string.
+template <typename Sink>
+decltype(auto) with_operand_text(CompileContext& ctx, std::string_view token, OperandKind kind, Sink&& sink) {
+  char buffer[operand_detail::kDigits];
+  switch (kind) {
+    case ByteConstant:
+    case WordConstant:
+      operand_detail::warn_operator_without_blanks(ctx, token);
+      switch (token[0]) {
+        case '#': return sink(token);
+        case '%': return sink("#", token.substr(1));
+        case '`': return sink("#'", token.size() > 1 && token[1] != '\0' ? token.substr(1, 1) : "", "'");
+        default: return sink(operand_detail::number_text(buffer, token));
+      }
+    case ByteVariable:
+    case WordVariable: {
+      const VariableLabel label = variable_label_parts(token);
+      note_variable_use(ctx, label, token, kind);
+      return sink(label.prefix.empty() ? std::string_view("[") : std::string_view("[_"), label.name, "]");
+    }
+    case StringLiteral: return operand_detail::literal_pieces(ctx, token, "_STR", GlyphSet::Use::Plain, sink);
+    case StringVariable:
+    case ArrayElement: break;
+  }
+  const VariableLabel label = variable_label_parts(token);
+  note_variable_use(ctx, label, token, kind);
+  return sink(label.prefix.empty() ? std::string_view("#") : std::string_view("#_"), label.name);
+}
+
 // The same for a token whose class is known: `kind` is classify_operand(token).
 std::string format_operand(CompileContext& ctx, std::string_view token, OperandKind kind);
 // A string literal that GPRINTS draws, under -O: its entry in the string

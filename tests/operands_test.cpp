@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "codegen/emit.h"
 #include "core/context.h"
 #include "frontend/operands.h"
 
@@ -74,6 +75,48 @@ TEST_F(OperandsFixture, LiteralMergingFollowsTheSwitch) {
   EXPECT_EQ(format_operand(ctx, "\"A\""), format_operand(ctx, "\"A\""));
   ctx.options.merge_strings = false;
   EXPECT_NE(format_operand(ctx, "\"A\""), format_operand(ctx, "\"A\""));
+}
+
+TEST_F(OperandsFixture, LiteralEntryNumbersHaveThreeDigitsOrMore) {
+  struct Case {
+    int entries_before;
+    const char* text;
+  } cases[] = {
+      {9, "#_STR009\t;\"new\""},   {10, "#_STR010\t;\"new\""},
+      {99, "#_STR099\t;\"new\""},  {100, "#_STR100\t;\"new\""},
+      {511, "#_STR511\t;\"new\""}, {512, "#_STR512\t;\"new\""},  // the full table: the line fails
+  };
+  for (const auto& c : cases) {
+    Output output;
+    CompileContext context{output};
+    for (int i = 0; i < c.entries_before; ++i) context.symbols.add_string(std::to_string(i), true);
+    EXPECT_EQ(format_operand(context, "\"new\""), c.text) << c.entries_before;
+  }
+}
+
+// The load writes the operand's text straight into its line: the same text,
+// and the same entries and uses, as format_operand makes.
+TEST(OperandsEmit, LoadWritesTheFormattedText) {
+  const char* tokens[] = {"10",   "$1F",   "`A`",  "%MAXLEN",   "#KBD_ALPHA", "COUNT",    "N%",
+                          "_TMP", "NAME$", "T[2]", "\"HELLO\"", "\"open",     "\"HELLO\""};
+  Output loads;
+  CompileContext emitted{loads};
+  Output unused;
+  CompileContext formatted{unused};
+  std::string expected;
+  for (const char* token : tokens) {
+    emit_load_operand(emitted, "a", token);
+    expected += std::string("\tld\ta,") + format_operand(formatted, token) + "\n";
+  }
+  EXPECT_EQ(loads.text(), expected);
+  EXPECT_EQ(emitted.symbols.strings(), formatted.symbols.strings());
+  const auto messages = [](const CompileContext& context) {
+    std::vector<std::string> texts;
+    for (const Warning& warning : context.warnings) texts.push_back(warning.message);
+    return texts;
+  };
+  EXPECT_EQ(messages(emitted), messages(formatted));
+  EXPECT_EQ(messages(emitted).size(), 1u);  // the literal without its closing quote
 }
 
 TEST_F(OperandsFixture, FullStringTableFailsTheLine) {
