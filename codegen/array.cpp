@@ -5,11 +5,24 @@
 
 namespace zem {
 
+namespace {
+
+// "\tld\t<reg>,#<label>": the variable's address, its use noted.
+void load_variable_label(CompileContext& ctx, std::string_view reg, std::string_view token) {
+  const VariableLabel label = variable_label_parts(token);
+  note_variable_use(ctx, label, token, classify_operand(token));
+  ctx.out.write("\tld\t", reg, label.prefix.empty() ? std::string_view(",#") : std::string_view(",#_"),
+                label.name, "\n");
+}
+
+}  // namespace
+
 void access_array_element(CompileContext& ctx, std::string_view token, std::string_view reg) {
   Output& out = ctx.out;
-  std::string first = array_index_operand(ctx, token, 0);
-  std::string second = array_index_operand(ctx, token, 1);
-  std::string element;
+  const Subscripts subscripts = array_subscript_operands(ctx, token);
+  const std::string& first = subscripts.first;
+  const std::string& second = subscripts.second;
+  std::string_view element;
   if (!second.empty() && !is_constant_zero(first)) {
     // hl = first * row size + the array's address
     emit_line(out, "\tpush\ta");
@@ -17,7 +30,9 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
     emit_load_immediate(out, "a", row_size_text(ctx, token));
     emit_line(out, "\tmlt");
     emit_line(out, "\tpop\ta");
-    emit_line(out, "\tadd\thl," + format_operand(ctx, token));
+    with_operand_text(ctx, token, classify_operand(token), [&](const auto&... pieces) {
+      out.write("\tadd\thl,", std::string_view(pieces)..., "\n");
+    });
     if (is_constant_zero(second)) {
       element = "[hl]";
     } else {
@@ -27,7 +42,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
     }
   } else {
     const std::string& index = second.empty() ? first : second;
-    emit_load_immediate(out, "iy", use_variable(ctx, token));
+    load_variable_label(ctx, "iy", token);
     if (is_constant_zero(index)) {
       element = "[iy]";
     } else {
@@ -44,14 +59,14 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
 
 void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg) {
   Output& out = ctx.out;
-  emit_load_immediate(out, reg, use_variable(ctx, token));
+  load_variable_label(ctx, reg, token);
   if (token.find('[') == std::string_view::npos) return;
   std::string row = array_index_operand(ctx, token, 0);
   if (is_constant_zero(row)) return;
   emit_load(out, "l", row);
   emit_load_immediate(out, "a", row_size_text(ctx, token));
   emit_line(out, "\tmlt");
-  emit_line(out, "\tadd\t" + std::string(reg) + ",hl");
+  out.write("\tadd\t", reg, ",hl\n");
 }
 
 bool has_row_offset(CompileContext& ctx, std::string_view token) {

@@ -243,19 +243,44 @@ std::string format_drawn_text(CompileContext& ctx, std::string_view token) {
   return operand_detail::literal_pieces(ctx, token, kDrawnTextLabel, GlyphSet::Use::Drawn, Concatenation());
 }
 
+namespace {
+
+// The next subscript of the list at the cursor, or empty at its end.  A
+// closing bracket alone is the end, as after a character constant, whose
+// token stops after its second backquote.
+std::string_view next_subscript(Cursor& cursor) {
+  std::string_view subscript = next_operand(cursor);
+  return subscript == "]" ? std::string_view() : subscript;
+}
+
+}  // namespace
+
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {
   size_t bracket = token.find('[');
   if (bracket == std::string_view::npos) return std::string();
   std::string list(token.substr(bracket + 1));
   Cursor cursor = list.c_str();
-  std::string subscript;
+  std::string_view subscript;
   for (int i = 0; i <= n; ++i) {
-    subscript = next_operand(cursor);
-    // A closing bracket alone is the end of the list, as after a character
-    // constant, whose token stops after its second backquote.
-    if (subscript.empty() || subscript == "]") return std::string();
+    subscript = next_subscript(cursor);
+    if (subscript.empty()) return std::string();
   }
   return format_operand(ctx, subscript);
+}
+
+Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token) {
+  Subscripts operands;
+  size_t bracket = token.find('[');
+  if (bracket == std::string_view::npos) return operands;
+  // The list is scanned in a copy that ends with it.
+  std::string list(token.substr(bracket + 1));
+  Cursor cursor = list.c_str();
+  std::string_view first = next_subscript(cursor);
+  if (first.empty()) return operands;
+  operands.first = format_operand(ctx, first);
+  std::string_view second = next_subscript(cursor);
+  if (!second.empty()) operands.second = format_operand(ctx, second);
+  return operands;
 }
 
 std::string row_size_text(CompileContext& ctx, std::string_view token) {

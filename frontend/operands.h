@@ -107,6 +107,13 @@ std::string format_operand(CompileContext& ctx, std::string_view token, OperandK
 std::string format_drawn_text(CompileContext& ctx, std::string_view token);
 // The operand text of subscript n (0 or 1), or empty when there is none.
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n);
+// The operand texts of an array element's two subscripts, each empty when
+// there is none; the first is formatted first.
+struct Subscripts {
+  std::string first;
+  std::string second;
+};
+Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token);
 // The decimal row size of the array or string variable, registering it with
 // its default size when it is new.
 std::string row_size_text(CompileContext& ctx, std::string_view token);

@@ -136,6 +136,28 @@ TEST_F(OperandsFixture, ArrayIndexOperand) {
   EXPECT_EQ(array_index_operand(ctx, "T[`A`]", 1), "");
 }
 
+// Both subscripts read in one pass are the ones read one at a time.
+TEST(OperandsSubscripts, BothAtOnceAsOneAtATime) {
+  const char* tokens[] = {"T[1,2]",   "T[5]", "T",     "T[I, J]", "T[#5]",    "T[`A`]",
+                          "T[`A`,3]", "T[]",  "T[,2]", "S$[3]",   "T[1,2,3]", "T[\"A\",B]"};
+  for (const char* token : tokens) {
+    Output one_out;
+    CompileContext one{one_out};
+    const std::string first = array_index_operand(one, token, 0);
+    const std::string second = array_index_operand(one, token, 1);
+    Output both_out;
+    CompileContext both{both_out};
+    const Subscripts subscripts = array_subscript_operands(both, token);
+    EXPECT_EQ(subscripts.first, first) << token;
+    EXPECT_EQ(subscripts.second, second) << token;
+  }
+  Output out;
+  CompileContext ctx{out};
+  const Subscripts subscripts = array_subscript_operands(ctx, "T[I, J]");
+  EXPECT_EQ(subscripts.first, "[_I]");
+  EXPECT_EQ(subscripts.second, "[_J]");
+}
+
 TEST_F(OperandsFixture, RowSizeRegistersTheVariable) {
   ctx.symbols.add_variable(ByteVariable, "_X", 0, 0);
   EXPECT_EQ(row_size_text(ctx, "S$[1]"), "33");
