@@ -105,8 +105,11 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   if (value.failed()) return value.error;
   ErrorCode stored = store_into_target(ctx, target, value.type);
   if (stored == ErrorCode::None && ctx.options.warnings) {
-    warn_text_after_value(ctx, right, function ? function->operands : -1);
-    if (!function) warn_value_too_large(ctx, target, right);
+    if (function) {
+      warn_text_after_value(ctx, right, function->operands);
+    } else {
+      warn_after_expression(ctx, target, right);
+    }
   }
   return stored;
 }

@@ -63,13 +63,11 @@ void warn_text_after_statement(CompileContext& ctx, const char* rest, int operan
   warn_left_over(ctx, after_operands(text.c_str(), operands));
 }
 
-void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands) {
-  if (function_operands >= 0) {
-    // The function's name, then its arguments.
-    warn_left_over(ctx, after_operands(value, 1 + function_operands));
-    return;
-  }
-  Cursor cursor = after_operands(value, 1);
+namespace {
+
+// From where the expression's first operand ends: an operator and the
+// second operand, and nothing after them.
+void warn_after_first_operand(CompileContext& ctx, Cursor cursor) {
   Cursor op = cursor;
   std::string_view word = next_operand(cursor);
   if (word.empty()) return;
@@ -82,10 +80,8 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
   warn_left_over(ctx, after_operands(op, 2));
 }
 
-void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {
-  Cursor cursor = value;
-  std::string_view token = next_operand(cursor);
-  if (*skip_separators(cursor) != '\0') return;  // an expression: its value is known only when it runs
+// The value is this one token.
+void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, std::string_view token) {
   const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
   OperandKind kind = classify_operand(token);
   if ((kind == ByteConstant || kind == WordConstant) && entry.kind == ByteVariable &&
@@ -105,6 +101,41 @@ void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, c
       ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
                     target.token.c_str(), room));
     }
+  }
+}
+
+}  // namespace
+
+void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands) {
+  if (function_operands >= 0) {
+    // The function's name, then its arguments.
+    warn_left_over(ctx, after_operands(value, 1 + function_operands));
+    return;
+  }
+  warn_after_first_operand(ctx, after_operands(value, 1));
+}
+
+void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {
+  Cursor cursor = value;
+  std::string_view token = next_operand(cursor);
+  if (*skip_separators(cursor) != '\0') return;  // an expression: its value is known only when it runs
+  warn_token_too_large(ctx, target, token);
+}
+
+void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value) {
+  if (*value == ',' || *value == '(' || *value == ')') {
+    // The two checks would find the first operand in different places.
+    warn_text_after_value(ctx, value, -1);
+    warn_value_too_large(ctx, target, value);
+    return;
+  }
+  // Both checks begin with the first operand: it is scanned once.
+  Cursor first_end = token_end(value);
+  Cursor after_first = skip_separators(first_end);
+  if (*after_first == '\0') {
+    warn_token_too_large(ctx, target, std::string_view(value, static_cast<size_t>(first_end - value)));
+  } else {
+    warn_after_first_operand(ctx, after_first);
   }
 }
 

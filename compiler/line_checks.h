@@ -20,4 +20,8 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
 // longer than the string it is assigned to.
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value);
 
+// Both checks of an expression's value (no function's), as those two make
+// them; `value` begins after its blanks.
+void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value);
+
 }  // namespace zem
