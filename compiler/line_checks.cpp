@@ -96,7 +96,7 @@ void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, s
   if (kind == StringLiteral && target.kind == StringVariable) {
     bool sized = entry.kind == StringVariable || entry.kind == ArrayElement;
     int room = (sized ? entry.row_size : kDefaultStringSize) - 1;
-    size_t length = expand_escapes(literal_text(token)).size();
+    size_t length = expanded_length(literal_text(token));
     if (static_cast<int>(length) > room) {
       ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
                     target.token.c_str(), room));

@@ -94,11 +94,24 @@ TEST(SymbolsNames, ExpandEscapes) {
     const char* in;
     std::string out;
   } cases[] = {
-      {"A\\$41", "AA"},   {"\\n", "n"},     {"\\\\", ""},     {"\\\"", "\""},
-      {"a\\$4", "a\x04"}, {"a\\$", "a"},    {"x\\$00y", "x"},  // a zero byte ends the text
-      {"\\$4142", "A42"}, {"end\\", "end"},
+      {"A\\$41", "AA"},
+      {"\\n", "n"},
+      {"\\\\", ""},
+      {"\\\"", "\""},
+      {"a\\$4", "a\x04"},
+      {"a\\$", "a"},
+      {"x\\$00y", "x"},  // a zero byte ends the text
+      {"\\$4142", "A42"},
+      {"end\\", "end"},
+      {"a\\$-1b",
+       "a\xff"
+       "b"},
+      {"a\\$G1", "a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(expand_escapes(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(expand_escapes(c.in), c.out) << c.in;
+    EXPECT_EQ(expanded_length(c.in), c.out.size()) << c.in;
+  }
 }
 
 }  // namespace
