@@ -52,14 +52,16 @@ void warn_text_after_statement(CompileContext& ctx, const char* rest, int operan
     warn_after_condition(ctx, rest);
     return;
   }
-  // PRINT's semicolon belongs to its item: only then is the text copied
-  // without it.
-  const size_t size = std::strlen(rest);
-  if (size == 0 || rest[size - 1] != ';') {
-    warn_left_over(ctx, after_operands(rest, operands));
+  Cursor left = after_operands(rest, operands);
+  if (*left == '\0') return;
+  // PRINT's semicolon belongs to its item: without it the operands may end
+  // sooner, never later, so only text left over is looked at again.
+  const size_t size = std::strlen(left);
+  if (left[size - 1] != ';') {
+    warn_left_over(ctx, left);
     return;
   }
-  std::string text(rest, size - 1);
+  std::string text(rest, static_cast<size_t>(left + size - 1 - rest));
   warn_left_over(ctx, after_operands(text.c_str(), operands));
 }
 
