@@ -201,6 +201,12 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text) {
   Cursor cursor = text;
   std::string_view first = next_operand(cursor);
+  return compile_expression(ctx, target, first, cursor);
+}
+
+ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, std::string_view first,
+                               const char* rest) {
+  Cursor cursor = rest;
   std::string_view op = next_operand(cursor);
   std::string_view second = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first, classify_operand(first));

@@ -13,6 +13,10 @@ namespace zem {
 // concatenation straight into the target (Stored).  The text starts at the
 // first operand.
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text);
+// The same with the first operand already read: `rest` is where
+// next_operand left the cursor after it.
+ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, std::string_view first,
+                               const char* rest);
 
 // The two operands of an operator (or a comparison): the left one into a,
 // ba or ix, the right one into b, hl or iy, a byte beside a word widened

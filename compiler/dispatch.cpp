@@ -100,7 +100,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   if (function) {
     value = function->handler(ctx, target, after_first);
   } else {
-    value = compile_expression(ctx, target, cursor);
+    value = compile_expression(ctx, target, first, after_first);
   }
   if (value.failed()) return value.error;
   ErrorCode stored = store_into_target(ctx, target, value.type);
@@ -108,7 +108,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
     if (function) {
       warn_text_after_value(ctx, right, function->operands);
     } else {
-      warn_after_expression(ctx, target, right);
+      warn_after_expression(ctx, target, right, first);
     }
   }
   return stored;

@@ -124,15 +124,16 @@ void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, c
   warn_token_too_large(ctx, target, token);
 }
 
-void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value) {
+void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
+                           std::string_view first) {
   if (*value == ',' || *value == '(' || *value == ')') {
     // The two checks would find the first operand in different places.
     warn_text_after_value(ctx, value, -1);
     warn_value_too_large(ctx, target, value);
     return;
   }
-  // Both checks begin with the first operand: it is scanned once.
-  Cursor first_end = token_end(value);
+  // Both checks begin with the first operand, where it was read.
+  Cursor first_end = first.data() + first.size();
   Cursor after_first = skip_separators(first_end);
   if (*after_first == '\0') {
     warn_token_too_large(ctx, target, std::string_view(value, static_cast<size_t>(first_end - value)));

@@ -21,7 +21,9 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value);
 
 // Both checks of an expression's value (no function's), as those two make
-// them; `value` begins after its blanks.
-void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value);
+// them; `value` begins after its blanks, and `first` is its first operand
+// as next_operand reads it there.
+void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
+                           std::string_view first);
 
 }  // namespace zem
