@@ -170,18 +170,25 @@ namespace {
            " " + written.substr(i + 1) + ")");
 }
 
+// A name or decimal number with an operator right after it (A+B, 1+2) is
+// read as the name or number alone: the check from where the token's
+// leading name characters end.
+void warn_operator_after_name(CompileContext& ctx, std::string_view token, size_t name_end) {
+  if (!ctx.options.warnings) return;
+  size_t i = name_end;
+  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
+  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
+  warn_operator_at(ctx, token, i);
+}
+
 }  // namespace
 
-// A name or decimal number with an operator right after it (A+B, 1+2) is
-// read as the name or number alone.
 void operand_detail::warn_operator_without_blanks(CompileContext& ctx, std::string_view token) {
   if (!ctx.options.warnings) return;
   size_t i = 0;
   if (!token.empty() && token[0] == '_') return;  // an assembler label, written by the compiler
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
-  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
-  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
-  warn_operator_at(ctx, token, i);
+  warn_operator_after_name(ctx, token, i);
 }
 
 std::string use_variable(CompileContext& ctx, std::string_view token) {
@@ -190,10 +197,11 @@ std::string use_variable(CompileContext& ctx, std::string_view token) {
 
 namespace {
 
-// The use of a variable by its label in one piece.
-void note_labelled_use(CompileContext& ctx, std::string_view label, std::string_view token,
-                       OperandKind kind) {
-  operand_detail::warn_operator_without_blanks(ctx, token);
+// The use of a variable by its label in one piece (and in its parts).
+void note_labelled_use(CompileContext& ctx, std::string_view label, VariableLabel parts,
+                       std::string_view token, OperandKind kind) {
+  // A label that begins with an underscore is written by the compiler.
+  if (!parts.prefix.empty()) warn_operator_after_name(ctx, token, parts.name.size());
   if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
     ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
                   clash->later.text.c_str(), kind_word(clash->later.kind), clash->first.line,
@@ -204,9 +212,10 @@ void note_labelled_use(CompileContext& ctx, std::string_view label, std::string_
 }  // namespace
 
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
-  std::string label = variable_label(token);
+  const VariableLabel parts = variable_label_parts(token);
+  std::string label = label_text(parts);
   // Neither a warning nor a tool's message will be said: nothing to keep.
-  if (ctx.keeps_uses()) note_labelled_use(ctx, label, token, kind);
+  if (ctx.keeps_uses()) note_labelled_use(ctx, label, parts, token, kind);
   return label;
 }
 
@@ -215,13 +224,13 @@ void note_variable_use(CompileContext& ctx, VariableLabel parts, std::string_vie
   // The label in one piece, for the name index.
   char buffer[64];
   if (parts.prefix.size() + parts.name.size() > sizeof buffer) {
-    note_labelled_use(ctx, label_text(parts), token, kind);
+    note_labelled_use(ctx, label_text(parts), parts, token, kind);
     return;
   }
   char* p = buffer;
   for (char c : parts.prefix) *p++ = c;
   for (char c : parts.name) *p++ = c;
-  note_labelled_use(ctx, std::string_view(buffer, static_cast<size_t>(p - buffer)), token, kind);
+  note_labelled_use(ctx, std::string_view(buffer, static_cast<size_t>(p - buffer)), parts, token, kind);
 }
 
 std::string use_label(CompileContext& ctx, std::string_view text) {
