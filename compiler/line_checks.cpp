@@ -78,8 +78,8 @@ void warn_after_first_operand(CompileContext& ctx, Cursor cursor) {
              " is no operator)");
     return;
   }
-  // The operator and the second operand, from where the first one ends.
-  warn_left_over(ctx, after_operands(op, 2));
+  // The second operand, from where the operator ends.
+  warn_left_over(ctx, after_operands(cursor, 1));
 }
 
 // The value is this one token.
