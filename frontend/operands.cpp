@@ -227,10 +227,11 @@ void note_variable_use(CompileContext& ctx, VariableLabel parts, std::string_vie
     note_labelled_use(ctx, label_text(parts), parts, token, kind);
     return;
   }
-  char* p = buffer;
-  for (char c : parts.prefix) *p++ = c;
-  for (char c : parts.name) *p++ = c;
-  note_labelled_use(ctx, std::string_view(buffer, static_cast<size_t>(p - buffer)), parts, token, kind);
+  // The prefix is an underscore or nothing.
+  buffer[0] = '_';
+  std::memcpy(buffer + parts.prefix.size(), parts.name.data(), parts.name.size());
+  note_labelled_use(ctx, std::string_view(buffer, parts.prefix.size() + parts.name.size()), parts, token,
+                    kind);
 }
 
 std::string use_label(CompileContext& ctx, std::string_view text) {
