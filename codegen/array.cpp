@@ -81,11 +81,22 @@ std::string row_operand(CompileContext& ctx, std::string_view token) {
   return row.empty() || is_constant_zero(row) ? "#0" : row;
 }
 
+// True when both parts name one label: "_" + "A" is "" + "_A".
+bool same_label(VariableLabel a, VariableLabel b) {
+  if (a.prefix.size() + a.name.size() != b.prefix.size() + b.name.size()) return false;
+  if (a.prefix == b.prefix) return a.name == b.name;
+  // One label's underscore is its prefix, the other's the first byte of its name.
+  const VariableLabel& whole = a.prefix.empty() ? a : b;
+  const VariableLabel& split = a.prefix.empty() ? b : a;
+  return whole.name.substr(split.prefix.size()) == split.name;
+}
+
 }  // namespace
 
 bool same_string(CompileContext& ctx, std::string_view a, std::string_view b) {
   if (classify_operand(a) != StringVariable || classify_operand(b) != StringVariable) return false;
-  return variable_label(a) == variable_label(b) && row_operand(ctx, a) == row_operand(ctx, b);
+  return same_label(variable_label_parts(a), variable_label_parts(b)) &&
+         row_operand(ctx, a) == row_operand(ctx, b);
 }
 
 void load_string_operand(CompileContext& ctx, std::string_view token, std::string_view reg) {

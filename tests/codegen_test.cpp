@@ -1,6 +1,7 @@
 // Golden tests of assignments: a source line in, the exact code lines out.
 #include <gtest/gtest.h>
 
+#include "codegen/array.h"
 #include "codegen/emit.h"
 #include "core/symbol_tables.h"
 #include "tests/test_support.h"
@@ -26,6 +27,24 @@ TEST(CodegenArrays, RowSizeComesFromTheTable) {
   // An array first met in a two-subscript access is entered with 11 bytes.
   test::Compiled c = test::compile_text("X = M[2,3]");
   EXPECT_EQ(c.variables, (Lines{"_X:", "\tdb\t[1]", "_M:", "\tdb\t[11]"}));
+}
+
+TEST(CodegenArrays, SameStringIsOneLabelAndOneRow) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"A$", "A$", true},   {"A$", "_A$", true},    {"_A$", "A$", true},  // both are _A
+      {"_A$", "_A$", true}, {"A$", "B$", false},    {"AB$", "A$", false},   {"_AB$", "A$", false},
+      {"_B$", "A$", false}, {"A$[0]", "A$", true},  {"A$[1]", "A$", false}, {"A$[I]", "A$[I]", true},
+      {"A", "A", false},    {"A$", "\"A\"", false},
+  };
+  for (const auto& c : cases) {
+    Output out;
+    CompileContext ctx{out};
+    EXPECT_EQ(same_string(ctx, c.a, c.b), c.same) << c.a << " " << c.b;
+  }
 }
 
 TEST(CodegenExpressions, WorkBufferAndLibrary) {
