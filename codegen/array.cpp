@@ -27,7 +27,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
     // hl = first * row size + the array's address
     emit_line(out, "\tpush\ta");
     emit_load(out, "l", first);
-    emit_load_immediate(out, "a", row_size_text(ctx, token));
+    emit_load_number(out, "a", row_size(ctx, token));
     emit_line(out, "\tmlt");
     emit_line(out, "\tpop\ta");
     with_operand_text(ctx, token, classify_operand(token), [&](const auto&... pieces) {
@@ -64,7 +64,7 @@ void load_operand_address(CompileContext& ctx, std::string_view token, std::stri
   std::string row = array_index_operand(ctx, token, 0);
   if (is_constant_zero(row)) return;
   emit_load(out, "l", row);
-  emit_load_immediate(out, "a", row_size_text(ctx, token));
+  emit_load_number(out, "a", row_size(ctx, token));
   emit_line(out, "\tmlt");
   out.write("\tadd\t", reg, ",hl\n");
 }
@@ -108,7 +108,7 @@ void load_string_operand(CompileContext& ctx, std::string_view token, std::strin
 }
 
 void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
-  emit_load_immediate(ctx.out, reg, std::to_string(ctx.symbols.string_room(target.entry)));
+  emit_load_number(ctx.out, reg, ctx.symbols.string_room(target.entry));
 }
 
 }  // namespace zem

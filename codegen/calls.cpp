@@ -6,8 +6,7 @@ namespace zem {
 
 void call_runtime(CompileContext& ctx, std::string_view routine) {
   ctx.symbols.add_external(routine);
-  ctx.out.write("\tcar\t");
-  emit_line(ctx.out, routine);
+  ctx.out.write("\tcar\t", routine, "\n");
 }
 
 }  // namespace zem

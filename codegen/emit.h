@@ -39,7 +39,7 @@ namespace emit_detail {
 // bounds check takes the piece copies of Output::write to run past it.
 inline constexpr size_t kLabelDigits = 32;
 
-// The label's number in decimal, in the buffer given.
+// The number (a label's, a size) in decimal, in the buffer given.
 inline std::string_view label_digits(char (&buffer)[kLabelDigits], int number) {
   const char* end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
   return std::string_view(buffer, static_cast<size_t>(end - buffer));
@@ -59,6 +59,12 @@ inline void emit_jump(Output& out, std::string_view mnemonic, std::string_view c
   char buffer[emit_detail::kLabelDigits];
   out.write("\t", mnemonic, "\t", condition, condition.empty() ? "" : ",",
             emit_detail::label_digits(buffer, number), "$\n");
+}
+
+// "\tld\t%s,#%d": a number in decimal.
+inline void emit_load_number(Output& out, std::string_view reg, int value) {
+  char buffer[emit_detail::kLabelDigits];
+  out.write("\tld\t", reg, ",#", emit_detail::label_digits(buffer, value), "\n");
 }
 
 // "%d$"

@@ -293,14 +293,18 @@ Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token)
   return operands;
 }
 
-std::string row_size_text(CompileContext& ctx, std::string_view token) {
+int row_size(CompileContext& ctx, std::string_view token) {
   TableEntry entry = ctx.symbols.add_variable(classify_operand(token), variable_label(token), 0, 0);
   if (entry.failed()) {
     // The variable table is full: no row size exists to be named.
     ctx.note_operand_error(entry.error);
-    return "0";
+    return 0;
   }
-  return std::to_string(ctx.symbols.variables()[static_cast<size_t>(entry.index)].row_size);
+  return ctx.symbols.variables()[static_cast<size_t>(entry.index)].row_size;
+}
+
+std::string row_size_text(CompileContext& ctx, std::string_view token) {
+  return std::to_string(row_size(ctx, token));
 }
 
 bool is_constant_zero(std::string_view operand_text) {

@@ -117,6 +117,8 @@ Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token)
 // The decimal row size of the array or string variable, registering it with
 // its default size when it is new.
 std::string row_size_text(CompileContext& ctx, std::string_view token);
+// The same as a number (0 when the table is full).
+int row_size(CompileContext& ctx, std::string_view token);
 
 // True for the subscript texts of a constant zero: "#0" and "#00h".
 bool is_constant_zero(std::string_view operand_text);
