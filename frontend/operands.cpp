@@ -38,10 +38,19 @@ struct Concatenation {
 
 }  // namespace
 
+namespace {
+
+// The first bytes of constants, looked up once: every operand is classified.
+constexpr std::array<bool, 256> kConstantStarts = [] {
+  std::array<bool, 256> starts{};
+  for (unsigned char c : std::string_view("#%$`0123456789")) starts[c] = true;
+  return starts;
+}();
+
+}  // namespace
+
 bool is_constant_token(std::string_view token) {
-  if (token.empty()) return false;
-  unsigned char c = static_cast<unsigned char>(token[0]);
-  return c == '#' || c == '%' || c == '$' || c == '`' || is_digit(c);
+  return !token.empty() && kConstantStarts[static_cast<unsigned char>(token[0])];
 }
 
 uint16_t constant_value(std::string_view token) {
