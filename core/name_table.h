@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@ class NameTable {
   // The name's number (0, 1, ... in the order first met), entering it when
   // it is new; `added` says whether it was.
   uint32_t intern(std::string_view name, bool& added) {
-    uint64_t key = 0;
+    Key key;
     if (pack(name, key)) {
       const Recent& recent = recent_[recent_slot(key)];
       if (recent.key == key) {
@@ -29,7 +30,7 @@ class NameTable {
   }
   // The name's number, or kNone.
   uint32_t find(std::string_view name) const {
-    uint64_t key = 0;
+    Key key;
     if (pack(name, key)) {
       const Recent& recent = recent_[recent_slot(key)];
       if (recent.key == key) return recent.id;
@@ -45,26 +46,55 @@ class NameTable {
   static constexpr size_t kBlockBits = 14;
   static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
   static constexpr unsigned char kLongName = 255;
-  // A name of at most seven bytes as one word (its bytes and its size), so
-  // that a short name met again is found by one compare in recent_, a
-  // direct-mapped cache in front of the table: a program names the same
-  // few variables and labels on line after line.
-  static constexpr size_t kPackedBytes = 7;
+  // A name of at most sixteen bytes as two words and its size, read a word
+  // or half a word at a time, so that a short name met again is found by one
+  // compare in recent_, a direct-mapped cache in front of the table: a
+  // program names the same few variables, labels and routines on line after
+  // line.
+  static constexpr size_t kPackedBytes = 16;
   static constexpr size_t kRecentBits = 8;
-  static constexpr uint64_t kNoKey = UINT64_MAX;  // above every packed name
+  static constexpr uint32_t kNoSize = UINT32_MAX;  // no packed name has it
+  struct Key {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    uint32_t size = kNoSize;
+    bool operator==(const Key&) const = default;
+  };
   struct Recent {
-    uint64_t key = kNoKey;
+    Key key;
     uint32_t id = 0;
   };
-  static bool pack(std::string_view name, uint64_t& key) {
-    if (name.size() > kPackedBytes) return false;
-    uint64_t packed = name.size();
-    for (unsigned char c : name) packed = packed << 8 | c;
-    key = packed;
+  static uint64_t load(const char* p, size_t bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, bytes);
+    return word;
+  }
+  // The first and the last eight (or four) bytes, overlapping in the
+  // middle, hold every byte of a name of that size; below four bytes the
+  // first, middle and last byte do.
+  static bool pack(std::string_view name, Key& key) {
+    const size_t size = name.size();
+    const char* p = name.data();
+    if (size > kPackedBytes) return false;
+    if (size >= 8) {
+      key.head = load(p, 8);
+      key.tail = load(p + size - 8, 8);
+    } else if (size >= 4) {
+      key.head = load(p, 4);
+      key.tail = load(p + size - 4, 4);
+    } else if (size > 0) {
+      key.head = static_cast<unsigned char>(p[0]) | uint64_t{static_cast<unsigned char>(p[size / 2])} << 8;
+      key.tail = static_cast<unsigned char>(p[size - 1]);
+    } else {
+      key.head = 0;
+      key.tail = 0;
+    }
+    key.size = static_cast<uint32_t>(size);
     return true;
   }
-  static size_t recent_slot(uint64_t key) {
-    return static_cast<size_t>((key * 0x9e3779b97f4a7c15ULL) >> (64 - kRecentBits));
+  static size_t recent_slot(const Key& key) {
+    const uint64_t mixed = (key.head ^ (key.tail * 0xff51afd7ed558ccdULL) ^ key.size) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<size_t>(mixed >> (64 - kRecentBits));
   }
   void remember(std::string_view name, uint32_t id) const;
   uint32_t intern_in_table(std::string_view name, bool& added);
