@@ -4,16 +4,13 @@
 
 namespace zem {
 
-const KindClash* NameUses::note_variable(std::string_view label, std::string_view token, OperandKind kind,
-                                         long line) {
-  bool added = false;
-  const uint32_t id = variable_names_.intern(label, added);
+const KindClash* NameUses::note_new_variable_use(uint32_t id, bool added, std::string_view token,
+                                                 OperandKind kind, long line) {
   if (added) {
     variables_.push_back({NameUse{std::string(token), line, kind}});
     return nullptr;
   }
   VariableUse& known = variables_[id];
-  if (known.first.kind == kind || known.clash_reported) return nullptr;
   known.clash_reported = true;
   clash_ = KindClash{known.first, NameUse{std::string(token), line, kind}};
   return &clash_;

@@ -43,7 +43,14 @@ class NameUses {
  public:
   // A variable's label met in an operand (read or written). A second kind
   // for the same label is returned once, to be warned about.
-  const KindClash* note_variable(std::string_view label, std::string_view token, OperandKind kind, long line);
+  const KindClash* note_variable(std::string_view label, std::string_view token, OperandKind kind,
+                                 long line) {
+    bool added = false;
+    const uint32_t id = variable_names_.intern(label, added);
+    // Almost every use is of a name met before as the same kind.
+    if (!added && (variables_[id].first.kind == kind || variables_[id].clash_reported)) return nullptr;
+    return note_new_variable_use(id, added, token, kind, line);
+  }
   // A variable that READ assigns; only a label's first READ is kept, the
   // one that enters it, so the list grows with the names, not the lines.
   void note_read_target(std::string_view label, OperandKind kind);
@@ -106,6 +113,9 @@ class NameUses {
   static bool is_defined(const LabelFacts& facts) {
     return facts.state == LabelState::Defined || facts.state == LabelState::DefinedFar;
   }
+  // The first use of a label, or the first of another kind.
+  const KindClash* note_new_variable_use(uint32_t id, bool added, std::string_view token, OperandKind kind,
+                                         long line);
   LabelFacts& label_facts(std::string_view label, uint32_t& id);
   LabelDefinition definition_of(uint32_t id) const;
   void resolve_pending(uint32_t use);
