@@ -68,7 +68,14 @@ inline size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
 
 void NameTable::remember(std::string_view name, uint32_t id) const {
   Key key;
-  if (pack(name, key)) recent_[recent_slot(key)] = Recent{key, id};
+  if (!pack(name, key)) return;
+  // The name met last goes first; the one it displaces stays second.
+  RecentPair& pair = recent_pair(key);
+  if (pair.keys[0] == key) return;
+  pair.keys[1] = pair.keys[0];
+  pair.ids[1] = pair.ids[0];
+  pair.keys[0] = key;
+  pair.ids[0] = id;
 }
 
 uint32_t NameTable::find_in_table(std::string_view name) const {

@@ -3,6 +3,7 @@
 // bytes a name rather than a string and a map node each.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,10 +21,9 @@ class NameTable {
   uint32_t intern(std::string_view name, bool& added) {
     Key key;
     if (pack(name, key)) {
-      const Recent& recent = recent_[recent_slot(key)];
-      if (recent.key == key) {
+      if (const uint32_t* id = remembered(key)) {
         added = false;
-        return recent.id;
+        return *id;
       }
     }
     return intern_in_table(name, added);
@@ -32,8 +32,7 @@ class NameTable {
   uint32_t find(std::string_view name) const {
     Key key;
     if (pack(name, key)) {
-      const Recent& recent = recent_[recent_slot(key)];
-      if (recent.key == key) return recent.id;
+      if (const uint32_t* id = remembered(key)) return *id;
     }
     return find_in_table(name);
   }
@@ -46,55 +45,66 @@ class NameTable {
   static constexpr size_t kBlockBits = 14;
   static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
   static constexpr unsigned char kLongName = 255;
-  // A name of at most sixteen bytes as two words and its size, read a word
-  // or half a word at a time, so that a short name met again is found by one
-  // compare in recent_, a direct-mapped cache in front of the table: a
-  // program names the same few variables, labels and routines on line after
-  // line.
-  static constexpr size_t kPackedBytes = 16;
+  // A name of at most fifteen bytes as two words, read a word or half a word
+  // at a time, so that a short name met again is found by a compare or two
+  // in recent_, a cache of pairs in front of the table: a program names the
+  // same few variables, labels and routines on line after line.
+  static constexpr size_t kPackedBytes = 15;
   static constexpr size_t kRecentBits = 8;
-  static constexpr uint32_t kNoSize = UINT32_MAX;  // no packed name has it
+  // The head holds the first eight bytes (or all of a shorter name); the
+  // tail the bytes after them and, in its top byte, the size, which no
+  // packed name has as 255.
+  static constexpr uint64_t kNoTail = UINT64_MAX;
   struct Key {
     uint64_t head = 0;
-    uint64_t tail = 0;
-    uint32_t size = kNoSize;
+    uint64_t tail = kNoTail;
     bool operator==(const Key&) const = default;
   };
-  struct Recent {
-    Key key;
-    uint32_t id = 0;
+  // Two names and their numbers.
+  struct RecentPair {
+    Key keys[2];
+    uint32_t ids[2] = {0, 0};
   };
   static uint64_t load(const char* p, size_t bytes) {
     uint64_t word = 0;
     std::memcpy(&word, p, bytes);
     return word;
   }
-  // The first and the last eight (or four) bytes, overlapping in the
-  // middle, hold every byte of a name of that size; below four bytes the
-  // first, middle and last byte do.
+  // A name of four to eight bytes is its first and last four, overlapping
+  // in the middle; below four bytes its first, middle and last byte; above
+  // eight its last eight bytes hold the rest.
   static bool pack(std::string_view name, Key& key) {
     const size_t size = name.size();
     const char* p = name.data();
     if (size > kPackedBytes) return false;
-    if (size >= 8) {
+    uint64_t tail = uint64_t{size} << 56;
+    if (size > 8) {
       key.head = load(p, 8);
-      key.tail = load(p + size - 8, 8);
+      const uint64_t last = load(p + size - 8, 8);
+      const unsigned seen = static_cast<unsigned>(8 * (16 - size));  // the head's bytes among the last
+      tail |= std::endian::native == std::endian::little ? last >> seen : last << seen >> seen;
     } else if (size >= 4) {
-      key.head = load(p, 4);
-      key.tail = load(p + size - 4, 4);
+      key.head = load(p, 4) | load(p + size - 4, 4) << 32;
     } else if (size > 0) {
-      key.head = static_cast<unsigned char>(p[0]) | uint64_t{static_cast<unsigned char>(p[size / 2])} << 8;
-      key.tail = static_cast<unsigned char>(p[size - 1]);
+      key.head = static_cast<unsigned char>(p[0]) | uint64_t{static_cast<unsigned char>(p[size / 2])} << 8 |
+                 uint64_t{static_cast<unsigned char>(p[size - 1])} << 16;
     } else {
       key.head = 0;
-      key.tail = 0;
     }
-    key.size = static_cast<uint32_t>(size);
+    key.tail = tail;
     return true;
   }
-  static size_t recent_slot(const Key& key) {
-    const uint64_t mixed = (key.head ^ (key.tail * 0xff51afd7ed558ccdULL) ^ key.size) * 0x9e3779b97f4a7c15ULL;
-    return static_cast<size_t>(mixed >> (64 - kRecentBits));
+  // The pair of recent_ a key may be in: two names whose keys meet in one
+  // pair, as happens among a program's few routines, are both kept.
+  RecentPair& recent_pair(const Key& key) const {
+    const uint64_t mixed = (key.head ^ std::rotl(key.tail, 23)) * 0x9e3779b97f4a7c15ULL;
+    return recent_[static_cast<size_t>(mixed >> (64 - kRecentBits + 1))];
+  }
+  const uint32_t* remembered(const Key& key) const {
+    const RecentPair& pair = recent_pair(key);
+    if (pair.keys[0] == key) return &pair.ids[0];
+    if (pair.keys[1] == key) return &pair.ids[1];
+    return nullptr;
   }
   void remember(std::string_view name, uint32_t id) const;
   uint32_t intern_in_table(std::string_view name, bool& added);
@@ -113,7 +123,7 @@ class NameTable {
   std::vector<uint32_t> slots_;   // number + 1, 0 for an empty slot
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = kBlockSize;  // bytes used of the last block (a long name fills its own)
-  mutable Recent recent_[size_t{1} << kRecentBits];
+  mutable RecentPair recent_[size_t{1} << (kRecentBits - 1)];
 };
 
 }  // namespace zem

@@ -40,19 +40,20 @@ TEST(NameTable, InternsEveryNameOnceAcrossBlocksAndGrowth) {
 }
 
 TEST(NameTable, TellsShortNamesApartByEveryByteAndTheSize) {
-  // Names a key of a few words could confuse: zero bytes, prefixes of each
-  // other, names that differ only in a middle byte (which the first and
-  // last words of the key overlap on), names whose first and last eight
-  // bytes agree, and the sizes on both sides of the short-name limit; each
-  // is looked up again after the others, so that a remembered number is used.
+  // Names a key of two words could confuse: zero bytes (also at the end,
+  // where a shorter name has none), prefixes of each other, names that
+  // differ only in a middle byte (which the key's overlapping reads meet on),
+  // and the sizes on both sides of the short-name limit; each is looked up
+  // again after the others, so that a remembered number is used.
   using namespace std::string_literals;
   std::vector<std::string> names = {""s,         "\0"s,           "\0\0"s,     "A"s,       "A\0"s,
                                     "\0A"s,      "AB"s,           "BA"s,       "ABC"s,     "AXC"s,
                                     "\xff\xff"s, "\xff\xff\xff"s, "ABCDEF\0"s, "ABCDEFG"s, "ABCXEFG"s,
                                     "ABCDEFGH"s, "ABCDEFGI"s};
-  for (const char* longer :
-       {"AAAAAAAAA", "AAAAAAAAAA", "AAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAA", "ABCDEFGHXJKLMNOP",
-        "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPR"}) {
+  for (const std::string& longer :
+       {"AAAAAAAAA"s, "AAAAAAAAAA"s, "AAAAAAAAA\0"s, "ABCDEFGHIJKLM"s, "ABCDEFGHIJKLM\0"s, "ABCDEFGHIJKLMNO"s,
+        "ABCDEFGHXJKLMNO"s, "AAAAAAAAAAAAAAAA"s, "AAAAAAAAAAAAAAAAA"s, "ABCDEFGHIJKLMNOP"s,
+        "ABCDEFGHIJKLMNOQ"s}) {
     names.push_back(longer);
   }
   NameTable table;
@@ -71,7 +72,8 @@ TEST(NameTable, TellsShortNamesApartByEveryByteAndTheSize) {
   EXPECT_EQ(table.find("ABCDEFGJ"), NameTable::kNone);
   EXPECT_EQ(table.find("\0\0\0"s), NameTable::kNone);
   EXPECT_EQ(table.find("AAAAAAAAAAA"), NameTable::kNone);
-  EXPECT_EQ(table.find("ABCDEFGHIJKLMNYP"), NameTable::kNone);
+  EXPECT_EQ(table.find("ABCDEFGHIJKLMNY"), NameTable::kNone);
+  EXPECT_EQ(table.find("AAAAAAAAA\0\0"s), NameTable::kNone);
 }
 
 std::vector<std::string> undefined_uses(const NameUses& uses) {
