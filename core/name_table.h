@@ -76,20 +76,25 @@ class NameTable {
   static bool pack(std::string_view name, Key& key) {
     const size_t size = name.size();
     const char* p = name.data();
-    if (size > kPackedBytes) return false;
+    // Tested from the shortest, the sizes of the variables a program names
+    // most often.
+    if (size < 4) {
+      key.head = size == 0 ? 0
+                           : static_cast<unsigned char>(p[0]) |
+                                 uint64_t{static_cast<unsigned char>(p[size / 2])} << 8 |
+                                 uint64_t{static_cast<unsigned char>(p[size - 1])} << 16;
+    } else if (size <= 8) {
+      key.head = load(p, 4) | load(p + size - 4, 4) << 32;
+    } else if (size <= kPackedBytes) {
+      key.head = load(p, 8);
+    } else {
+      return false;
+    }
     uint64_t tail = uint64_t{size} << 56;
     if (size > 8) {
-      key.head = load(p, 8);
       const uint64_t last = load(p + size - 8, 8);
       const unsigned seen = static_cast<unsigned>(8 * (16 - size));  // the head's bytes among the last
       tail |= std::endian::native == std::endian::little ? last >> seen : last << seen >> seen;
-    } else if (size >= 4) {
-      key.head = load(p, 4) | load(p + size - 4, 4) << 32;
-    } else if (size > 0) {
-      key.head = static_cast<unsigned char>(p[0]) | uint64_t{static_cast<unsigned char>(p[size / 2])} << 8 |
-                 uint64_t{static_cast<unsigned char>(p[size - 1])} << 16;
-    } else {
-      key.head = 0;
     }
     key.tail = tail;
     return true;
