@@ -22,18 +22,8 @@ void NameUses::note_read_target(std::string_view label, OperandKind kind) {
   if (added) read_target_kinds_.push_back(kind);
 }
 
-NameUses::LabelFacts& NameUses::label_facts(std::string_view label, uint32_t& id) {
-  bool added = false;
-  id = labels_.intern(label, added);
-  if (added) labels_facts_.emplace_back();
-  return labels_facts_[id];
-}
-
-void NameUses::note_label_use(std::string_view label, std::string_view text, long line) {
-  uint32_t id = 0;
-  LabelFacts& facts = label_facts(label, id);
-  // Only a use no line has defined yet can end in a warning.
-  if (facts.state != LabelState::Unknown) return;
+void NameUses::wait_for_label(uint32_t id, std::string_view text, long line) {
+  LabelFacts& facts = labels_facts_[id];
   facts.state = LabelState::Waiting;
   facts.value = static_cast<uint32_t>(pending_uses_.size());
   pending_uses_.push_back({id, NameUse{std::string(text), line, ByteVariable}});
