@@ -1,73 +1,96 @@
 #!/usr/bin/env python3
-"""Host instructions per line that `zem -s` spends on single statements.
+"""Host instructions per line of single statements, under callgrind.
 
-    python3 bench/statement_cost.py [--zem build-rel/zem] [--switch -w] [STATEMENT ...]
+Each statement is compiled alone: a file of 3000 blocks, each a label line
+and 30 copies of the statement (a statement text may hold several lines,
+written with \\n, such as an IF block).  The figure is the whole run's
+instruction count divided by the 90000 copies, so it includes the reading,
+dispatch and output every line of that kind costs.  Instruction counts are
+stable on a shared machine, where wall time is not.
 
-Each statement is compiled from a file of 3000 blocks, a label line followed
-by 30 copies of it, and the callgrind instruction count of that run is
-divided by the file's lines.  A file of label lines alone is measured too,
-so that the start-up and the labels' share can be told apart.  Instruction
-counts do not depend on the machine's load, so two builds compare run by run.
+Run by hand after a release build:
+    python3 bench/statement_cost.py build-rel/zem [OLD_ZEM] [-w] [-- STATEMENT ...]
+
+With a second zem the table shows both and the change.  Without statements
+the benchmark's own lines are measured.
 """
-import argparse
 import os
 import re
 import subprocess
+import sys
 import tempfile
-
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 BLOCKS = 3000
 COPIES = 30
 
+# The statements of the benchmark (bench.py's block), one kind at a time.
 DEFAULT_STATEMENTS = [
     "A = B + C",
-    "N% = C + 1000",
-    "X = T[I]",
-    "T[I] = 7",
-    "M[1,J] = X",
-    'S$ = "text 5"',
     "S$ = S$ + R$",
+    "IF N% >= 500 GOTO L1",
+    "IF A < 10 THEN\\nPRINT \"A is small\", A\\nELSEIF A = 10 THEN\\nPRINT N%\\nELSE\\nLOCATE 1, 2\\nENDIF",
+    "FOR I = 1 TO 10\\nNEXT",
+    "PRINT N%",
+    "LINE 0, 0, 95, 31",
+    "PSET 10, 20",
+    "POKE ,$F005, 1",
+    "DATA 1, 2, 3",
+    "READ X",
+    "RESTORE L1",
+    "GOSUB L1",
+    "CLS",
     "R$ = LEFT$(S$, 3)",
     "Q = LEN(S$)",
     "P = PEEK(,$F005)",
+    "R = RND(6)",
+    "K = INKEY(0)",
 ]
 
 
 def write_program(path, statement):
-    with open(path, "w") as f:
-        for block in range(BLOCKS):
-            f.write(f"L{block}:\n")
-            if statement:
-                f.write((statement + "\n") * COPIES)
+    body = statement.replace("\\n", "\n") + "\n"
+    with open(path, "w") as out:
+        for n in range(BLOCKS):
+            out.write(f"L{n}:\n")
+            out.write(body * COPIES)
 
 
-def instructions(arguments, folder):
-    # zem's banner is not UTF-8: the count is read from bytes.
-    result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + arguments,
-                            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
-    return int(re.search(rb"refs:\s+([\d,]+)", result.stderr).group(1).replace(b",", b""))
-
-
-def cost_per_line(zem, switches, statement, folder):
-    path = os.path.join(folder, "s.zem")
-    write_program(path, statement)
-    lines = BLOCKS * (1 + (COPIES if statement else 0))
-    return instructions([zem] + switches + ["s.zem"], folder) / lines
+def instructions(zem, folder, switches):
+    """The instructions of one compile of p.zem in the folder."""
+    log = os.path.join(folder, "callgrind.log")
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(folder, "cg.out"),
+                    "--log-file=" + log, zem, "-s", *switches, "p.zem"],
+                   cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    with open(log) as text:
+        found = re.search(r"Collected : (\d+)", text.read())
+    if not found:
+        sys.exit(f"no instruction count from callgrind for {zem}")
+    return int(found.group(1))
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--zem", default=os.path.join(TOP, "build-rel", "zem"))
-    parser.add_argument("--switch", action="append", default=[], help="an extra switch, e.g. -w")
-    parser.add_argument("statements", nargs="*")
-    args = parser.parse_args()
-    zem = os.path.abspath(args.zem)
-    switches = ["-s"] + args.switch
+    args = sys.argv[1:]
+    statements = DEFAULT_STATEMENTS
+    if "--" in args:
+        statements = args[args.index("--") + 1:]
+        args = args[:args.index("--")]
+    switches = [a for a in args if a.startswith("-")]
+    zems = [os.path.abspath(a) for a in args if not a.startswith("-")] or [os.path.abspath("build/zem")]
+    copies = BLOCKS * COPIES
+    header = f"{'statement':<40} {'new':>8}"
+    if len(zems) > 1:
+        header += f" {'old':>8} {'change':>8}"
+    print(header)
     with tempfile.TemporaryDirectory() as folder:
-        print(f"{'(labels alone)':24} {cost_per_line(zem, switches, '', folder):8.0f}")
-        for statement in args.statements or DEFAULT_STATEMENTS:
-            print(f"{statement:24} {cost_per_line(zem, switches, statement, folder):8.0f}")
+        for statement in statements:
+            write_program(os.path.join(folder, "p.zem"), statement)
+            counts = [instructions(zem, folder, switches) / copies for zem in zems]
+            name = statement.replace("\\n", " / ")
+            name = name if len(name) <= 40 else name[:37] + "..."
+            row = f"{name:<40} {counts[0]:>8.0f}"
+            if len(counts) > 1:
+                row += f" {counts[1]:>8.0f} {100 * (counts[0] - counts[1]) / counts[1]:>7.1f}%"
+            print(row)
 
 
 if __name__ == "__main__":

@@ -10,11 +10,28 @@ constexpr size_t kLongSizeBytes = 4;
 
 }  // namespace
 
-// FNV-1a over the bytes, then mixed, so that names that differ only in
-// their last digits spread over the table.
+// Eight bytes at a time, the last one to eight read as two overlapping
+// halves, then mixed so that names that differ only in their last digits
+// spread over the table's low bits.
 inline uint64_t NameTable::hash(std::string_view name) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ULL;
+  constexpr uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
+  const char* p = name.data();
+  size_t left = name.size();
+  uint64_t h = left * 0x9e3779b97f4a7c15ULL;
+  for (; left > 8; p += 8, left -= 8) {
+    h = (h ^ load(p, 8)) * kMultiplier;
+    h ^= h >> 32;
+  }
+  uint64_t last = 0;
+  if (left >= 4) {
+    last = load(p, 4) | load(p + left - 4, 4) << 32;
+  } else if (left > 0) {
+    last = static_cast<unsigned char>(p[0]) | uint64_t{static_cast<unsigned char>(p[left / 2])} << 8 |
+           uint64_t{static_cast<unsigned char>(p[left - 1])} << 16;
+  }
+  h = (h ^ last) * kMultiplier;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
   return h ^ (h >> 29);
 }
 
@@ -50,8 +67,15 @@ inline size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
 }
 
 void NameTable::remember(std::string_view name, uint32_t id) const {
-  uint64_t key = 0;
-  if (pack(name, key)) recent_[recent_slot(key)] = Recent{key, id};
+  Key key;
+  if (!pack(name, key)) return;
+  // The name met last goes first; the one it displaces stays second.
+  RecentPair& pair = recent_pair(key);
+  if (pair.keys[0] == key) return;
+  pair.keys[1] = pair.keys[0];
+  pair.ids[1] = pair.ids[0];
+  pair.keys[0] = key;
+  pair.ids[0] = id;
 }
 
 uint32_t NameTable::find_in_table(std::string_view name) const {

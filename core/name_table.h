@@ -3,7 +3,9 @@
 // bytes a name rather than a string and a map node each.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,22 +19,20 @@ class NameTable {
   // The name's number (0, 1, ... in the order first met), entering it when
   // it is new; `added` says whether it was.
   uint32_t intern(std::string_view name, bool& added) {
-    uint64_t key = 0;
+    Key key;
     if (pack(name, key)) {
-      const Recent& recent = recent_[recent_slot(key)];
-      if (recent.key == key) {
+      if (const uint32_t* id = remembered(key)) {
         added = false;
-        return recent.id;
+        return *id;
       }
     }
     return intern_in_table(name, added);
   }
   // The name's number, or kNone.
   uint32_t find(std::string_view name) const {
-    uint64_t key = 0;
+    Key key;
     if (pack(name, key)) {
-      const Recent& recent = recent_[recent_slot(key)];
-      if (recent.key == key) return recent.id;
+      if (const uint32_t* id = remembered(key)) return *id;
     }
     return find_in_table(name);
   }
@@ -45,26 +45,71 @@ class NameTable {
   static constexpr size_t kBlockBits = 14;
   static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
   static constexpr unsigned char kLongName = 255;
-  // A name of at most seven bytes as one word (its bytes and its size), so
-  // that a short name met again is found by one compare in recent_, a
-  // direct-mapped cache in front of the table: a program names the same
-  // few variables and labels on line after line.
-  static constexpr size_t kPackedBytes = 7;
+  // A name of at most fifteen bytes as two words, read a word or half a word
+  // at a time, so that a short name met again is found by a compare or two
+  // in recent_, a cache of pairs in front of the table: a program names the
+  // same few variables, labels and routines on line after line.
+  static constexpr size_t kPackedBytes = 15;
   static constexpr size_t kRecentBits = 8;
-  static constexpr uint64_t kNoKey = UINT64_MAX;  // above every packed name
-  struct Recent {
-    uint64_t key = kNoKey;
-    uint32_t id = 0;
+  // The head holds the first eight bytes (or all of a shorter name); the
+  // tail the bytes after them and, in its top byte, the size, which no
+  // packed name has as 255.
+  static constexpr uint64_t kNoTail = UINT64_MAX;
+  struct Key {
+    uint64_t head = 0;
+    uint64_t tail = kNoTail;
+    bool operator==(const Key&) const = default;
   };
-  static bool pack(std::string_view name, uint64_t& key) {
-    if (name.size() > kPackedBytes) return false;
-    uint64_t packed = name.size();
-    for (unsigned char c : name) packed = packed << 8 | c;
-    key = packed;
+  // Two names and their numbers.
+  struct RecentPair {
+    Key keys[2];
+    uint32_t ids[2] = {0, 0};
+  };
+  static uint64_t load(const char* p, size_t bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, bytes);
+    return word;
+  }
+  // A name of four to eight bytes is its first and last four, overlapping
+  // in the middle; below four bytes its first, middle and last byte; above
+  // eight its last eight bytes hold the rest.
+  static bool pack(std::string_view name, Key& key) {
+    const size_t size = name.size();
+    const char* p = name.data();
+    // Tested from the shortest, the sizes of the variables a program names
+    // most often.
+    if (size < 4) {
+      key.head = size == 0 ? 0
+                           : static_cast<unsigned char>(p[0]) |
+                                 uint64_t{static_cast<unsigned char>(p[size / 2])} << 8 |
+                                 uint64_t{static_cast<unsigned char>(p[size - 1])} << 16;
+    } else if (size <= 8) {
+      key.head = load(p, 4) | load(p + size - 4, 4) << 32;
+    } else if (size <= kPackedBytes) {
+      key.head = load(p, 8);
+    } else {
+      return false;
+    }
+    uint64_t tail = uint64_t{size} << 56;
+    if (size > 8) {
+      const uint64_t last = load(p + size - 8, 8);
+      const unsigned seen = static_cast<unsigned>(8 * (16 - size));  // the head's bytes among the last
+      tail |= std::endian::native == std::endian::little ? last >> seen : last << seen >> seen;
+    }
+    key.tail = tail;
     return true;
   }
-  static size_t recent_slot(uint64_t key) {
-    return static_cast<size_t>((key * 0x9e3779b97f4a7c15ULL) >> (64 - kRecentBits));
+  // The pair of recent_ a key may be in: two names whose keys meet in one
+  // pair, as happens among a program's few routines, are both kept.
+  RecentPair& recent_pair(const Key& key) const {
+    const uint64_t mixed = (key.head ^ std::rotl(key.tail, 23)) * 0x9e3779b97f4a7c15ULL;
+    return recent_[static_cast<size_t>(mixed >> (64 - kRecentBits + 1))];
+  }
+  const uint32_t* remembered(const Key& key) const {
+    const RecentPair& pair = recent_pair(key);
+    if (pair.keys[0] == key) return &pair.ids[0];
+    if (pair.keys[1] == key) return &pair.ids[1];
+    return nullptr;
   }
   void remember(std::string_view name, uint32_t id) const;
   uint32_t intern_in_table(std::string_view name, bool& added);
@@ -83,7 +128,7 @@ class NameTable {
   std::vector<uint32_t> slots_;   // number + 1, 0 for an empty slot
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = kBlockSize;  // bytes used of the last block (a long name fills its own)
-  mutable Recent recent_[size_t{1} << kRecentBits];
+  mutable RecentPair recent_[size_t{1} << (kRecentBits - 1)];
 };
 
 }  // namespace zem

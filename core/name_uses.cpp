@@ -4,16 +4,13 @@
 
 namespace zem {
 
-const KindClash* NameUses::note_variable(std::string_view label, std::string_view token, OperandKind kind,
-                                         long line) {
-  bool added = false;
-  const uint32_t id = variable_names_.intern(label, added);
+const KindClash* NameUses::note_new_variable_use(uint32_t id, bool added, std::string_view token,
+                                                 OperandKind kind, long line) {
   if (added) {
     variables_.push_back({NameUse{std::string(token), line, kind}});
     return nullptr;
   }
   VariableUse& known = variables_[id];
-  if (known.first.kind == kind || known.clash_reported) return nullptr;
   known.clash_reported = true;
   clash_ = KindClash{known.first, NameUse{std::string(token), line, kind}};
   return &clash_;
@@ -25,18 +22,8 @@ void NameUses::note_read_target(std::string_view label, OperandKind kind) {
   if (added) read_target_kinds_.push_back(kind);
 }
 
-NameUses::LabelFacts& NameUses::label_facts(std::string_view label, uint32_t& id) {
-  bool added = false;
-  id = labels_.intern(label, added);
-  if (added) labels_facts_.emplace_back();
-  return labels_facts_[id];
-}
-
-void NameUses::note_label_use(std::string_view label, std::string_view text, long line) {
-  uint32_t id = 0;
-  LabelFacts& facts = label_facts(label, id);
-  // Only a use no line has defined yet can end in a warning.
-  if (facts.state != LabelState::Unknown) return;
+void NameUses::wait_for_label(uint32_t id, std::string_view text, long line) {
+  LabelFacts& facts = labels_facts_[id];
   facts.state = LabelState::Waiting;
   facts.value = static_cast<uint32_t>(pending_uses_.size());
   pending_uses_.push_back({id, NameUse{std::string(text), line, ByteVariable}});

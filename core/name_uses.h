@@ -43,11 +43,23 @@ class NameUses {
  public:
   // A variable's label met in an operand (read or written). A second kind
   // for the same label is returned once, to be warned about.
-  const KindClash* note_variable(std::string_view label, std::string_view token, OperandKind kind, long line);
+  const KindClash* note_variable(std::string_view label, std::string_view token, OperandKind kind,
+                                 long line) {
+    bool added = false;
+    const uint32_t id = variable_names_.intern(label, added);
+    // Almost every use is of a name met before as the same kind.
+    if (!added && (variables_[id].first.kind == kind || variables_[id].clash_reported)) return nullptr;
+    return note_new_variable_use(id, added, token, kind, line);
+  }
   // A variable that READ assigns; only a label's first READ is kept, the
   // one that enters it, so the list grows with the names, not the lines.
   void note_read_target(std::string_view label, OperandKind kind);
-  void note_label_use(std::string_view label, std::string_view text, long line);
+  void note_label_use(std::string_view label, std::string_view text, long line) {
+    uint32_t id = 0;
+    // Only a use no line has defined yet can end in a warning; a label met
+    // before is defined or already waiting.
+    if (label_facts(label, id).state == LabelState::Unknown) wait_for_label(id, text, line);
+  }
   void note_label_definition(std::string_view label, std::string_view text, long line);
 
   bool defines_label(std::string_view label) const;
@@ -106,7 +118,16 @@ class NameUses {
   static bool is_defined(const LabelFacts& facts) {
     return facts.state == LabelState::Defined || facts.state == LabelState::DefinedFar;
   }
-  LabelFacts& label_facts(std::string_view label, uint32_t& id);
+  // The first use of a label, or the first of another kind.
+  const KindClash* note_new_variable_use(uint32_t id, bool added, std::string_view token, OperandKind kind,
+                                         long line);
+  LabelFacts& label_facts(std::string_view label, uint32_t& id) {
+    bool added = false;
+    id = labels_.intern(label, added);
+    if (added) labels_facts_.emplace_back();
+    return labels_facts_[id];
+  }
+  void wait_for_label(uint32_t id, std::string_view text, long line);
   LabelDefinition definition_of(uint32_t id) const;
   void resolve_pending(uint32_t use);
 

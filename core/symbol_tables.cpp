@@ -5,9 +5,8 @@
 
 namespace zem {
 
-TableEntry SymbolTables::add_variable(OperandKind kind, std::string_view name, int16_t first,
-                                      int16_t second) {
-  if (int found = find_variable(name); found >= 0) return {ErrorCode::None, found};
+TableEntry SymbolTables::enter_variable(OperandKind kind, std::string_view name, int16_t first,
+                                        int16_t second) {
   if (second == 0) {
     second = first;  // a single size is the row size
     first = 0;
@@ -19,11 +18,6 @@ TableEntry SymbolTables::add_variable(OperandKind kind, std::string_view name, i
   variable_index_.intern(name, added);
   variables_.push_back(VariableEntry{kind, std::string(name), first, second});
   return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
-}
-
-int SymbolTables::find_variable(std::string_view name) const {
-  const uint32_t id = variable_index_.find(name);
-  return id == NameTable::kNone ? -1 : static_cast<int>(id);
 }
 
 void SymbolTables::note_store(int index, int16_t bytes) {
@@ -39,24 +33,25 @@ int16_t SymbolTables::string_room(int index) {
 }
 
 TableEntry SymbolTables::add_string(std::string_view text, bool merge) {
-  std::string key(text);
   if (merge) {
-    auto found = string_index_.find(key);
-    if (found != string_index_.end()) return {ErrorCode::None, found->second};
+    const uint32_t id = string_index_.find(text);
+    if (id != NameTable::kNone) return {ErrorCode::None, first_strings_[id]};
   }
   if (strings_.size() >= kMaxStrings) return {ErrorCode::OutOfMemory};
-  int index = static_cast<int>(strings_.size());
-  strings_.push_back(key);
-  string_index_.emplace(std::move(key), index);
+  const int index = static_cast<int>(strings_.size());
+  strings_.emplace_back(text);
+  bool added = false;
+  string_index_.intern(text, added);
+  if (added) first_strings_.push_back(index);
   return {ErrorCode::None, index};
 }
 
-int SymbolTables::add_external(std::string_view name) {
-  for (const std::string& entry : externals_) {
-    if (entry == name) return static_cast<int>(externals_.size());
-  }
-  if (externals_.size() < kMaxExternals) externals_.emplace_back(name);
-  return static_cast<int>(externals_.size());
+// A name beyond the table's size is not entered; the count says so.
+void SymbolTables::enter_external(std::string_view name) {
+  if (externals_.size() >= kMaxExternals) return;
+  bool added = false;
+  external_index_.intern(name, added);
+  externals_.emplace_back(name);
 }
 
 }  // namespace zem

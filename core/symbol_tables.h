@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/errors.h"
@@ -48,9 +47,15 @@ class SymbolTables {
  public:
   // Finds the entry of that label, or makes one: Subscript out of range
   // when the row size is above 128, Out of memory when the table is full.
-  TableEntry add_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second);
+  TableEntry add_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second) {
+    if (int found = find_variable(name); found >= 0) return {ErrorCode::None, found};
+    return enter_variable(kind, name, first, second);
+  }
   // The entry of that label, or -1.
-  int find_variable(std::string_view name) const;
+  int find_variable(std::string_view name) const {
+    const uint32_t id = variable_index_.find(name);
+    return id == NameTable::kNone ? -1 : static_cast<int>(id);
+  }
   // Records a store of that many bytes into the entry: the variable section
   // gives it at least that many.
   void note_store(int index, int16_t bytes);
@@ -62,18 +67,27 @@ class SymbolTables {
   // of memory when the table is full.
   TableEntry add_string(std::string_view text, bool merge);
   // Enters a run-time routine name once; returns the count of names.
-  int add_external(std::string_view name);
+  int add_external(std::string_view name) {
+    if (external_index_.find(name) == NameTable::kNone) enter_external(name);
+    return static_cast<int>(externals_.size());
+  }
 
   const std::vector<VariableEntry>& variables() const { return variables_; }
   const std::vector<std::string>& strings() const { return strings_; }
   const std::vector<std::string>& externals() const { return externals_; }
 
  private:
+  // The entry of a label not yet in the table.
+  TableEntry enter_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second);
+  void enter_external(std::string_view name);
+
   std::vector<VariableEntry> variables_;
   NameTable variable_index_;  // the labels of variables_, numbered as its entries
   std::vector<std::string> strings_;
-  std::unordered_map<std::string, int> string_index_;  // first entry of each text
+  NameTable string_index_;          // each text once
+  std::vector<int> first_strings_;  // by number in string_index_: the text's first entry
   std::vector<std::string> externals_;
+  NameTable external_index_;  // the names of externals_, numbered as its entries
 };
 
 }  // namespace zem

@@ -40,13 +40,22 @@ TEST(NameTable, InternsEveryNameOnceAcrossBlocksAndGrowth) {
 }
 
 TEST(NameTable, TellsShortNamesApartByEveryByteAndTheSize) {
-  // Names a word-sized key could confuse: zero bytes, prefixes of each
-  // other, and the sizes on both sides of the short-name limit; each is
-  // looked up again after the others, so that a remembered number is used.
+  // Names a key of two words could confuse: zero bytes (also at the end,
+  // where a shorter name has none), prefixes of each other, names that
+  // differ only in a middle byte (which the key's overlapping reads meet on),
+  // and the sizes on both sides of the short-name limit; each is looked up
+  // again after the others, so that a remembered number is used.
   using namespace std::string_literals;
-  const std::vector<std::string> names = {""s,         "\0"s,       "\0\0"s,     "A"s,           "A\0"s,
-                                          "\0A"s,      "AB"s,       "BA"s,       "ABCDEFG"s,     "ABCDEFGH"s,
-                                          "ABCDEFGI"s, "ABCDEF\0"s, "\xff\xff"s, "\xff\xff\xff"s};
+  std::vector<std::string> names = {""s,         "\0"s,           "\0\0"s,     "A"s,       "A\0"s,
+                                    "\0A"s,      "AB"s,           "BA"s,       "ABC"s,     "AXC"s,
+                                    "\xff\xff"s, "\xff\xff\xff"s, "ABCDEF\0"s, "ABCDEFG"s, "ABCXEFG"s,
+                                    "ABCDEFGH"s, "ABCDEFGI"s};
+  for (const std::string& longer :
+       {"AAAAAAAAA"s, "AAAAAAAAAA"s, "AAAAAAAAA\0"s, "ABCDEFGHIJKLM"s, "ABCDEFGHIJKLM\0"s, "ABCDEFGHIJKLMNO"s,
+        "ABCDEFGHXJKLMNO"s, "AAAAAAAAAAAAAAAA"s, "AAAAAAAAAAAAAAAAA"s, "ABCDEFGHIJKLMNOP"s,
+        "ABCDEFGHIJKLMNOQ"s}) {
+    names.push_back(longer);
+  }
   NameTable table;
   std::map<std::string, uint32_t> expected;
   for (int round = 0; round < 3; ++round) {
@@ -62,6 +71,9 @@ TEST(NameTable, TellsShortNamesApartByEveryByteAndTheSize) {
   EXPECT_EQ(table.size(), names.size());
   EXPECT_EQ(table.find("ABCDEFGJ"), NameTable::kNone);
   EXPECT_EQ(table.find("\0\0\0"s), NameTable::kNone);
+  EXPECT_EQ(table.find("AAAAAAAAAAA"), NameTable::kNone);
+  EXPECT_EQ(table.find("ABCDEFGHIJKLMNY"), NameTable::kNone);
+  EXPECT_EQ(table.find("AAAAAAAAA\0\0"s), NameTable::kNone);
 }
 
 std::vector<std::string> undefined_uses(const NameUses& uses) {

@@ -71,12 +71,35 @@ TEST(SymbolsStrings, MergingAndLimit) {
   EXPECT_EQ(entry_result(t.add_string("HI", true)), 0);
 }
 
+TEST(SymbolsStrings, MergingTellsLongTextsApart) {
+  // Texts beyond a short key's size, and ones that differ only in the middle
+  // or only in their size.
+  SymbolTables t;
+  const std::vector<std::string> texts = {
+      "a text of some length", "a text of same length", "AAAAAAAAA", "AAAAAAAAAA",
+      std::string(300, 'x'),   std::string(301, 'x')};
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(entry_result(t.add_string(texts[i], true)), int(i));
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(entry_result(t.add_string(texts[i], true)), int(i));
+  EXPECT_EQ(entry_result(t.add_string(texts[0], false)), int(texts.size()));
+  EXPECT_EQ(t.strings()[texts.size()], texts[0]);
+}
+
 TEST(SymbolsExternals, EnteredOnce) {
   SymbolTables t;
   EXPECT_EQ(t.add_external("__strcpy"), 1);
   EXPECT_EQ(t.add_external("__strcat"), 2);
   EXPECT_EQ(t.add_external("__strcpy"), 2);
   EXPECT_EQ(t.externals(), (std::vector<std::string>{"__strcpy", "__strcat"}));
+}
+
+TEST(SymbolsExternals, FullTableEntersNoMoreNames) {
+  SymbolTables t;
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(t.add_external("__r" + std::to_string(i)), i + 1);
+  EXPECT_EQ(t.add_external("__beyond"), 128);
+  EXPECT_EQ(t.add_external("__beyond"), 128);
+  EXPECT_EQ(t.add_external("__r5"), 128);
+  EXPECT_EQ(t.externals().size(), 128u);
+  EXPECT_EQ(t.externals().back(), "__r127");
 }
 
 TEST(SymbolsNames, LabelName) {
