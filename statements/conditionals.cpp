@@ -174,8 +174,7 @@ ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_lab
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
     const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
-    emit_line(ctx.out,
-              std::string("\t") + mnemonic + "\t" + relation.jump_if_true + "," + use_label(ctx, line.label));
+    ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",", use_label(ctx, line.label), "\n");
   }
   return ErrorCode::None;
 }

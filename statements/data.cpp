@@ -81,7 +81,7 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
       return ErrorCode::IllegalFunctionCall;
     }
     // The immediate without its number sign: 1, 0ffh, 'A', or a symbol.
-    out.write(std::string_view(format_operand(ctx, item)).substr(1));
+    out.write(std::string_view(format_operand(ctx, item, kind)).substr(1));
     item = next_operand(cursor);
     if (!item.empty()) out.write(",");
   }
@@ -126,11 +126,12 @@ ErrorCode compile_read(CompileContext& ctx, const char* rest) {
   Output& out = ctx.out;
   emit_load(out, "ix", kDataPointerMemory);
   while (!target.empty()) {
-    switch (classify_operand(target)) {
+    const OperandKind kind = classify_operand(target);
+    switch (kind) {
       case ByteVariable:
         ctx.uses.note_read_target(variable_label(target), ByteVariable);
         emit_load(out, "a", "[ix]");
-        emit_load(out, format_operand(ctx, target), "a");
+        emit_load(out, format_operand(ctx, target, kind), "a");
         emit_line(out, "\tinc\tix");
         break;
       case WordVariable:
@@ -139,7 +140,7 @@ ErrorCode compile_read(CompileContext& ctx, const char* rest) {
           ctx.symbols.note_store(entry, 2);
         }
         emit_load(out, "ba", "[ix]");
-        emit_load(out, format_operand(ctx, target), "ba");
+        emit_load(out, format_operand(ctx, target, kind), "ba");
         emit_line(out, "\tadd\tix,#2");
         break;
       case ArrayElement:

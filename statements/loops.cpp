@@ -12,13 +12,13 @@ namespace zem {
 
 namespace {
 
-// Loads a byte operand into reg: an array element through its subscripts,
-// anything else as format_operand writes it.
-void load_byte(CompileContext& ctx, std::string_view token, const char* reg) {
-  if (classify_operand(token) == ArrayElement) {
+// Loads a byte operand of the given kind into reg: an array element through
+// its subscripts, anything else as format_operand writes it.
+void load_byte(CompileContext& ctx, std::string_view token, OperandKind kind, const char* reg) {
+  if (kind == ArrayElement) {
     access_array_element(ctx, token, reg);
   } else {
-    emit_load_operand(ctx, reg, token);
+    emit_load_operand(ctx, reg, token, kind);
   }
 }
 
@@ -41,12 +41,12 @@ void warn_byte_bound(CompileContext& ctx, std::string_view variable, std::string
 void load_start(CompileContext& ctx, std::string_view token, bool word) {
   OperandKind kind = classify_operand(token);
   if (word && is_byte_in_memory(kind)) {
-    load_byte(ctx, token, "a");
+    load_byte(ctx, token, kind, "a");
     emit_load_immediate(ctx.out, "b", "0");
   } else if (word || is_word(kind)) {
-    emit_load_operand(ctx, "ba", token);
+    emit_load_operand(ctx, "ba", token, kind);
   } else {
-    load_byte(ctx, token, "a");
+    load_byte(ctx, token, kind, "a");
   }
 }
 
@@ -58,15 +58,15 @@ void emit_end_test(CompileContext& ctx, std::string_view token, bool word, int16
   OperandKind kind = classify_operand(token);
   if (!word && !is_word(kind)) {
     emit_load(out, "b", "a");
-    load_byte(ctx, token, "a");
+    load_byte(ctx, token, kind, "a");
     emit_line(out, "\tcp\ta,b");
   } else {
     if (!word) emit_load_immediate(out, "b", "0");
     if (is_byte_in_memory(kind)) {
-      load_byte(ctx, token, "l");
+      load_byte(ctx, token, kind, "l");
       emit_load_immediate(out, "h", "0");
     } else {
-      emit_load_operand(ctx, "hl", token);
+      emit_load_operand(ctx, "hl", token, kind);
     }
     emit_line(out, "\tcp\thl,ba");
   }
@@ -87,7 +87,8 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
 
   Cursor cursor = rest;
   std::string_view variable = next_operand(cursor);
-  TableEntry index = ctx.symbols.add_variable(classify_operand(variable), use_variable(ctx, variable), 0, 0);
+  const OperandKind kind = classify_operand(variable);
+  TableEntry index = ctx.symbols.add_variable(kind, use_variable(ctx, variable, kind), 0, 0);
   if (index.failed()) return index.error;
   if (next_operand(cursor) != "=") return ErrorCode::SyntaxError;
   std::string_view start = next_operand(cursor);
@@ -95,7 +96,8 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   // An existing entry keeps its kind, so the table decides the width.
   const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(index.index)];
   level.word = entry.kind == WordVariable;
-  level.variable = "[" + entry.name + "]";  // such as [_I]
+  // Such as [_I], made in the room the level kept from its last loop.
+  level.variable.assign(1, '[').append(entry.name).push_back(']');
   Output& out = ctx.out;
 
   // The head is reached with the variable in the counter, from here and
@@ -121,7 +123,7 @@ ErrorCode compile_next(CompileContext& ctx, const char*) {
   const ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
   const char* counter = level.word ? "ba" : "a";
   emit_load(ctx.out, counter, level.variable);
-  emit_line(ctx.out, std::string("\tinc\t") + counter);
+  ctx.out.write("\tinc\t", counter, "\n");
   emit_load(ctx.out, level.variable, counter);
   emit_jump(ctx.out, "jr", "nz", level.head);
   emit_label_definition(ctx.out, level.head + 1);

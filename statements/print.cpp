@@ -30,10 +30,11 @@ void emit_put_word(CompileContext& ctx, std::string_view operand) {
 
 void emit_print_item(CompileContext& ctx, const char* item) {
   Output& out = ctx.out;
-  switch (classify_operand(item)) {
+  const OperandKind kind = classify_operand(item);
+  switch (kind) {
     case ByteConstant:
     case ByteVariable:
-      emit_load_operand(ctx, "a", item);
+      emit_load_operand(ctx, "a", item, kind);
       emit_put_byte(out);
       break;
     case ArrayElement:
@@ -41,7 +42,7 @@ void emit_print_item(CompileContext& ctx, const char* item) {
       emit_put_byte(out);
       break;
     case StringLiteral:
-      emit_load_operand(ctx, "ix", item);
+      emit_load_operand(ctx, "ix", item, kind);
       emit_api_call(out, "PutStr2");
       break;
     case StringVariable:
@@ -49,7 +50,7 @@ void emit_print_item(CompileContext& ctx, const char* item) {
       emit_api_call(out, "PutStr2");
       break;
     case WordConstant:
-    case WordVariable: emit_put_word(ctx, format_operand(ctx, item)); break;
+    case WordVariable: emit_put_word(ctx, format_operand(ctx, item, kind)); break;
   }
 }
 
