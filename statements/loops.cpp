@@ -121,12 +121,13 @@ ErrorCode compile_next(CompileContext& ctx, const char*) {
   if (ctx.for_depth < 1) return ErrorCode::NextWithoutFor;
   --ctx.for_depth;
   const ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
-  const char* counter = level.word ? "ba" : "a";
-  emit_load(ctx.out, counter, level.variable);
-  ctx.out.write("\tinc\t", counter, "\n");
-  emit_load(ctx.out, level.variable, counter);
-  emit_jump(ctx.out, "jr", "nz", level.head);
-  emit_label_definition(ctx.out, level.head + 1);
+  const std::string_view counter = level.word ? "ba" : "a";
+  // The five lines in one piece: the two labels are the only numbers.
+  char head_digits[emit_detail::kLabelDigits];
+  char exit_digits[emit_detail::kLabelDigits];
+  ctx.out.write("\tld\t", counter, ",", level.variable, "\n\tinc\t", counter, "\n\tld\t", level.variable, ",",
+                counter, "\n\tjr\tnz,", emit_detail::label_digits(head_digits, level.head), "$\n",
+                emit_detail::label_digits(exit_digits, level.head + 1), "$:\n");
   return ErrorCode::None;
 }
 

@@ -56,15 +56,13 @@ void emit_print_item(CompileContext& ctx, const char* item) {
 
 }  // namespace
 
+// Written in one piece: every PRINT without its semicolon ends with these
+// six lines, which differ only in the label.
 void emit_cursor_newline(CompileContext& ctx) {
-  Output& out = ctx.out;
-  int16_t same_row = ctx.labels.local++;
-  emit_api_call(out, "GetPos");
-  emit_line(out, "\tcp\th,#2");
-  emit_jump(out, "jr", "z", same_row);
-  emit_line(out, "\tinc\th");
-  emit_label_definition(out, same_row, "\tld\tl,#0");
-  emit_api_call(out, "Locate");
+  char buffer[emit_detail::kLabelDigits];
+  const std::string_view same_row = emit_detail::label_digits(buffer, ctx.labels.local++);
+  ctx.out.write("\tAPI\tGetPos\n\tcp\th,#2\n\tjr\tz,", same_row, "$\n\tinc\th\n", same_row,
+                "$:\tld\tl,#0\n\tAPI\tLocate\n");
 }
 
 // PRINT [item] [;]  (one item: the whole rest of the line)
