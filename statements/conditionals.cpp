@@ -92,17 +92,19 @@ IfLevel& innermost_level(CompileContext& ctx) { return ctx.if_stack[static_cast<
 // lands.  After an ELSEIF branch the chain's old end label comes first:
 // earlier branches arrive there and go on to the new one.
 void close_branch(CompileContext& ctx) {
-  Output& out = ctx.out;
   IfLevel& level = innermost_level(ctx);
   int16_t new_end = ctx.labels.if_++;
+  char end_digits[emit_detail::kLabelDigits];
+  char pending_digits[emit_detail::kLabelDigits];
+  const std::string_view end = emit_detail::label_digits(end_digits, new_end);
+  const std::string_view pending = emit_detail::label_digits(pending_digits, level.pending_label);
   if (level.in_elseif) {
-    emit_label_definition(out, level.pending_label);
-    emit_jump(out, "jr", "", new_end);
-    emit_label_definition(out, level.elseif_label);
+    char elseif_digits[emit_detail::kLabelDigits];
+    ctx.out.write(pending, "$:\n\tjr\t", end, "$\n",
+                  emit_detail::label_digits(elseif_digits, level.elseif_label), "$:\n");
     level.in_elseif = false;
   } else {
-    emit_jump(out, "jr", "", new_end);
-    emit_label_definition(out, level.pending_label);
+    ctx.out.write("\tjr\t", end, "$\n", pending, "$:\n");
   }
   level.pending_label = new_end;
 }
