@@ -22,8 +22,8 @@ void emit_put_byte(Output& out) {
 // A word: the run-time routine keeps the places of the device's numbers.
 // The two local label numbers the inline form once took stay taken, so the
 // labels after a word PRINT keep their numbers.
-void emit_put_word(CompileContext& ctx, std::string_view operand) {
-  emit_load(ctx.out, "hl", operand);
+void emit_put_word(CompileContext& ctx, std::string_view item, OperandKind kind) {
+  emit_load_operand(ctx, "hl", item, kind);
   call_runtime(ctx, "__putword");
   ctx.labels.local += 2;
 }
@@ -50,7 +50,7 @@ void emit_print_item(CompileContext& ctx, const char* item) {
       emit_api_call(out, "PutStr2");
       break;
     case WordConstant:
-    case WordVariable: emit_put_word(ctx, format_operand(ctx, item, kind)); break;
+    case WordVariable: emit_put_word(ctx, item, kind); break;
   }
 }
 
