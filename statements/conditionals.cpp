@@ -109,6 +109,7 @@ void close_branch(CompileContext& ctx) {
   level.pending_label = new_end;
 }
 
+// Whether `x op c` holds for the relation.
 bool relation_holds(const Relation& relation, long x, long c) {
   if (x < c) return relation.holds.below;
   return x == c ? relation.holds.equal : relation.holds.above;
