@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "frontend/scanner.h"
 
@@ -26,11 +26,12 @@ inline bool argument_follows(Cursor cursor) {
   return *cursor != '\0' && *cursor != ')';
 }
 
-// Reads the next N operand tokens; false as soon as one is empty, so that
-// a statement with a missing operand fails before it writes anything.
+// Reads the next N operand tokens, as views into the line; false as soon as
+// one is empty, so that a statement with a missing operand fails before it
+// writes anything.
 template <size_t N>
-bool read_operands(Cursor& cursor, std::string (&tokens)[N]) {
-  for (std::string& token : tokens) {
+bool read_operands(Cursor& cursor, std::string_view (&tokens)[N]) {
+  for (std::string_view& token : tokens) {
     token = next_operand(cursor);
     if (token.empty()) return false;
   }

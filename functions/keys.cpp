@@ -21,12 +21,12 @@ ValueResult call_service_for_byte(CompileContext& ctx, const char* service) {
 }
 
 // a = random byte mod n: div divides hl by a and leaves the remainder in h.
-ValueResult random_byte_below(CompileContext& ctx, std::string_view n) {
+ValueResult random_byte_below(CompileContext& ctx, std::string_view n, OperandKind kind) {
   Output& out = ctx.out;
   emit_api_call(out, "Random");
   emit_load(out, "l", "a");
   emit_load_immediate(out, "h", "0");
-  emit_load_operand(ctx, "a", n);
+  emit_load_operand(ctx, "a", n, kind);
   emit_line(out, "\tdiv");
   emit_load(out, "a", "h");
   return ValueType::Byte;
@@ -112,13 +112,14 @@ ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const cha
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string_view n = next_operand(cursor);
-  switch (classify_operand(n)) {
+  const OperandKind kind = classify_operand(n);
+  switch (kind) {
     case ByteConstant:
-    case ByteVariable: return random_byte_below(ctx, n);
+    case ByteVariable: return random_byte_below(ctx, n, kind);
     case WordConstant: random_word(ctx.out); return random_word_below(ctx, word_limit_operand(ctx, n));
     case WordVariable:
       random_word(ctx.out);
-      emit_load_operand(ctx, "hl", n);
+      emit_load_operand(ctx, "hl", n, kind);
       return random_word_below(ctx, "hl");
     case ArrayElement:
       // The element's address arithmetic would need hl, which holds the

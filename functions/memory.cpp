@@ -21,7 +21,7 @@ ValueResult function_peek(CompileContext& ctx, const AssignmentTarget&, const ch
   if (!page.empty()) switch_page(ctx, page);
   if (direct) {
     // The immediate without its number sign is the absolute address.
-    emit_line(ctx.out, "\tld\ta,[" + format_operand(ctx, address).substr(1) + "]");
+    ctx.out.write("\tld\ta,[", std::string_view(format_operand(ctx, address)).substr(1), "]\n");
   } else {
     emit_load(ctx.out, "a", "[hl]");
   }

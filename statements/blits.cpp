@@ -42,7 +42,7 @@ const BlitModeRow& blit_mode(std::string_view word) {
 }
 
 // x, y and n of PUT@ and GET@, and the bitmap variable's address in ix.
-void load_bitmap_operands(CompileContext& ctx, const std::string (&operands)[4]) {
+void load_bitmap_operands(CompileContext& ctx, const std::string_view (&operands)[4]) {
   emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
   emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
   emit_load(ctx.out, "b", format_operand(ctx, operands[2]));
@@ -52,7 +52,7 @@ void load_bitmap_operands(CompileContext& ctx, const std::string (&operands)[4])
 // Under -O a program that draws only texts and characters seen here
 // carries a table of just their glyphs (written after the last line) for
 // the fast text routines; anything else needs the whole font.
-std::string drawn_text_operand(CompileContext& ctx, const std::string& token) {
+std::string drawn_text_operand(CompileContext& ctx, std::string_view token) {
   if (ctx.options.optimize && classify_operand(token) == StringLiteral) return format_drawn_text(ctx, token);
   if (ctx.options.optimize) ctx.glyphs.note_unknown_text();
   return format_operand(ctx, token);
@@ -60,7 +60,7 @@ std::string drawn_text_operand(CompileContext& ctx, const std::string& token) {
 
 // A constant character becomes the symbol of its glyph's number in that
 // table ("#__gch41h"), or of its code when the program keeps the whole font.
-std::string drawn_character_operand(CompileContext& ctx, const std::string& token) {
+std::string drawn_character_operand(CompileContext& ctx, std::string_view token) {
   std::string operand = format_operand(ctx, token);
   if (!ctx.options.optimize) return operand;
   if (classify_operand(token) != ByteConstant || token[0] == '#' || token[0] == '%') {
@@ -74,7 +74,7 @@ std::string drawn_character_operand(CompileContext& ctx, const std::string& toke
 
 // GPRINTS and GPRINTC: x and y, then the string in ix or the character in a.
 enum class DrawnText { String, Character };
-void load_text_operands(CompileContext& ctx, const std::string (&operands)[3], DrawnText text) {
+void load_text_operands(CompileContext& ctx, const std::string_view (&operands)[3], DrawnText text) {
   emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
   emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
   if (text == DrawnText::String) {
@@ -99,7 +99,7 @@ void call_text_routine(CompileContext& ctx, std::string_view routine) {
 // PUT@ x, y, n, variable [, PRESET | AND | OR | XOR | PSET]
 ErrorCode compile_put(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string operands[4];
+  std::string_view operands[4];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_bitmap_operands(ctx, operands);
   call_runtime(ctx, blit_mode(next_operand(cursor)).put);
@@ -110,7 +110,7 @@ ErrorCode compile_put(CompileContext& ctx, const char* rest) {
 // GET@ x, y, n, variable: reads the screen, so nothing needs a refresh.
 ErrorCode compile_get(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string operands[4];
+  std::string_view operands[4];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_bitmap_operands(ctx, operands);
   call_runtime(ctx, "__get");
@@ -120,7 +120,7 @@ ErrorCode compile_get(CompileContext& ctx, const char* rest) {
 // GPRINTS x, y, string [, mode]: the string's address goes in ix.
 ErrorCode compile_gprints(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string operands[3];
+  std::string_view operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_text_operands(ctx, operands, DrawnText::String);
   call_text_routine(ctx, blit_mode(next_operand(cursor)).put_string);
@@ -131,7 +131,7 @@ ErrorCode compile_gprints(CompileContext& ctx, const char* rest) {
 // GPRINTC x, y, character [, mode]: the character goes in a.
 ErrorCode compile_gprintc(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string operands[3];
+  std::string_view operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   load_text_operands(ctx, operands, DrawnText::Character);
   call_text_routine(ctx, blit_mode(next_operand(cursor)).put_char);

@@ -21,6 +21,13 @@ namespace {
 // What follows the condition.
 enum class IfForm { Goto, Gosub, Then };
 
+// Whether `x op c` holds, by where x lies from c: below, at or above it.
+struct Outcomes {
+  bool below;
+  bool equal;
+  bool above;
+};
+
 // One comparison operator, known by the first two characters of its token.
 // The ordering tests are unsigned, on the carry of left minus right; "<="
 // and ">" compare the operands the other way round (A <= B as B >= A, A > B
@@ -31,12 +38,18 @@ struct Relation {
   const char* jump_if_true;   // condition of the GOTO / GOSUB jump
   const char* jump_if_false;  // condition of the jump over a THEN block
   bool strings_allowed;       // __strcmp tells equal from different only
+  Outcomes holds;
 };
 
 constexpr Relation kRelations[] = {
-    {"=", false, "z", "nz", true},   {"<>", false, "nz", "z", true}, {"<", false, "c", "nc", false},
-    {"<=", true, "nc", "c", false},  {"=<", true, "nc", "c", false}, {">=", false, "nc", "c", false},
-    {"=>", false, "nc", "c", false}, {">", true, "c", "nc", false},
+    {"=", false, "z", "nz", true, {false, true, false}},
+    {"<>", false, "nz", "z", true, {true, false, true}},
+    {"<", false, "c", "nc", false, {true, false, false}},
+    {"<=", true, "nc", "c", false, {true, true, false}},
+    {"=<", true, "nc", "c", false, {true, true, false}},
+    {">=", false, "nc", "c", false, {false, true, true}},
+    {"=>", false, "nc", "c", false, {false, true, true}},
+    {">", true, "c", "nc", false, {false, false, true}},
 };
 
 const Relation* find_relation(std::string_view op) {
@@ -79,38 +92,35 @@ IfLevel& innermost_level(CompileContext& ctx) { return ctx.if_stack[static_cast<
 // lands.  After an ELSEIF branch the chain's old end label comes first:
 // earlier branches arrive there and go on to the new one.
 void close_branch(CompileContext& ctx) {
-  Output& out = ctx.out;
   IfLevel& level = innermost_level(ctx);
   int16_t new_end = ctx.labels.if_++;
+  char end_digits[emit_detail::kLabelDigits];
+  char pending_digits[emit_detail::kLabelDigits];
+  const std::string_view end = emit_detail::label_digits(end_digits, new_end);
+  const std::string_view pending = emit_detail::label_digits(pending_digits, level.pending_label);
   if (level.in_elseif) {
-    emit_label_definition(out, level.pending_label);
-    emit_jump(out, "jr", "", new_end);
-    emit_label_definition(out, level.elseif_label);
+    char elseif_digits[emit_detail::kLabelDigits];
+    ctx.out.write(pending, "$:\n\tjr\t", end, "$\n",
+                  emit_detail::label_digits(elseif_digits, level.elseif_label), "$:\n");
     level.in_elseif = false;
   } else {
-    emit_jump(out, "jr", "", new_end);
-    emit_label_definition(out, level.pending_label);
+    ctx.out.write("\tjr\t", end, "$\n", pending, "$:\n");
   }
   level.pending_label = new_end;
 }
 
-// Whether `x op c` holds, for the relation's token.
-bool relation_holds(std::string_view op, long x, long c) {
-  std::string_view key = op.substr(0, 2);
-  if (key == "=") return x == c;
-  if (key == "<>") return x != c;
-  if (key == "<") return x < c;
-  if (key == "<=" || key == "=<") return x <= c;
-  if (key == ">=" || key == "=>") return x >= c;
-  return x > c;
+// Whether `x op c` holds for the relation.
+bool relation_holds(const Relation& relation, long x, long c) {
+  if (x < c) return relation.holds.below;
+  return x == c ? relation.holds.equal : relation.holds.above;
 }
 
 // A variable compared with a constant the variable's width cannot reach or
 // always passes (IF A > 255 with a byte A): the relation is the same for
 // every value, which the points at both ends and around the constant show,
 // since each relation changes at most twice, around the constant.
-void warn_constant_condition(CompileContext& ctx, std::string_view left, std::string_view op,
-                             std::string_view right) {
+void warn_constant_condition(CompileContext& ctx, std::string_view left, const Relation& relation,
+                             std::string_view op, std::string_view right) {
   if (!ctx.options.warnings) return;
   OperandKind left_kind = classify_operand(left);
   if (left_kind != ByteVariable && left_kind != WordVariable) return;
@@ -121,7 +131,7 @@ void warn_constant_condition(CompileContext& ctx, std::string_view left, std::st
   bool any_false = false;
   for (long x : {0L, top, c - 1, c, c + 1}) {
     if (x < 0 || x > top) continue;
-    (relation_holds(op, x, c) ? any_true : any_false) = true;
+    (relation_holds(relation, x, c) ? any_true : any_false) = true;
   }
   if (any_true && any_false) return;
   const std::string left_text(left);
@@ -174,8 +184,7 @@ ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_lab
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
     const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
-    emit_line(ctx.out,
-              std::string("\t") + mnemonic + "\t" + relation.jump_if_true + "," + use_label(ctx, line.label));
+    ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",", use_label(ctx, line.label), "\n");
   }
   return ErrorCode::None;
 }
@@ -187,7 +196,7 @@ ErrorCode compile_if(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
-  warn_constant_condition(ctx, line.left, line.op, line.right);
+  warn_constant_condition(ctx, line.left, *line.relation, line.op, line.right);
   // The stack holds 16 open blocks: a 17th is refused before anything is
   // written, as a full table is.
   if (line.form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
@@ -207,7 +216,7 @@ ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
-  warn_constant_condition(ctx, line.left, line.op, line.right);
+  warn_constant_condition(ctx, line.left, *line.relation, line.op, line.right);
   // The branch belongs to the open block and takes no level of its own.
   int16_t false_label = 0;
   ErrorCode result = compile_condition(ctx, line, false_label);

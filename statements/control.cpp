@@ -15,13 +15,13 @@ ErrorCode compile_asm(CompileContext& ctx, const char*) {
 
 // GOTO label (the whole rest of the line is the label)
 ErrorCode compile_goto(CompileContext& ctx, const char* rest) {
-  emit_line(ctx.out, "\tjr\t" + use_label(ctx, rest));
+  ctx.out.write("\tjr\t", use_label(ctx, rest), "\n");
   return ErrorCode::None;
 }
 
 // GOSUB label
 ErrorCode compile_gosub(CompileContext& ctx, const char* rest) {
-  emit_line(ctx.out, "\tcar\t" + use_label(ctx, rest));
+  ctx.out.write("\tcar\t", use_label(ctx, rest), "\n");
   return ErrorCode::None;
 }
 

@@ -81,12 +81,25 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
       return ErrorCode::IllegalFunctionCall;
     }
     // The immediate without its number sign: 1, 0ffh, 'A', or a symbol.
-    out.write(std::string_view(format_operand(ctx, item)).substr(1));
+    out.write(std::string_view(format_operand(ctx, item, kind)).substr(1));
     item = next_operand(cursor);
     if (!item.empty()) out.write(",");
   }
   out.write("\n");
   return ErrorCode::None;
+}
+
+// A byte or word variable read from the data, its label made once for the
+// index of read targets, the store and the note of its use.
+void read_variable(CompileContext& ctx, std::string_view target, OperandKind kind) {
+  const bool word = kind == WordVariable;
+  const std::string label = variable_label(target);
+  ctx.uses.note_read_target(label, kind);
+  if (int entry = word ? ctx.symbols.find_variable(label) : -1; entry >= 0) ctx.symbols.note_store(entry, 2);
+  note_variable_use(ctx, variable_label_parts(target), target, kind);
+  const std::string_view reg = word ? "ba" : "a";
+  ctx.out.write("\tld\t", reg, ",[ix]\n\tld\t[", label, "],", reg,
+                word ? "\n\tadd\tix,#2\n" : "\n\tinc\tix\n");
 }
 
 }  // namespace
@@ -126,22 +139,10 @@ ErrorCode compile_read(CompileContext& ctx, const char* rest) {
   Output& out = ctx.out;
   emit_load(out, "ix", kDataPointerMemory);
   while (!target.empty()) {
-    switch (classify_operand(target)) {
+    const OperandKind kind = classify_operand(target);
+    switch (kind) {
       case ByteVariable:
-        ctx.uses.note_read_target(variable_label(target), ByteVariable);
-        emit_load(out, "a", "[ix]");
-        emit_load(out, format_operand(ctx, target), "a");
-        emit_line(out, "\tinc\tix");
-        break;
-      case WordVariable:
-        ctx.uses.note_read_target(variable_label(target), WordVariable);
-        if (int entry = ctx.symbols.find_variable(variable_label(target)); entry >= 0) {
-          ctx.symbols.note_store(entry, 2);
-        }
-        emit_load(out, "ba", "[ix]");
-        emit_load(out, format_operand(ctx, target), "ba");
-        emit_line(out, "\tadd\tix,#2");
-        break;
+      case WordVariable: read_variable(ctx, target, kind); break;
       case ArrayElement:
         // The element store changes iy and hl; ix keeps the data pointer.
         emit_load(out, "a", "[ix]");

@@ -16,8 +16,8 @@ namespace {
 
 // A point statement's operands: x as one token, y as the whole rest text.
 struct Point {
-  std::string x;
-  std::string y;
+  std::string_view x;
+  std::string_view y;
 };
 
 // False when x or the rest text after it is missing.
@@ -149,7 +149,7 @@ ErrorCode compile_tpreset(CompileContext& ctx, const char* rest) {
 // LINE x1, y1, x2, y2 [, B | , BF]: a line, a box or a filled box.
 ErrorCode compile_line_statement(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string corners[4];
+  std::string_view corners[4];
   if (!read_operands(cursor, corners)) return ErrorCode::IllegalFunctionCall;
   emit_load(ctx.out, "l", format_operand(ctx, corners[0]));
   emit_load(ctx.out, "h", format_operand(ctx, corners[1]));
@@ -163,7 +163,7 @@ ErrorCode compile_line_statement(CompileContext& ctx, const char* rest) {
 // CIRCLE x, y, r [, F]: the radius goes in b; F fills the circle.
 ErrorCode compile_circle(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
-  std::string operands[3];
+  std::string_view operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
   emit_load(ctx.out, "h", format_operand(ctx, operands[1]));

@@ -12,13 +12,13 @@ namespace zem {
 
 namespace {
 
-// Loads a byte operand into reg: an array element through its subscripts,
-// anything else as format_operand writes it.
-void load_byte(CompileContext& ctx, std::string_view token, const char* reg) {
-  if (classify_operand(token) == ArrayElement) {
+// Loads a byte operand of the given kind into reg: an array element through
+// its subscripts, anything else as format_operand writes it.
+void load_byte(CompileContext& ctx, std::string_view token, OperandKind kind, const char* reg) {
+  if (kind == ArrayElement) {
     access_array_element(ctx, token, reg);
   } else {
-    emit_load_operand(ctx, reg, token);
+    emit_load_operand(ctx, reg, token, kind);
   }
 }
 
@@ -26,47 +26,56 @@ bool is_byte_in_memory(OperandKind kind) { return kind == ByteVariable || kind =
 
 bool is_word(OperandKind kind) { return kind == WordConstant || kind == WordVariable; }
 
-// Loads the start into the counter: a, or ba in a word loop, where a byte
-// variable or array element gets a zero high byte.  A word start of a byte
-// loop is loaded whole and stored by its low byte, as an assignment is.
+// A start or end of the loop, classified once for its warning and its load.
+struct Bound {
+  std::string_view token;
+  OperandKind kind;
+};
+
+Bound read_bound(Cursor& cursor) {
+  std::string_view token = next_operand(cursor);
+  return {token, classify_operand(token)};
+}
+
 // A byte loop's constant start or end above 255: the start is cut to a
 // byte, and the count ends at 255, where it wraps.
-void warn_byte_bound(CompileContext& ctx, std::string_view variable, std::string_view bound, bool end) {
-  if (!ctx.options.warnings || !is_constant_token(bound) || constant_value(bound) <= 255) return;
-  ctx.warn(strf("%.*s does not fit in the byte %.*s (0 to 255): %s", static_cast<int>(bound.size()),
-                bound.data(), static_cast<int>(variable.size()), variable.data(),
+void warn_byte_bound(CompileContext& ctx, std::string_view variable, Bound bound, bool end) {
+  if (!ctx.options.warnings || bound.kind != WordConstant) return;
+  ctx.warn(strf("%.*s does not fit in the byte %.*s (0 to 255): %s", static_cast<int>(bound.token.size()),
+                bound.token.data(), static_cast<int>(variable.size()), variable.data(),
                 end ? "the loop ends after 255" : "the loop starts at its low byte"));
 }
 
-void load_start(CompileContext& ctx, std::string_view token, bool word) {
-  OperandKind kind = classify_operand(token);
-  if (word && is_byte_in_memory(kind)) {
-    load_byte(ctx, token, "a");
+// Loads the start into the counter: a, or ba in a word loop, where a byte
+// variable or array element gets a zero high byte.  A word start of a byte
+// loop is loaded whole and stored by its low byte, as an assignment is.
+void load_start(CompileContext& ctx, Bound start, bool word) {
+  if (word && is_byte_in_memory(start.kind)) {
+    load_byte(ctx, start.token, start.kind, "a");
     emit_load_immediate(ctx.out, "b", "0");
-  } else if (word || is_word(kind)) {
-    emit_load_operand(ctx, "ba", token);
+  } else if (word || is_word(start.kind)) {
+    emit_load_operand(ctx, "ba", start.token, start.kind);
   } else {
-    load_byte(ctx, token, "a");
+    load_byte(ctx, start.token, start.kind, "a");
   }
 }
 
 // The loop's test, with the variable in a (ba in a word loop): leave when
 // end < variable, unsigned.  The end is read at every pass.  A word end
 // makes a byte loop compare words; a byte end of a word loop is widened.
-void emit_end_test(CompileContext& ctx, std::string_view token, bool word, int16_t exit) {
+void emit_end_test(CompileContext& ctx, Bound end, bool word, int16_t exit) {
   Output& out = ctx.out;
-  OperandKind kind = classify_operand(token);
-  if (!word && !is_word(kind)) {
+  if (!word && !is_word(end.kind)) {
     emit_load(out, "b", "a");
-    load_byte(ctx, token, "a");
+    load_byte(ctx, end.token, end.kind, "a");
     emit_line(out, "\tcp\ta,b");
   } else {
     if (!word) emit_load_immediate(out, "b", "0");
-    if (is_byte_in_memory(kind)) {
-      load_byte(ctx, token, "l");
+    if (is_byte_in_memory(end.kind)) {
+      load_byte(ctx, end.token, end.kind, "l");
       emit_load_immediate(out, "h", "0");
     } else {
-      emit_load_operand(ctx, "hl", token);
+      emit_load_operand(ctx, "hl", end.token, end.kind);
     }
     emit_line(out, "\tcp\thl,ba");
   }
@@ -87,25 +96,28 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
 
   Cursor cursor = rest;
   std::string_view variable = next_operand(cursor);
-  TableEntry index = ctx.symbols.add_variable(classify_operand(variable), use_variable(ctx, variable), 0, 0);
+  const OperandKind kind = classify_operand(variable);
+  TableEntry index = ctx.symbols.add_variable(kind, use_variable(ctx, variable, kind), 0, 0);
   if (index.failed()) return index.error;
   if (next_operand(cursor) != "=") return ErrorCode::SyntaxError;
-  std::string_view start = next_operand(cursor);
+  const Bound start = read_bound(cursor);
 
   // An existing entry keeps its kind, so the table decides the width.
   const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(index.index)];
   level.word = entry.kind == WordVariable;
-  level.variable = "[" + entry.name + "]";  // such as [_I]
+  // Such as [_I], made in the room the level kept from its last loop.
+  level.variable.assign(1, '[').append(entry.name).push_back(']');
   Output& out = ctx.out;
 
   // The head is reached with the variable in the counter, from here and
   // from NEXT.
   if (!level.word) warn_byte_bound(ctx, variable, start, false);
   load_start(ctx, start, level.word);
-  emit_load(out, level.variable, level.word ? "ba" : "a");
-  emit_label_definition(out, head);
+  char head_digits[emit_detail::kLabelDigits];
+  out.write("\tld\t", level.variable, level.word ? ",ba\n" : ",a\n",
+            emit_detail::label_digits(head_digits, head), "$:\n");
   if (next_operand(cursor) != "TO") return ErrorCode::SyntaxError;
-  std::string_view end = next_operand(cursor);
+  const Bound end = read_bound(cursor);
   if (!level.word) warn_byte_bound(ctx, variable, end, true);
   emit_end_test(ctx, end, level.word, head + 1);
   ++ctx.for_depth;
@@ -119,12 +131,13 @@ ErrorCode compile_next(CompileContext& ctx, const char*) {
   if (ctx.for_depth < 1) return ErrorCode::NextWithoutFor;
   --ctx.for_depth;
   const ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
-  const char* counter = level.word ? "ba" : "a";
-  emit_load(ctx.out, counter, level.variable);
-  emit_line(ctx.out, std::string("\tinc\t") + counter);
-  emit_load(ctx.out, level.variable, counter);
-  emit_jump(ctx.out, "jr", "nz", level.head);
-  emit_label_definition(ctx.out, level.head + 1);
+  const std::string_view counter = level.word ? "ba" : "a";
+  // The five lines in one piece: the two labels are the only numbers.
+  char head_digits[emit_detail::kLabelDigits];
+  char exit_digits[emit_detail::kLabelDigits];
+  ctx.out.write("\tld\t", counter, ",", level.variable, "\n\tinc\t", counter, "\n\tld\t", level.variable, ",",
+                counter, "\n\tjr\tnz,", emit_detail::label_digits(head_digits, level.head), "$\n",
+                emit_detail::label_digits(exit_digits, level.head + 1), "$:\n");
   return ErrorCode::None;
 }
 

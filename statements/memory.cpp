@@ -1,6 +1,6 @@
 #include "statements/memory.h"
 
-#include <string>
+#include <string_view>
 
 #include "codegen/emit.h"
 #include "codegen/memory_page.h"
@@ -18,11 +18,12 @@ ErrorCode compile_poke(CompileContext& ctx, const char* rest) {
   if (address.empty()) return ErrorCode::SyntaxError;
   emit_load_operand(ctx, "hl", address);
   if (!page.empty()) switch_page(ctx, page);
-  std::string value = cursor;
-  if (is_constant_token(value)) {
-    emit_load_operand(ctx, "[hl]", value);
+  std::string_view value = cursor;
+  const OperandKind kind = classify_operand(value);
+  if (kind == ByteConstant || kind == WordConstant) {
+    emit_load_operand(ctx, "[hl]", value, kind);
   } else {
-    emit_load_operand(ctx, "a", value);
+    emit_load_operand(ctx, "a", value, kind);
     emit_load(ctx.out, "[hl]", "a");
   }
   if (!page.empty()) restore_page(ctx);

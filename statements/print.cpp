@@ -22,18 +22,19 @@ void emit_put_byte(Output& out) {
 // A word: the run-time routine keeps the places of the device's numbers.
 // The two local label numbers the inline form once took stay taken, so the
 // labels after a word PRINT keep their numbers.
-void emit_put_word(CompileContext& ctx, std::string_view operand) {
-  emit_load(ctx.out, "hl", operand);
+void emit_put_word(CompileContext& ctx, std::string_view item, OperandKind kind) {
+  emit_load_operand(ctx, "hl", item, kind);
   call_runtime(ctx, "__putword");
   ctx.labels.local += 2;
 }
 
 void emit_print_item(CompileContext& ctx, const char* item) {
   Output& out = ctx.out;
-  switch (classify_operand(item)) {
+  const OperandKind kind = classify_operand(item);
+  switch (kind) {
     case ByteConstant:
     case ByteVariable:
-      emit_load_operand(ctx, "a", item);
+      emit_load_operand(ctx, "a", item, kind);
       emit_put_byte(out);
       break;
     case ArrayElement:
@@ -41,7 +42,7 @@ void emit_print_item(CompileContext& ctx, const char* item) {
       emit_put_byte(out);
       break;
     case StringLiteral:
-      emit_load_operand(ctx, "ix", item);
+      emit_load_operand(ctx, "ix", item, kind);
       emit_api_call(out, "PutStr2");
       break;
     case StringVariable:
@@ -49,21 +50,19 @@ void emit_print_item(CompileContext& ctx, const char* item) {
       emit_api_call(out, "PutStr2");
       break;
     case WordConstant:
-    case WordVariable: emit_put_word(ctx, format_operand(ctx, item)); break;
+    case WordVariable: emit_put_word(ctx, item, kind); break;
   }
 }
 
 }  // namespace
 
+// Written in one piece: every PRINT without its semicolon ends with these
+// six lines, which differ only in the label.
 void emit_cursor_newline(CompileContext& ctx) {
-  Output& out = ctx.out;
-  int16_t same_row = ctx.labels.local++;
-  emit_api_call(out, "GetPos");
-  emit_line(out, "\tcp\th,#2");
-  emit_jump(out, "jr", "z", same_row);
-  emit_line(out, "\tinc\th");
-  emit_label_definition(out, same_row, "\tld\tl,#0");
-  emit_api_call(out, "Locate");
+  char buffer[emit_detail::kLabelDigits];
+  const std::string_view same_row = emit_detail::label_digits(buffer, ctx.labels.local++);
+  ctx.out.write("\tAPI\tGetPos\n\tcp\th,#2\n\tjr\tz,", same_row, "$\n\tinc\th\n", same_row,
+                "$:\tld\tl,#0\n\tAPI\tLocate\n");
 }
 
 // PRINT [item] [;]  (one item: the whole rest of the line)

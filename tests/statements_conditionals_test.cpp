@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/options.h"
 #include "core/symbol_tables.h"
 #include "tests/test_support.h"
 
@@ -117,6 +120,49 @@ TEST(StatementsIf, FailedStringOrderingUsesItsLabelButOpensNoLevel) {
                         "15001$:",
                     }));
   EXPECT_EQ(c.diagnostics, "test.zem(1): Type mismatch error\ntest.zem(4): Endif without if error\n");
+}
+
+// The warning about a comparison of a variable with a constant that holds
+// for every value of the variable's width, or for none, checked for every
+// operator against the relation tried on each value the variable can hold.
+bool holds(std::string_view op, long x, long c) {
+  if (op == "=") return x == c;
+  if (op == "<>") return x != c;
+  if (op == "<") return x < c;
+  if (op == "<=" || op == "=<") return x <= c;
+  if (op == ">=" || op == "=>") return x >= c;
+  return x > c;
+}
+
+TEST(StatementsIf, ConstantConditionWarningForEveryOperator) {
+  struct Width {
+    const char* variable;
+    long top;
+    std::vector<long> constants;
+  };
+  const Width widths[] = {
+      {"A", 255, {0, 1, 128, 254, 255, 256, 1000}},
+      {"N%", 65535, {0, 1, 255, 256, 65534, 65535}},
+  };
+  for (const Width& width : widths) {
+    for (const OperatorRow& row : kOperators) {
+      for (long c : width.constants) {
+        bool any_true = false;
+        bool any_false = false;
+        for (long x = 0; x <= width.top; ++x) (holds(row.op, x, c) ? any_true : any_false) = true;
+        const std::string condition = std::string(width.variable) + " " + row.op + " " + std::to_string(c);
+        BuildOptions options;
+        test::Compiled compiled = test::compile_text("IF " + condition + " THEN\nENDIF\n", options);
+        const bool warned = compiled.diagnostics.find(condition + " never holds") != std::string::npos ||
+                            compiled.diagnostics.find(condition + " always holds") != std::string::npos;
+        EXPECT_EQ(warned, !(any_true && any_false)) << condition << "\n" << compiled.diagnostics;
+        if (warned) {
+          EXPECT_NE(compiled.diagnostics.find(any_true ? "always holds" : "never holds"), std::string::npos)
+              << condition;
+        }
+      }
+    }
+  }
 }
 
 TEST(StatementsIfBlocks, WorkedExample) {
