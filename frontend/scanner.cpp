@@ -11,6 +11,11 @@ namespace {
 // the character and the closing backquote.
 constexpr int kCharacterConstantBytes = 3;
 
+Cursor skip_character_constant(Cursor p) {
+  for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
+  return p;
+}
+
 // What the line preparation looks at in a byte; most bytes are Plain.
 enum class ByteClass : unsigned char { Plain, Lower, Skip, Quote, Backquote, Apostrophe, End };
 
@@ -86,24 +91,33 @@ const char* comment_start(const char* p) {
       case ByteClass::Lower:
       case ByteClass::Skip: ++p; break;
       case ByteClass::Quote: p = skip_string_literal(p); break;
-      case ByteClass::Backquote:
-        for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
-        break;
+      case ByteClass::Backquote: p = skip_character_constant(p); break;
       case ByteClass::Apostrophe: return p;
     }
   }
 }
 
-// Bytes that end a token outside brackets, and the brackets themselves.
-constexpr std::array<unsigned char, 256> make_token_stops() {
-  std::array<unsigned char, 256> stops{};
-  for (int c = 0; c <= 0x20; ++c) stops[c] = 1;
-  stops[','] = stops['('] = stops[')'] = 1;
-  stops['['] = stops[']'] = 2;
-  return stops;
+// What a byte does to the token it meets: most continue it; a blank, a
+// control byte, the NUL, a comma or a parenthesis ends it, and an opening
+// bracket makes everything up to the closing one part of it.
+enum class TokenByte : unsigned char { Continues, Ends, OpensBrackets };
+
+constexpr std::array<TokenByte, 256> make_token_bytes() {
+  std::array<TokenByte, 256> bytes{};
+  for (int c = 0; c < 256; ++c) {
+    if (is_token_separator(static_cast<unsigned char>(c))) bytes[c] = TokenByte::Ends;
+  }
+  bytes['['] = TokenByte::OpensBrackets;
+  return bytes;
 }
 
-constexpr std::array<unsigned char, 256> kTokenStops = make_token_stops();
+constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
+
+// Just after the first closing bracket from p on, or at the NUL.
+Cursor skip_brackets(Cursor p) {
+  while (*p && *p != ']') ++p;
+  return *p ? p + 1 : p;
+}
 
 std::string_view scan_token(Cursor& cursor) {
   Cursor start = skip_blanks(cursor);
@@ -115,21 +129,12 @@ std::string_view scan_token(Cursor& cursor) {
 
 Cursor token_end(Cursor p) {
   if (*p == '"') return skip_string_literal(p);
-  if (*p == '`') {
-    for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
-    return p;
-  }
-  bool in_brackets = false;
-  for (;; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    const unsigned char stop = kTokenStops[c];
-    if (stop == 0) continue;
-    if (c == '\0') return p;
-    if (stop == 2) {
-      in_brackets = c == '[';
-    } else if (!in_brackets) {
-      return p;
-    }
+  if (*p == '`') return skip_character_constant(p);
+  for (;;) {
+    TokenByte kind;
+    while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
+    if (kind == TokenByte::Ends) return p;
+    p = skip_brackets(p + 1);
   }
 }
 

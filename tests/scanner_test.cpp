@@ -58,6 +58,9 @@ TEST(ScannerTokens, NextOperandSplitsAtBlanksAndCommas) {
   EXPECT_EQ(operands("\"a, (b)\" X"), (std::vector<std::string>{"\"a, (b)\"", "X"}));
   EXPECT_EQ(operands("`a` B"), (std::vector<std::string>{"`a`", "B"}));
   EXPECT_EQ(operands("T[1"), (std::vector<std::string>{"T[1"}));
+  // A closing bracket alone continues the token; the first one ends a group.
+  EXPECT_EQ(operands("A]B, T[A][B (C)] D"), (std::vector<std::string>{"A]B", "T[A][B (C)]", "D"}));
+  EXPECT_EQ(operands("T[[1, 2] ,3]4 X"), (std::vector<std::string>{"T[[1, 2]", "3]4", "X"}));
   EXPECT_EQ(operands("\"open"), (std::vector<std::string>{"\"open"}));
 }
 
