@@ -1,6 +1,8 @@
 #include "frontend/scanner.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace zem {
@@ -49,6 +51,45 @@ constexpr std::array<unsigned char, 256> make_plain_upper() {
 }
 
 constexpr std::array<unsigned char, 256> kPlainUpper = make_plain_upper();
+
+// Sixteen bytes looked at together: the common bytes of a line are taken a
+// block at a time, not one by one.
+using ByteBlock = signed char __attribute__((vector_size(16)));
+constexpr size_t kBlockBytes = sizeof(ByteBlock);
+constexpr ByteBlock kByteIndexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// The bytes the one-pass loop takes but the block pass leaves to it: the
+// control bytes (the NUL and the line end among them), every byte from 80h
+// (lead bytes among them), the quotes, the backquote and the backslash.
+ByteBlock other_bytes(ByteBlock block) {
+  return (block < 0x20) | (block == '"') | (block == '\'') | (block == '\\') | (block == '`');
+}
+
+// How many bytes come before the first one marked in the mask.
+size_t bytes_before_mark(ByteBlock mask) {
+  uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
+  return kBlockBytes;
+}
+
+// Upper-cases the common bytes from p on, a block at a time, and returns
+// the first other byte.  A NUL must follow, with room for a whole block
+// after every byte before it.
+char* upper_case_common_blocks(char* p) {
+  for (;;) {
+    ByteBlock block;
+    std::memcpy(&block, p, kBlockBytes);
+    const size_t common = bytes_before_mark(other_bytes(block));
+    const ByteBlock lower =
+        (block >= 'a') & (block <= 'z') & (kByteIndexes < static_cast<signed char>(common));
+    block ^= lower & ('a' - 'A');
+    std::memcpy(p, &block, kBlockBytes);
+    if (common < kBlockBytes) return p + common;
+    p += kBlockBytes;
+  }
+}
 
 // Upper-cases [p, end): the byte after an escape or a lead byte is never
 // examined, and quoted text and character constants stay as written.
@@ -138,18 +179,21 @@ Cursor token_end(Cursor p) {
   }
 }
 
-void prepare_line(std::string& line) {
-  char* text = line.data();  // NUL-terminated: the line ends at its first NUL
+void PreparedLine::prepare(std::string_view raw) {
+  // A block may be read from any byte up to the NUL added after the copy.
+  if (text_.size() < raw.size() + kBlockBytes + 1) text_.resize(raw.size() + kBlockBytes + 1);
+  char* text = text_.data();
+  if (!raw.empty()) std::memcpy(text, raw.data(), raw.size());
+  text[raw.size()] = '\0';  // the line ends at its first NUL
   size_t first = 0;
   while (is_blank(static_cast<unsigned char>(text[first]))) ++first;
-  if (text[first] == '\0') {
-    line.clear();
-    return;
-  }
+  first_ = first;
+  size_ = 0;
+  if (text[first] == '\0') return;
   // Most lines hold no quote, backquote, escape, lead byte or comment: one
   // pass upper-cases them and finds their end.  From the first other byte
   // on, both scans go on as they would from the start of the line.
-  char* p = text + first;
+  char* p = upper_case_common_blocks(text + first);
   for (unsigned char upper; (upper = kPlainUpper[static_cast<unsigned char>(*p)]) != 0; ++p) {
     *p = static_cast<char>(upper);
   }
@@ -158,8 +202,14 @@ void prepare_line(std::string& line) {
   size_t end = static_cast<size_t>(comment_start(p) - text);
   upper_case_outside_quotes(p, text + end);
   while (end > first && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  line.resize(end);
-  if (first > 0) line.erase(0, first);
+  text[end] = '\0';
+  size_ = end - first;
+}
+
+void prepare_line(std::string& line) {
+  PreparedLine prepared;
+  prepared.prepare(line);
+  line.assign(prepared.view());
 }
 
 // The NUL is neither a blank nor a comma, so the line's end stops both skips.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "frontend/scanner.h"
 
 namespace zem {
@@ -38,6 +42,66 @@ TEST(ScannerPrepareLine, Cases) {
     std::string line = c.input;
     prepare_line(line);
     EXPECT_EQ(line, c.expected) << c.name;
+  }
+}
+
+// The same cases through one PreparedLine, whose buffer keeps the bytes of
+// the longer lines before: they must never show through.
+TEST(ScannerPrepareLine, ReusedBufferKeepsNothingOfEarlierLines) {
+  PreparedLine line;
+  const std::pair<std::string, std::string> cases[] = {
+      {"print \"a long literal, longer than one block of bytes\" ' and a comment",
+       "PRINT \"a long literal, longer than one block of bytes\""},
+      {"x", "X"},
+      {"", ""},
+      {"  goto l1\n", "GOTO L1"},
+      {"a = b  ' c d e f g h i j k l m n o p q r s t u v w x y z", "A = B"},
+      {"  ", ""},
+  };
+  for (const auto& [input, expected] : cases) {
+    line.prepare(input);
+    EXPECT_EQ(line.view(), expected) << input;
+    EXPECT_EQ(std::string(line.c_str()), expected) << input;
+  }
+}
+
+// The common bytes are taken several at a time: whatever byte ends that
+// run, at whatever place, the bytes before it and after it come out as
+// they would one by one.
+TEST(ScannerPrepareLine, RunEndsAtAnyPlace) {
+  struct Tail {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const Tail tails[] = {
+      {"literal", "\"ab\" c", "\"ab\" C"},
+      {"character constant", "`a` b", "`a` B"},
+      {"comment", "' ab", ""},
+      {"tab", "\tb", "\tB"},
+      {"katakana", "\xb1z", "\xb1Z"},
+      {"lead byte", "\x82\x61z", "\x82\x61Z"},
+      {"escape", "\\ab", "\\aB"},
+      {"NUL", std::string("\0ab", 3), ""},
+      {"line end", "\n", ""},
+      {"nothing", "", ""},
+  };
+  PreparedLine line;
+  for (const Tail& tail : tails) {
+    for (size_t before = 1; before <= 40; ++before) {
+      // Lower-case letters and other common bytes, in a pattern that puts
+      // every kind at every place of a run.
+      std::string head, upper;
+      for (size_t i = 0; i < before; ++i) {
+        const char c = "az_$%[]{}~ !#@^|"[i % 16];
+        head += c;
+        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+      std::string expected = upper + tail.expected;
+      while (!expected.empty() && static_cast<unsigned char>(expected.back()) <= 0x20) expected.pop_back();
+      line.prepare(head + tail.input);
+      EXPECT_EQ(line.view(), expected) << tail.name << " after " << before << " bytes";
+    }
   }
 }
 
