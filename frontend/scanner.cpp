@@ -91,6 +91,22 @@ char* upper_case_common_blocks(char* p) {
   }
 }
 
+// Just after the literal or character constant at p when both scans below
+// would take it the same way (a literal without escapes and high bytes, a
+// character constant before the line's end); p itself otherwise, and for
+// any other byte.  The same room as above is needed.
+char* common_quoted_end(char* p) {
+  if (*p == '`') return p[1] != '\0' && p[2] != '\0' ? p + kCharacterConstantBytes : p;
+  if (*p != '"') return p;
+  for (char* q = p + 1;; q += kBlockBytes) {
+    ByteBlock block;
+    std::memcpy(&block, q, kBlockBytes);
+    // The NUL and every byte from 80h are at most zero as signed bytes.
+    const size_t plain = bytes_before_mark((block <= 0) | (block == '"') | (block == '\\'));
+    if (plain < kBlockBytes) return q[plain] == '"' ? q + plain + 1 : p;
+  }
+}
+
 // Upper-cases [p, end): the byte after an escape or a lead byte is never
 // examined, and quoted text and character constants stay as written.
 void upper_case_outside_quotes(char* p, const char* end) {
@@ -180,6 +196,9 @@ Cursor token_end(Cursor p) {
 }
 
 void PreparedLine::prepare(std::string_view raw) {
+  // The line end would go with the blanks at the end: it is never copied,
+  // and the common bytes run up to the NUL.
+  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
   // A block may be read from any byte up to the NUL added after the copy.
   if (text_.size() < raw.size() + kBlockBytes + 1) text_.resize(raw.size() + kBlockBytes + 1);
   char* text = text_.data();
@@ -190,10 +209,12 @@ void PreparedLine::prepare(std::string_view raw) {
   first_ = first;
   size_ = 0;
   if (text[first] == '\0') return;
-  // Most lines hold no quote, backquote, escape, lead byte or comment: one
-  // pass upper-cases them and finds their end.  From the first other byte
-  // on, both scans go on as they would from the start of the line.
+  // Most lines hold no escape, lead byte or comment, and their literals and
+  // character constants are plain: one pass upper-cases them and finds
+  // their end.  From the first other byte on, both scans go on as they
+  // would from the start of the line.
   char* p = upper_case_common_blocks(text + first);
+  for (char* after; (after = common_quoted_end(p)) != p;) p = upper_case_common_blocks(after);
   for (unsigned char upper; (upper = kPlainUpper[static_cast<unsigned char>(*p)]) != 0; ++p) {
     *p = static_cast<char>(upper);
   }

@@ -76,6 +76,15 @@ TEST(ScannerPrepareLine, RunEndsAtAnyPlace) {
   };
   const Tail tails[] = {
       {"literal", "\"ab\" c", "\"ab\" C"},
+      {"literal longer than a run", "\"abcdefghijklmnopqrstuvwxyz\" z", "\"abcdefghijklmnopqrstuvwxyz\" Z"},
+      {"two literals", "\"a\"b\"c\"d", "\"a\"B\"c\"D"},
+      {"open literal", "\"ab", "\"ab"},
+      {"literal with an escape", "\"a\\\"b\" c", "\"a\\\"b\" C"},
+      // The lead byte takes the closing quote with it: what follows is
+      // still inside the literal for the upper-casing.
+      {"lead byte in a literal", "\"\x82\" x", "\"\x82\" x"},
+      {"apostrophe as a character", "`'` b", "`'` B"},
+      {"character constant cut short", "`a", "`a"},
       {"character constant", "`a` b", "`a` B"},
       {"comment", "' ab", ""},
       {"tab", "\tb", "\tB"},
