@@ -156,8 +156,9 @@ const char* comment_start(const char* p) {
 
 // What a byte does to the token it meets: most continue it; a blank, a
 // control byte, the NUL, a comma or a parenthesis ends it, and an opening
-// bracket makes everything up to the closing one part of it.
-enum class TokenByte : unsigned char { Continues, Ends, OpensBrackets };
+// bracket makes everything up to the closing one part of it.  A quote or a
+// backquote that starts a token makes it a literal or a character constant.
+enum class TokenByte : unsigned char { Continues, Ends, OpensBrackets, Quote, Backquote };
 
 constexpr std::array<TokenByte, 256> make_token_bytes() {
   std::array<TokenByte, 256> bytes{};
@@ -165,6 +166,8 @@ constexpr std::array<TokenByte, 256> make_token_bytes() {
     if (is_token_separator(static_cast<unsigned char>(c))) bytes[c] = TokenByte::Ends;
   }
   bytes['['] = TokenByte::OpensBrackets;
+  bytes['"'] = TokenByte::Quote;
+  bytes['`'] = TokenByte::Backquote;
   return bytes;
 }
 
@@ -185,13 +188,24 @@ std::string_view scan_token(Cursor& cursor) {
 }  // namespace
 
 Cursor token_end(Cursor p) {
-  if (*p == '"') return skip_string_literal(p);
-  if (*p == '`') return skip_character_constant(p);
+  const Cursor start = p;
   for (;;) {
     TokenByte kind;
     while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
-    if (kind == TokenByte::Ends) return p;
-    p = skip_brackets(p + 1);
+    switch (kind) {
+      case TokenByte::Continues:
+      case TokenByte::Ends: return p;
+      case TokenByte::OpensBrackets: p = skip_brackets(p + 1); break;
+      // Only a token's first byte opens a literal or a character constant.
+      case TokenByte::Quote:
+        if (p == start) return skip_string_literal(p);
+        ++p;
+        break;
+      case TokenByte::Backquote:
+        if (p == start) return skip_character_constant(p);
+        ++p;
+        break;
+    }
   }
 }
 

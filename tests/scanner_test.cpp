@@ -134,6 +134,8 @@ TEST(ScannerTokens, NextOperandSplitsAtBlanksAndCommas) {
   // A closing bracket alone continues the token; the first one ends a group.
   EXPECT_EQ(operands("A]B, T[A][B (C)] D"), (std::vector<std::string>{"A]B", "T[A][B (C)]", "D"}));
   EXPECT_EQ(operands("T[[1, 2] ,3]4 X"), (std::vector<std::string>{"T[[1, 2]", "3]4", "X"}));
+  // Only a token's first byte opens a literal or a character constant.
+  EXPECT_EQ(operands("A\"B C\" X`Y` Z"), (std::vector<std::string>{"A\"B", "C\"", "X`Y`", "Z"}));
   EXPECT_EQ(operands("\"open"), (std::vector<std::string>{"\"open"}));
 }
 
