@@ -173,6 +173,13 @@ constexpr std::array<TokenByte, 256> make_token_bytes() {
 
 constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
 
+// What the scan skips after an operand: one lookup a byte.
+constexpr std::array<bool, 256> kBlanksCommas = [] {
+  std::array<bool, 256> skipped = kBlanks;
+  skipped[','] = true;
+  return skipped;
+}();
+
 // Just after the first closing bracket from p on, or at the NUL.
 Cursor skip_brackets(Cursor p) {
   while (*p && *p != ']') ++p;
@@ -254,7 +261,7 @@ Cursor skip_blanks(Cursor p) {
 }
 
 Cursor skip_blanks_commas(Cursor p) {
-  while (is_blank(static_cast<unsigned char>(*p)) || *p == ',') ++p;
+  while (kBlanksCommas[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
 
