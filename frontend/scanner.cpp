@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text.h"
+
 namespace zem {
 
 namespace {
@@ -223,7 +225,7 @@ void PreparedLine::prepare(std::string_view raw) {
   // A block may be read from any byte up to the NUL added after the copy.
   if (text_.size() < raw.size() + kBlockBytes + 1) text_.resize(raw.size() + kBlockBytes + 1);
   char* text = text_.data();
-  if (!raw.empty()) std::memcpy(text, raw.data(), raw.size());
+  copy_bytes(text, raw.data(), raw.size());
   text[raw.size()] = '\0';  // the line ends at its first NUL
   size_t first = 0;
   while (is_blank(static_cast<unsigned char>(text[first]))) ++first;
