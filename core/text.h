@@ -3,6 +3,8 @@
 // summary) and file-name extensions.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -27,6 +29,28 @@ std::string strf(const char* format, ...) __attribute__((format(printf, 1, 2)));
   } else {
     for (size_t i = 0; i < size; ++i) to[i] = from[i];
   }
+}
+
+// Sixteen bytes looked at together: the scans over whole lines take their
+// common bytes a block at a time.  A comparison gives a mask, -1 in each
+// byte where it holds.
+using ByteBlock = signed char __attribute__((vector_size(16)));
+inline constexpr size_t kBlockBytes = sizeof(ByteBlock);
+
+inline ByteBlock load_block(const char* p) {
+  ByteBlock block;
+  std::memcpy(&block, p, kBlockBytes);
+  return block;
+}
+
+// How many bytes come before the first one marked in the mask
+// (kBlockBytes when none is).
+inline size_t bytes_before_mark(ByteBlock mask) {
+  uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
+  return kBlockBytes;
 }
 
 // The name with everything after its last dot replaced by the extension

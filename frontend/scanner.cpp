@@ -54,10 +54,6 @@ constexpr std::array<unsigned char, 256> make_plain_upper() {
 
 constexpr std::array<unsigned char, 256> kPlainUpper = make_plain_upper();
 
-// Sixteen bytes looked at together: the common bytes of a line are taken a
-// block at a time, not one by one.
-using ByteBlock = signed char __attribute__((vector_size(16)));
-constexpr size_t kBlockBytes = sizeof(ByteBlock);
 constexpr ByteBlock kByteIndexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // The bytes the one-pass loop takes but the block pass leaves to it: the
@@ -67,22 +63,12 @@ ByteBlock other_bytes(ByteBlock block) {
   return (block < 0x20) | (block == '"') | (block == '\'') | (block == '\\') | (block == '`');
 }
 
-// How many bytes come before the first one marked in the mask.
-size_t bytes_before_mark(ByteBlock mask) {
-  uint64_t halves[2];
-  std::memcpy(halves, &mask, sizeof halves);
-  if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
-  if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
-  return kBlockBytes;
-}
-
 // Upper-cases the common bytes from p on, a block at a time, and returns
 // the first other byte.  A NUL must follow, with room for a whole block
 // after every byte before it.
 char* upper_case_common_blocks(char* p) {
   for (;;) {
-    ByteBlock block;
-    std::memcpy(&block, p, kBlockBytes);
+    ByteBlock block = load_block(p);
     const size_t common = bytes_before_mark(other_bytes(block));
     const ByteBlock lower =
         (block >= 'a') & (block <= 'z') & (kByteIndexes < static_cast<signed char>(common));
@@ -101,8 +87,7 @@ char* common_quoted_end(char* p) {
   if (*p == '`') return p[1] != '\0' && p[2] != '\0' ? p + kCharacterConstantBytes : p;
   if (*p != '"') return p;
   for (char* q = p + 1;; q += kBlockBytes) {
-    ByteBlock block;
-    std::memcpy(&block, q, kBlockBytes);
+    const ByteBlock block = load_block(q);
     // The NUL and every byte from 80h are at most zero as signed bytes.
     const size_t plain = bytes_before_mark((block <= 0) | (block == '"') | (block == '\\'));
     if (plain < kBlockBytes) return q[plain] == '"' ? q + plain + 1 : p;

@@ -26,17 +26,20 @@ std::vector<std::string> expected_pieces(const std::string& text) {
   return pieces;
 }
 
-std::vector<std::string> views_read(LineReader& reader) {
+// At most one piece more than expected: a reader that starts over at its
+// end must fail, not loop.
+std::vector<std::string> views_read(LineReader& reader, size_t expected) {
   std::vector<std::string> pieces;
   std::string_view piece;
-  while (reader.read(piece)) pieces.emplace_back(piece);
+  while (pieces.size() <= expected && reader.read(piece)) pieces.emplace_back(piece);
+  EXPECT_FALSE(reader.read(piece)) << "the end stays the end";
   return pieces;
 }
 
-std::vector<std::string> copies_read(LineReader& reader) {
+std::vector<std::string> copies_read(LineReader& reader, size_t expected) {
   std::vector<std::string> pieces;
   std::string piece;
-  while (reader.read(piece)) pieces.push_back(piece);
+  while (pieces.size() <= expected && reader.read(piece)) pieces.push_back(piece);
   return pieces;
 }
 
@@ -60,18 +63,18 @@ TEST(LineReader, PiecesFromFileAndMemory) {
     const std::vector<std::string> expected = expected_pieces(text);
     {
       LineReader reader(text);
-      EXPECT_EQ(views_read(reader), expected) << "memory, views";
+      EXPECT_EQ(views_read(reader, expected.size()), expected) << "memory, views";
     }
     {
       LineReader reader(text);
-      EXPECT_EQ(copies_read(reader), expected) << "memory, copies";
+      EXPECT_EQ(copies_read(reader, expected.size()), expected) << "memory, copies";
     }
     FILE* file = tmpfile();
     ASSERT_NE(file, nullptr);
     fwrite(text.data(), 1, text.size(), file);
     rewind(file);
     LineReader reader(file);
-    EXPECT_EQ(views_read(reader), expected) << "file, views";
+    EXPECT_EQ(views_read(reader, expected.size()), expected) << "file, views";
     fclose(file);
   }
 }
