@@ -176,17 +176,18 @@ std::vector<SourceVariable> source_variables(const SymbolTables& symbols) {
   return variables;
 }
 
-bool ends_with_newline(const std::string& piece) { return !piece.empty() && piece.back() == '\n'; }
+bool ends_with_newline(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
 
 // The listing comment of one read, before any preparation.
-void write_listing(Output& out, long line_number, const std::string& piece) {
-  std::string listing = strf(";\t\t\t\t\t%8ld:", line_number) + piece;
+void write_listing(Output& out, long line_number, std::string_view piece) {
+  std::string listing = strf(";\t\t\t\t\t%8ld:", line_number);
+  listing += piece;
   if (!ends_with_newline(piece)) listing += "\n";
   out.write_verbatim(listing);
 }
 
 // A label an ASM line defines ("NAME:" first), which jumps may name.
-void note_assembler_label(CompileContext& ctx, const std::string& piece) {
+void note_assembler_label(CompileContext& ctx, std::string_view piece) {
   size_t end = 0;
   while (end < piece.size() && is_name_char(static_cast<unsigned char>(piece[end]))) ++end;
   if (end == 0 || end >= piece.size() || piece[end] != ':') return;
@@ -199,11 +200,10 @@ void note_assembler_label(CompileContext& ctx, const std::string& piece) {
 void load_near_page(CompileContext& ctx) { emit_line(ctx.out, strf("\tld\tbr,#0%02Xh", ctx.near.page())); }
 
 // A line inside an ASM block: ENDASM ends the block, anything else is
-// copied exactly as read.
-void copy_inline_assembler(CompileContext& ctx, const std::string& piece) {
-  std::string prepared = piece;
-  prepare_line(prepared);
-  if (prepared == "ENDASM") {
+// copied exactly as read.  The line's buffer is the loop's own.
+void copy_inline_assembler(CompileContext& ctx, std::string_view piece, PreparedLine& prepared) {
+  prepared.prepare(piece);
+  if (prepared.view() == "ENDASM") {
     ctx.inline_asm = false;
     if (ctx.options.optimize) load_near_page(ctx);
   } else {
@@ -238,7 +238,8 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
   if (ctx.options.optimize) ctx.out.install_filter(make_optimizer(ctx.near, ctx.symbols));
   write_header(ctx.out);
   if (ctx.options.optimize) load_near_page(ctx);
-  std::string piece;
+  std::string_view piece;
+  PreparedLine line;
   bool copied_line_open = false;  // the last piece copied had no line end
   while (source.read(piece)) {
     ++ctx.line_number;
@@ -246,13 +247,13 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
     copied_line_open = false;
     if (ctx.options.listing) write_listing(ctx.out, ctx.line_number, piece);
     if (ctx.inline_asm) {
-      copy_inline_assembler(ctx, piece);
+      copy_inline_assembler(ctx, piece, line);
       copied_line_open = ctx.inline_asm && !ends_with_newline(piece);
       continue;
     }
-    prepare_line(piece);
-    if (piece.empty()) continue;
-    ErrorCode line_result = compile_line(ctx, piece.c_str());
+    line.prepare(piece);
+    if (line.empty()) continue;
+    ErrorCode line_result = compile_line(ctx, line.c_str());
     if (line_result != ErrorCode::None) {
       report_error(diagnostics, source_name, ctx.line_number, line_result);
       result = line_result;

@@ -3,47 +3,79 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text.h"
+
 namespace zem {
 
+namespace {
+
+constexpr size_t kFileBufferBytes = 1 << 16;
+
+}  // namespace
+
+// The buffer holds held_ bytes and a block of zeros after them, so that a
+// line end is looked for a block at a time up to the last byte.
 bool LineReader::fill() {
   if (!file_) {
     if (memory_.empty()) return false;
     buffer_.assign(memory_);
+    buffer_.append(kBlockBytes, '\0');
+    held_ = memory_.size();
     memory_ = {};
-    position_ = 0;
-    return true;
+  } else {
+    buffer_.assign(kFileBufferBytes + kBlockBytes, '\0');
+    held_ = fread(buffer_.data(), 1, kFileBufferBytes, file_);
   }
-  buffer_.resize(1 << 16);
-  size_t n = fread(buffer_.data(), 1, buffer_.size(), file_);
-  buffer_.resize(n);
   position_ = 0;
-  return n > 0;
+  return held_ > 0;
 }
 
-bool LineReader::read(std::string& piece) {
-  // Most lines end within the buffer: one search and one copy.
-  if (position_ < buffer_.size()) {
+const char* LineReader::find_line_end(const char* start, size_t size) {
+  for (size_t at = 0; at < size; at += kBlockBytes) {
+    const size_t before = bytes_before_mark(load_block(start + at) == '\n');
+    if (before < kBlockBytes) return at + before < size ? start + at + before : nullptr;
+  }
+  return nullptr;
+}
+
+bool LineReader::read(std::string_view& piece) {
+  // Most pieces lie within the buffer: one search and no copy.
+  const size_t left = held_ - position_;
+  if (left > 0) {
     const char* start = buffer_.data() + position_;
-    const size_t want = std::min(kMaxRead, buffer_.size() - position_);
-    if (const void* newline = memchr(start, '\n', want)) {
-      const size_t take = static_cast<size_t>(static_cast<const char*>(newline) - start) + 1;
-      piece.assign(start, take);
+    const size_t want = std::min(kMaxRead, left);
+    const char* newline = find_line_end(start, want);
+    if (newline || want == kMaxRead) {
+      const size_t take = newline ? static_cast<size_t>(newline - start) + 1 : want;
+      piece = std::string_view(start, take);
       position_ += take;
       return true;
     }
   }
-  piece.clear();
-  while (piece.size() < kMaxRead) {
-    if (position_ >= buffer_.size() && !fill()) break;
-    size_t want = std::min(kMaxRead - piece.size(), buffer_.size() - position_);
+  return read_joined(piece);
+}
+
+bool LineReader::read_joined(std::string_view& piece) {
+  joined_.clear();
+  while (joined_.size() < kMaxRead) {
+    if (position_ >= held_ && !fill()) break;
+    size_t want = std::min(kMaxRead - joined_.size(), held_ - position_);
     const char* start = buffer_.data() + position_;
-    const void* newline = memchr(start, '\n', want);
-    size_t take = newline ? static_cast<const char*>(newline) - start + 1 : want;
-    piece.append(start, take);
+    const char* newline = find_line_end(start, want);
+    size_t take = newline ? static_cast<size_t>(newline - start) + 1 : want;
+    joined_.append(start, take);
     position_ += take;
     if (newline) break;
   }
-  return !piece.empty();
+  piece = joined_;
+  return !joined_.empty();
+}
+
+bool LineReader::read(std::string& piece) {
+  std::string_view view;
+  const bool more = read(view);
+  piece.assign(view);
+  return more;
 }
 
 }  // namespace zem

@@ -16,15 +16,25 @@ class LineReader {
   explicit LineReader(std::string_view bytes) : memory_(bytes) {}
 
   // The next piece, with its line end if it has one; false at the end.
+  // The view holds until the next read: most pieces are not copied at all.
+  bool read(std::string_view& piece);
+  // The same, copied.
   bool read(std::string& piece);
 
  private:
   bool fill();
+  // The first line end among size bytes from start, which lie in the
+  // buffer; nullptr when there is none.
+  static const char* find_line_end(const char* start, size_t size);
+  // A piece that runs over the end of the buffer, gathered in joined_.
+  bool read_joined(std::string_view& piece);
 
   FILE* file_ = nullptr;
   std::string_view memory_;
   std::string buffer_;
+  size_t held_ = 0;  // the bytes read into the buffer
   size_t position_ = 0;
+  std::string joined_;
 };
 
 }  // namespace zem

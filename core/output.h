@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/source_map.h"
+#include "core/text.h"
 
 namespace zem {
 
@@ -92,23 +93,9 @@ class Output {
 
  private:
   static constexpr size_t kFlushSize = 1 << 16;
-  // Most pieces are a few bytes: two overlapping fixed-size copies cost
-  // less than a call.
   [[gnu::always_inline]] static void copy_piece(char*& p, std::string_view piece) {
-    const char* from = piece.data();
-    const size_t size = piece.size();
-    if (size >= 8 && size <= 16) {
-      std::memcpy(p, from, 8);
-      std::memcpy(p + size - 8, from + size - 8, 8);
-    } else if (size >= 4 && size < 8) {
-      std::memcpy(p, from, 4);
-      std::memcpy(p + size - 4, from + size - 4, 4);
-    } else if (size < 4) {
-      for (size_t i = 0; i < size; ++i) p[i] = from[i];
-    } else {
-      std::memcpy(p, from, size);
-    }
-    p += size;
+    copy_bytes(p, piece.data(), piece.size());
+    p += piece.size();
   }
   void append(std::string_view bytes) {
     char* p = room_for(bytes.size());

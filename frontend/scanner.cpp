@@ -1,7 +1,11 @@
 #include "frontend/scanner.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#include "core/text.h"
 
 namespace zem {
 
@@ -10,6 +14,11 @@ namespace {
 // A character constant is three bytes, whatever they are: the backquote,
 // the character and the closing backquote.
 constexpr int kCharacterConstantBytes = 3;
+
+Cursor skip_character_constant(Cursor p) {
+  for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
+  return p;
+}
 
 // What the line preparation looks at in a byte; most bytes are Plain.
 enum class ByteClass : unsigned char { Plain, Lower, Skip, Quote, Backquote, Apostrophe, End };
@@ -44,6 +53,46 @@ constexpr std::array<unsigned char, 256> make_plain_upper() {
 }
 
 constexpr std::array<unsigned char, 256> kPlainUpper = make_plain_upper();
+
+constexpr ByteBlock kByteIndexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// The bytes the one-pass loop takes but the block pass leaves to it: the
+// control bytes (the NUL and the line end among them), every byte from 80h
+// (lead bytes among them), the quotes, the backquote and the backslash.
+ByteBlock other_bytes(ByteBlock block) {
+  return (block < 0x20) | (block == '"') | (block == '\'') | (block == '\\') | (block == '`');
+}
+
+// Upper-cases the common bytes from p on, a block at a time, and returns
+// the first other byte.  A NUL must follow, with room for a whole block
+// after every byte before it.
+char* upper_case_common_blocks(char* p) {
+  for (;;) {
+    ByteBlock block = load_block(p);
+    const size_t common = bytes_before_mark(other_bytes(block));
+    const ByteBlock lower =
+        (block >= 'a') & (block <= 'z') & (kByteIndexes < static_cast<signed char>(common));
+    block ^= lower & ('a' - 'A');
+    std::memcpy(p, &block, kBlockBytes);
+    if (common < kBlockBytes) return p + common;
+    p += kBlockBytes;
+  }
+}
+
+// Just after the literal or character constant at p when both scans below
+// would take it the same way (a literal without escapes and high bytes, a
+// character constant before the line's end); p itself otherwise, and for
+// any other byte.  The same room as above is needed.
+char* common_quoted_end(char* p) {
+  if (*p == '`') return p[1] != '\0' && p[2] != '\0' ? p + kCharacterConstantBytes : p;
+  if (*p != '"') return p;
+  for (char* q = p + 1;; q += kBlockBytes) {
+    const ByteBlock block = load_block(q);
+    // The NUL and every byte from 80h are at most zero as signed bytes.
+    const size_t plain = bytes_before_mark((block <= 0) | (block == '"') | (block == '\\'));
+    if (plain < kBlockBytes) return q[plain] == '"' ? q + plain + 1 : p;
+  }
+}
 
 // Upper-cases [p, end): the byte after an escape or a lead byte is never
 // examined, and quoted text and character constants stay as written.
@@ -86,24 +135,43 @@ const char* comment_start(const char* p) {
       case ByteClass::Lower:
       case ByteClass::Skip: ++p; break;
       case ByteClass::Quote: p = skip_string_literal(p); break;
-      case ByteClass::Backquote:
-        for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
-        break;
+      case ByteClass::Backquote: p = skip_character_constant(p); break;
       case ByteClass::Apostrophe: return p;
     }
   }
 }
 
-// Bytes that end a token outside brackets, and the brackets themselves.
-constexpr std::array<unsigned char, 256> make_token_stops() {
-  std::array<unsigned char, 256> stops{};
-  for (int c = 0; c <= 0x20; ++c) stops[c] = 1;
-  stops[','] = stops['('] = stops[')'] = 1;
-  stops['['] = stops[']'] = 2;
-  return stops;
+// What a byte does to the token it meets: most continue it; a blank, a
+// control byte, the NUL, a comma or a parenthesis ends it, and an opening
+// bracket makes everything up to the closing one part of it.  A quote or a
+// backquote that starts a token makes it a literal or a character constant.
+enum class TokenByte : unsigned char { Continues, Ends, OpensBrackets, Quote, Backquote };
+
+constexpr std::array<TokenByte, 256> make_token_bytes() {
+  std::array<TokenByte, 256> bytes{};
+  for (int c = 0; c < 256; ++c) {
+    if (is_token_separator(static_cast<unsigned char>(c))) bytes[c] = TokenByte::Ends;
+  }
+  bytes['['] = TokenByte::OpensBrackets;
+  bytes['"'] = TokenByte::Quote;
+  bytes['`'] = TokenByte::Backquote;
+  return bytes;
 }
 
-constexpr std::array<unsigned char, 256> kTokenStops = make_token_stops();
+constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
+
+// What the scan skips after an operand: one lookup a byte.
+constexpr std::array<bool, 256> kBlanksCommas = [] {
+  std::array<bool, 256> skipped = kBlanks;
+  skipped[','] = true;
+  return skipped;
+}();
+
+// Just after the first closing bracket from p on, or at the NUL.
+Cursor skip_brackets(Cursor p) {
+  while (*p && *p != ']') ++p;
+  return *p ? p + 1 : p;
+}
 
 std::string_view scan_token(Cursor& cursor) {
   Cursor start = skip_blanks(cursor);
@@ -114,37 +182,47 @@ std::string_view scan_token(Cursor& cursor) {
 }  // namespace
 
 Cursor token_end(Cursor p) {
-  if (*p == '"') return skip_string_literal(p);
-  if (*p == '`') {
-    for (int i = 0; i < kCharacterConstantBytes && *p; ++i) ++p;
-    return p;
-  }
-  bool in_brackets = false;
-  for (;; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    const unsigned char stop = kTokenStops[c];
-    if (stop == 0) continue;
-    if (c == '\0') return p;
-    if (stop == 2) {
-      in_brackets = c == '[';
-    } else if (!in_brackets) {
-      return p;
+  const Cursor start = p;
+  for (;;) {
+    TokenByte kind;
+    while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
+    switch (kind) {
+      case TokenByte::Continues:
+      case TokenByte::Ends: return p;
+      case TokenByte::OpensBrackets: p = skip_brackets(p + 1); break;
+      // Only a token's first byte opens a literal or a character constant.
+      case TokenByte::Quote:
+        if (p == start) return skip_string_literal(p);
+        ++p;
+        break;
+      case TokenByte::Backquote:
+        if (p == start) return skip_character_constant(p);
+        ++p;
+        break;
     }
   }
 }
 
-void prepare_line(std::string& line) {
-  char* text = line.data();  // NUL-terminated: the line ends at its first NUL
+void PreparedLine::prepare(std::string_view raw) {
+  // The line end would go with the blanks at the end: it is never copied,
+  // and the common bytes run up to the NUL.
+  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  // A block may be read from any byte up to the NUL added after the copy.
+  if (text_.size() < raw.size() + kBlockBytes + 1) text_.resize(raw.size() + kBlockBytes + 1);
+  char* text = text_.data();
+  copy_bytes(text, raw.data(), raw.size());
+  text[raw.size()] = '\0';  // the line ends at its first NUL
   size_t first = 0;
   while (is_blank(static_cast<unsigned char>(text[first]))) ++first;
-  if (text[first] == '\0') {
-    line.clear();
-    return;
-  }
-  // Most lines hold no quote, backquote, escape, lead byte or comment: one
-  // pass upper-cases them and finds their end.  From the first other byte
-  // on, both scans go on as they would from the start of the line.
-  char* p = text + first;
+  first_ = first;
+  size_ = 0;
+  if (text[first] == '\0') return;
+  // Most lines hold no escape, lead byte or comment, and their literals and
+  // character constants are plain: one pass upper-cases them and finds
+  // their end.  From the first other byte on, both scans go on as they
+  // would from the start of the line.
+  char* p = upper_case_common_blocks(text + first);
+  for (char* after; (after = common_quoted_end(p)) != p;) p = upper_case_common_blocks(after);
   for (unsigned char upper; (upper = kPlainUpper[static_cast<unsigned char>(*p)]) != 0; ++p) {
     *p = static_cast<char>(upper);
   }
@@ -153,8 +231,14 @@ void prepare_line(std::string& line) {
   size_t end = static_cast<size_t>(comment_start(p) - text);
   upper_case_outside_quotes(p, text + end);
   while (end > first && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  line.resize(end);
-  if (first > 0) line.erase(0, first);
+  text[end] = '\0';
+  size_ = end - first;
+}
+
+void prepare_line(std::string& line) {
+  PreparedLine prepared;
+  prepared.prepare(line);
+  line.assign(prepared.view());
 }
 
 // The NUL is neither a blank nor a comma, so the line's end stops both skips.
@@ -164,7 +248,7 @@ Cursor skip_blanks(Cursor p) {
 }
 
 Cursor skip_blanks_commas(Cursor p) {
-  while (is_blank(static_cast<unsigned char>(*p)) || *p == ',') ++p;
+  while (kBlanksCommas[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zem {
 
@@ -35,8 +36,25 @@ constexpr bool is_name_char(unsigned char c) { return kNameChars[c]; }
 constexpr bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 constexpr bool is_token_separator(unsigned char c) { return c <= 0x20 || c == ',' || c == '(' || c == ')'; }
 
-// Upper-cases outside quotes and backquotes, removes the comment and the
-// blanks at both ends.  The line is cut at its first NUL byte.
+// A source line made ready for the statements: upper-cased outside quotes
+// and backquotes, without its comment and the blanks at both ends, cut at
+// its first NUL byte.  The buffer is kept from one line to the next.
+class PreparedLine {
+ public:
+  PreparedLine() : text_(1) {}  // an empty line until the first is prepared
+  void prepare(std::string_view raw);
+  // NUL-terminated.
+  const char* c_str() const { return text_.data() + first_; }
+  std::string_view view() const { return std::string_view(text_.data() + first_, size_); }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  std::vector<char> text_;  // the copied line, with room for a block after it
+  size_t first_ = 0;
+  size_t size_ = 0;
+};
+
+// The same in place.
 void prepare_line(std::string& line);
 
 Cursor skip_blanks(Cursor p);

@@ -1,5 +1,5 @@
-// The assembler output's line count and line map, checked against counts
-// made another way.
+// The assembler output's writes, line count and line map, checked against
+// texts and counts made another way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,21 @@ TEST(OutputLines, CountLineEndsAgreesWithCountingByteByByte) {
     for (char& c : text) c = bytes[random() % sizeof bytes];
     EXPECT_EQ(count_line_ends(text), std::count(text.begin(), text.end(), '\n')) << round;
   }
+}
+
+// Pieces are copied by size class: every size around the classes' bounds,
+// alone and several in one write, comes out whole.
+TEST(OutputWrites, PiecesOfEverySizeArriveWhole) {
+  std::string expected;
+  Output out;
+  for (size_t size = 0; size <= 50; ++size) {
+    std::string piece;
+    for (size_t i = 0; i < size; ++i) piece += static_cast<char>('a' + (size + i) % 26);
+    out.write(piece);
+    out.write(piece, "-", piece);
+    expected += piece + piece + "-" + piece;
+  }
+  EXPECT_EQ(out.text(), expected);
 }
 
 // The map's lines are counted across the flushes of a file's buffer.

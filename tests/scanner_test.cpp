@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "frontend/scanner.h"
 
 namespace zem {
@@ -41,6 +45,75 @@ TEST(ScannerPrepareLine, Cases) {
   }
 }
 
+// The same cases through one PreparedLine, whose buffer keeps the bytes of
+// the longer lines before: they must never show through.
+TEST(ScannerPrepareLine, ReusedBufferKeepsNothingOfEarlierLines) {
+  PreparedLine line;
+  const std::pair<std::string, std::string> cases[] = {
+      {"print \"a long literal, longer than one block of bytes\" ' and a comment",
+       "PRINT \"a long literal, longer than one block of bytes\""},
+      {"x", "X"},
+      {"", ""},
+      {"  goto l1\n", "GOTO L1"},
+      {"a = b  ' c d e f g h i j k l m n o p q r s t u v w x y z", "A = B"},
+      {"  ", ""},
+  };
+  for (const auto& [input, expected] : cases) {
+    line.prepare(input);
+    EXPECT_EQ(line.view(), expected) << input;
+    EXPECT_EQ(std::string(line.c_str()), expected) << input;
+  }
+}
+
+// The common bytes are taken several at a time: whatever byte ends that
+// run, at whatever place, the bytes before it and after it come out as
+// they would one by one.
+TEST(ScannerPrepareLine, RunEndsAtAnyPlace) {
+  struct Tail {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const Tail tails[] = {
+      {"literal", "\"ab\" c", "\"ab\" C"},
+      {"literal longer than a run", "\"abcdefghijklmnopqrstuvwxyz\" z", "\"abcdefghijklmnopqrstuvwxyz\" Z"},
+      {"two literals", "\"a\"b\"c\"d", "\"a\"B\"c\"D"},
+      {"open literal", "\"ab", "\"ab"},
+      {"literal with an escape", "\"a\\\"b\" c", "\"a\\\"b\" C"},
+      // The lead byte takes the closing quote with it: what follows is
+      // still inside the literal for the upper-casing.
+      {"lead byte in a literal", "\"\x82\" x", "\"\x82\" x"},
+      {"apostrophe as a character", "`'` b", "`'` B"},
+      {"character constant cut short", "`a", "`a"},
+      {"character constant", "`a` b", "`a` B"},
+      {"comment", "' ab", ""},
+      {"tab", "\tb", "\tB"},
+      {"katakana", "\xb1z", "\xb1Z"},
+      {"lead byte", "\x82\x61z", "\x82\x61Z"},
+      {"escape", "\\ab", "\\aB"},
+      {"NUL", std::string("\0ab", 3), ""},
+      {"line end", "\n", ""},
+      {"nothing", "", ""},
+  };
+  PreparedLine line;
+  for (const Tail& tail : tails) {
+    for (size_t before = 1; before <= 40; ++before) {
+      // Lower-case letters and other common bytes, in a pattern that puts
+      // every kind at every place of a run.
+      std::string head, upper;
+      for (size_t i = 0; i < before; ++i) {
+        const char c = "az_$%[]{}~ !#@^|"[i % 16];
+        head += c;
+        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+      std::string expected = upper + tail.expected;
+      while (!expected.empty() && static_cast<unsigned char>(expected.back()) <= 0x20) expected.pop_back();
+      line.prepare(head + tail.input);
+      EXPECT_EQ(line.view(), expected) << tail.name << " after " << before << " bytes";
+    }
+  }
+}
+
 std::vector<std::string> operands(const char* text) {
   std::vector<std::string> tokens;
   Cursor cursor = text;
@@ -58,6 +131,11 @@ TEST(ScannerTokens, NextOperandSplitsAtBlanksAndCommas) {
   EXPECT_EQ(operands("\"a, (b)\" X"), (std::vector<std::string>{"\"a, (b)\"", "X"}));
   EXPECT_EQ(operands("`a` B"), (std::vector<std::string>{"`a`", "B"}));
   EXPECT_EQ(operands("T[1"), (std::vector<std::string>{"T[1"}));
+  // A closing bracket alone continues the token; the first one ends a group.
+  EXPECT_EQ(operands("A]B, T[A][B (C)] D"), (std::vector<std::string>{"A]B", "T[A][B (C)]", "D"}));
+  EXPECT_EQ(operands("T[[1, 2] ,3]4 X"), (std::vector<std::string>{"T[[1, 2]", "3]4", "X"}));
+  // Only a token's first byte opens a literal or a character constant.
+  EXPECT_EQ(operands("A\"B C\" X`Y` Z"), (std::vector<std::string>{"A\"B", "C\"", "X`Y`", "Z"}));
   EXPECT_EQ(operands("\"open"), (std::vector<std::string>{"\"open"}));
 }
 
