@@ -46,11 +46,19 @@ inline ByteBlock load_block(const char* p) {
 // How many bytes come before the first one marked in the mask
 // (kBlockBytes when none is).
 inline size_t bytes_before_mark(ByteBlock mask) {
+#if defined(__SSE2__)
+  // One bit a byte in a general register: the search is a single count.
+  using CharBlock = char __attribute__((vector_size(16)));
+  const unsigned bits =
+      static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<CharBlock>(mask))) | (1u << kBlockBytes);
+  return static_cast<size_t>(std::countr_zero(bits));
+#else
   uint64_t halves[2];
   std::memcpy(halves, &mask, sizeof halves);
   if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
   if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
   return kBlockBytes;
+#endif
 }
 
 // The name with everything after its last dot replaced by the extension

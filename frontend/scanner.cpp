@@ -54,13 +54,24 @@ constexpr std::array<unsigned char, 256> make_plain_upper() {
 
 constexpr std::array<unsigned char, 256> kPlainUpper = make_plain_upper();
 
-constexpr ByteBlock kByteIndexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// Sixteen marked bytes and sixteen unmarked: the block from 16 - n marks
+// the first n bytes.
+constexpr char kMarksThenNone[2 * kBlockBytes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-// The bytes the one-pass loop takes but the block pass leaves to it: the
-// control bytes (the NUL and the line end among them), every byte from 80h
-// (lead bytes among them), the quotes, the backquote and the backslash.
+ByteBlock first_bytes(size_t n) { return load_block(kMarksThenNone + kBlockBytes - n); }
+
+// The bytes the block pass leaves to the slower one: the control bytes (the
+// NUL among them), every byte from 80h (lead bytes among them), the quotes,
+// the backquote and the backslash.
 ByteBlock other_bytes(ByteBlock block) {
   return (block < 0x20) | (block == '"') | (block == '\'') | (block == '\\') | (block == '`');
+}
+
+// Shifted so that 'a' becomes the smallest signed byte, the lower-case
+// letters are the 26 smallest: one addition and one comparison.
+ByteBlock lower_case_letters(ByteBlock block) {
+  const ByteBlock shifted = block + static_cast<signed char>(-128 - 'a');
+  return shifted < static_cast<signed char>(-128 + ('z' - 'a' + 1));
 }
 
 // Upper-cases the common bytes from p on, a block at a time, and returns
@@ -70,9 +81,7 @@ char* upper_case_common_blocks(char* p) {
   for (;;) {
     ByteBlock block = load_block(p);
     const size_t common = bytes_before_mark(other_bytes(block));
-    const ByteBlock lower =
-        (block >= 'a') & (block <= 'z') & (kByteIndexes < static_cast<signed char>(common));
-    block ^= lower & ('a' - 'A');
+    block ^= lower_case_letters(block) & first_bytes(common) & ('a' - 'A');
     std::memcpy(p, &block, kBlockBytes);
     if (common < kBlockBytes) return p + common;
     p += kBlockBytes;
@@ -203,36 +212,65 @@ Cursor token_end(Cursor p) {
   }
 }
 
-void PreparedLine::prepare(std::string_view raw) {
-  // The line end would go with the blanks at the end: it is never copied,
-  // and the common bytes run up to the NUL.
-  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
-  // A block may be read from any byte up to the NUL added after the copy.
-  if (text_.size() < raw.size() + kBlockBytes + 1) text_.resize(raw.size() + kBlockBytes + 1);
-  char* text = text_.data();
-  copy_bytes(text, raw.data(), raw.size());
-  text[raw.size()] = '\0';  // the line ends at its first NUL
-  size_t first = 0;
-  while (is_blank(static_cast<unsigned char>(text[first]))) ++first;
-  first_ = first;
-  size_ = 0;
-  if (text[first] == '\0') return;
-  // Most lines hold no escape, lead byte or comment, and their literals and
-  // character constants are plain: one pass upper-cases them and finds
-  // their end.  From the first other byte on, both scans go on as they
-  // would from the start of the line.
-  char* p = upper_case_common_blocks(text + first);
+namespace {
+
+// From the first byte the block pass leaves (a quote, an escape, a lead
+// byte, a control byte, a comment or the NUL) both scans go on as they
+// would from the start of the line.  Returns where the comment starts, or
+// the NUL.
+[[gnu::noinline]] char* prepare_from_other_byte(char* p) {
   for (char* after; (after = common_quoted_end(p)) != p;) p = upper_case_common_blocks(after);
   for (unsigned char upper; (upper = kPlainUpper[static_cast<unsigned char>(*p)]) != 0; ++p) {
     *p = static_cast<char>(upper);
   }
   // Upper-casing never changes where the comment starts, so only the bytes
   // before it are upper-cased.
-  size_t end = static_cast<size_t>(comment_start(p) - text);
-  upper_case_outside_quotes(p, text + end);
-  while (end > first && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-  text[end] = '\0';
-  size_ = end - first;
+  char* end = const_cast<char*>(comment_start(p));
+  upper_case_outside_quotes(p, end);
+  return end;
+}
+
+}  // namespace
+
+// The rare ways out of prepare are its tail calls, so that its common path
+// keeps everything in scratch registers.
+void PreparedLine::grow_and_prepare(std::string_view raw) {
+  text_.resize(raw.size() + kBlockBytes + 1);
+  prepare(raw);
+}
+
+void PreparedLine::finish_from_other_byte(char* first, char* other) {
+  end_at(first, prepare_from_other_byte(other));
+}
+
+void PreparedLine::end_at(char* first, char* end) {
+  while (end > first && static_cast<unsigned char>(end[-1]) <= 0x20) --end;
+  *end = '\0';
+  first_ = static_cast<size_t>(first - text_.data());
+  size_ = static_cast<size_t>(end - first);
+}
+
+void PreparedLine::prepare(std::string_view raw) {
+  // The line end would go with the blanks at the end: it is never copied,
+  // and the common bytes run up to the NUL.
+  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  // A block may be read from any byte up to the NUL added after the copy.
+  if (text_.size() < raw.size() + kBlockBytes + 1) [[unlikely]] {
+    return grow_and_prepare(raw);
+  }
+  char* text = text_.data();
+  copy_bytes(text, raw.data(), raw.size());
+  text[raw.size()] = '\0';  // the line ends at its first NUL
+  char* first = text;
+  while (is_blank(static_cast<unsigned char>(*first))) ++first;
+  // Most lines hold no quote, escape, lead byte, control byte or comment:
+  // the block pass upper-cases them up to the NUL, and only the others take
+  // the slower way.
+  char* end = upper_case_common_blocks(first);
+  if (*end != '\0') [[unlikely]] {
+    return finish_from_other_byte(first, end);
+  }
+  end_at(first, end);
 }
 
 void prepare_line(std::string& line) {

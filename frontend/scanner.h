@@ -49,6 +49,11 @@ class PreparedLine {
   bool empty() const { return size_ == 0; }
 
  private:
+  [[gnu::noinline]] void grow_and_prepare(std::string_view raw);
+  // From a quote, an escape, a lead byte, a control byte or a comment on.
+  [[gnu::noinline]] void finish_from_other_byte(char* first, char* other);
+  // The line runs from first to end, less the blanks before end.
+  [[gnu::always_inline]] inline void end_at(char* first, char* end);
   std::vector<char> text_;  // the copied line, with room for a block after it
   size_t first_ = 0;
   size_t size_ = 0;
