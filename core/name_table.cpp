@@ -8,6 +8,21 @@ namespace {
 
 constexpr size_t kLongSizeBytes = 4;
 
+// Whether two runs of size bytes are the same.  Names of a program's size
+// take two overlapping word compares (or three bytes), like their keys,
+// rather than a loop; most that differ differ in those words.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, size_t size) {
+  const auto word = [](const char* p, size_t bytes) {
+    uint64_t value = 0;
+    std::memcpy(&value, p, bytes);
+    return value;
+  };
+  if (size > 16) return std::memcmp(a, b, size) == 0;
+  if (size >= 8) return word(a, 8) == word(b, 8) && word(a + size - 8, 8) == word(b + size - 8, 8);
+  if (size >= 4) return word(a, 4) == word(b, 4) && word(a + size - 4, 4) == word(b + size - 4, 4);
+  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+}
+
 }  // namespace
 
 // Eight bytes at a time, the last one to eight read as two overlapping
@@ -51,11 +66,7 @@ inline bool NameTable::stored_name_is(uint32_t place, std::string_view name) con
   const char* p = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
   if (name.size() >= kLongName) return name_at(place) == name;
   if (static_cast<unsigned char>(*p) != name.size()) return false;
-  ++p;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (p[i] != name[i]) return false;
-  }
-  return true;
+  return same_bytes(p + 1, name.data(), name.size());
 }
 
 inline size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {

@@ -49,8 +49,8 @@ inline size_t bytes_before_mark(ByteBlock mask) {
 #if defined(__SSE2__)
   // One bit a byte in a general register: the search is a single count.
   using CharBlock = char __attribute__((vector_size(16)));
-  const unsigned bits =
-      static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<CharBlock>(mask))) | (1u << kBlockBytes);
+  const unsigned bits = static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<CharBlock>(mask))) |
+                        (1u << kBlockBytes);
   return static_cast<size_t>(std::countr_zero(bits));
 #else
   uint64_t halves[2];

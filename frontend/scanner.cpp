@@ -56,7 +56,8 @@ constexpr std::array<unsigned char, 256> kPlainUpper = make_plain_upper();
 
 // Sixteen marked bytes and sixteen unmarked: the block from 16 - n marks
 // the first n bytes.
-constexpr char kMarksThenNone[2 * kBlockBytes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr char kMarksThenNone[2 * kBlockBytes] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, -1, -1, -1, -1, -1};
 
 ByteBlock first_bytes(size_t n) { return load_block(kMarksThenNone + kBlockBytes - n); }
 
