@@ -30,7 +30,10 @@ ValueType load_single(CompileContext& ctx, std::string_view token, OperandKind k
 
 // Loads the first of two operands; strings go to ix.
 ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
-  const OperandKind kind = classify_operand(token);
+  return load_left_operand(ctx, token, classify_operand(token));
+}
+
+ValueType load_left_operand(CompileContext& ctx, std::string_view token, OperandKind kind) {
   switch (kind) {
     case StringLiteral: emit_load_operand(ctx, "ix", token, kind); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
@@ -41,8 +44,12 @@ ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
 // Loads the second operand beside the first, widening bytes next to words.
 // The width after it, or Type mismatch.
 ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType state) {
+  return load_right_operand(ctx, token, state, classify_operand(token));
+}
+
+ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType state,
+                               OperandKind kind) {
   Output& out = ctx.out;
-  OperandKind kind = classify_operand(token);
   bool is_string = kind == StringLiteral || kind == StringVariable;
   if (is_string != (state == ValueType::String)) return ErrorCode::TypeMismatch;
   switch (kind) {
