@@ -81,7 +81,8 @@ std::string row_operand(CompileContext& ctx, std::string_view token) {
   return row.empty() || is_constant_zero(row) ? "#0" : row;
 }
 
-// True when both parts name one label: "_" + "A" is "" + "_A".
+}  // namespace
+
 bool same_label(VariableLabel a, VariableLabel b) {
   if (a.prefix.size() + a.name.size() != b.prefix.size() + b.name.size()) return false;
   if (a.prefix == b.prefix) return a.name == b.name;
@@ -90,8 +91,6 @@ bool same_label(VariableLabel a, VariableLabel b) {
   const VariableLabel& split = a.prefix.empty() ? b : a;
   return whole.name.substr(split.prefix.size()) == split.name;
 }
-
-}  // namespace
 
 bool same_string(CompileContext& ctx, std::string_view a, std::string_view b) {
   if (classify_operand(a) != StringVariable || classify_operand(b) != StringVariable) return false;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "frontend/operands.h"
 
 namespace zem {
 
@@ -18,6 +19,9 @@ void load_operand_address(CompileContext& ctx, std::string_view token, std::stri
 // True when load_operand_address adds a row offset for the token (a first
 // subscript that is not the constant zero), so changes a and hl.
 bool has_row_offset(CompileContext& ctx, std::string_view token);
+
+// True when both parts name one label: "_" + "A" is "" + "_A".
+bool same_label(VariableLabel a, VariableLabel b);
 
 // True when both tokens surely name the same string: the same variable and
 // the same row (a missing subscript is row 0).

@@ -30,7 +30,10 @@ ValueType load_single(CompileContext& ctx, std::string_view token, OperandKind k
 
 // Loads the first of two operands; strings go to ix.
 ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
-  const OperandKind kind = classify_operand(token);
+  return load_left_operand(ctx, token, classify_operand(token));
+}
+
+ValueType load_left_operand(CompileContext& ctx, std::string_view token, OperandKind kind) {
   switch (kind) {
     case StringLiteral: emit_load_operand(ctx, "ix", token, kind); return ValueType::String;
     case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
@@ -41,8 +44,12 @@ ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
 // Loads the second operand beside the first, widening bytes next to words.
 // The width after it, or Type mismatch.
 ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType state) {
+  return load_right_operand(ctx, token, state, classify_operand(token));
+}
+
+ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType state,
+                               OperandKind kind) {
   Output& out = ctx.out;
-  OperandKind kind = classify_operand(token);
   bool is_string = kind == StringLiteral || kind == StringVariable;
   if (is_string != (state == ValueType::String)) return ErrorCode::TypeMismatch;
   switch (kind) {
@@ -107,6 +114,43 @@ void emit_divide(CompileContext& ctx, bool words, bool remainder) {
   emit_load_immediate(out, "b", "0");
 }
 
+// A string operand's text as format_operand makes it, its use noted: a
+// variable's address ("#" and its label) is kept in its parts, written
+// only where it is needed.
+struct StringOperandText {
+  bool by_label = false;
+  VariableLabel label;
+  std::string text;  // when not by_label
+
+  std::string whole() const {
+    return by_label ? "#" + std::string(label.prefix) + std::string(label.name) : text;
+  }
+};
+
+StringOperandText string_operand_text(CompileContext& ctx, std::string_view token) {
+  const OperandKind kind = classify_operand(token);
+  if (kind != StringVariable && kind != ArrayElement) return {false, {}, format_operand(ctx, token, kind)};
+  const VariableLabel label = variable_label_parts(token);
+  note_variable_use(ctx, label, token, kind);
+  return {true, label, {}};
+}
+
+bool same_operand_text(const StringOperandText& a, const StringOperandText& b) {
+  if (a.by_label && b.by_label) return same_label(a.label, b.label);
+  return a.whole() == b.whole();
+}
+
+// "	ld	<reg>,<text>"
+void emit_load_text(Output& out, std::string_view reg, const StringOperandText& operand) {
+  if (!operand.by_label) {
+    emit_load(out, reg, operand.text);
+    return;
+  }
+  out.write("	ld	", reg,
+            operand.label.prefix.empty() ? std::string_view(",#") : std::string_view(",#_"),
+            operand.label.name, "\n");
+}
+
 // Writes the concatenation of the strings at ix and iy into the target, cut
 // to its room.
 ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assignment,
@@ -114,11 +158,11 @@ ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assi
   Output& out = ctx.out;
   // A number's name holds no string address to write through.
   if (assignment.kind == ByteVariable || assignment.kind == WordVariable) return ErrorCode::TypeMismatch;
-  std::string target = format_operand(ctx, assignment.token);
-  std::string right = format_operand(ctx, second);
+  const StringOperandText target = string_operand_text(ctx, assignment.token);
+  const StringOperandText right = string_operand_text(ctx, second);
   // The copy and the append keep b, so one load serves every call below.
   load_string_room(ctx, assignment, "b");
-  if (target == right) {
+  if (same_operand_text(target, right)) {
     // The target is the right operand: build the result in the work buffer.
     emit_load(out, "hl", "iy");
     emit_load(out, "iy", "ix");
@@ -149,7 +193,7 @@ ValueResult emit_concatenation(CompileContext& ctx, const AssignmentTarget& assi
     } else {
       emit_load(out, "hl", "iy");
       emit_load(out, "iy", "ix");
-      emit_load(out, "ix", target);
+      emit_load_text(out, "ix", target);
       call_runtime(ctx, "__strcpy");
       emit_load(out, "iy", "hl");
     }

@@ -24,5 +24,9 @@ ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& targ
 // it; the right one Type mismatch when a string meets a number.
 ValueType load_left_operand(CompileContext& ctx, std::string_view token);
 ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType width);
+// The same for tokens already classified: `kind` is classify_operand(token).
+ValueType load_left_operand(CompileContext& ctx, std::string_view token, OperandKind kind);
+ValueResult load_right_operand(CompileContext& ctx, std::string_view token, ValueType width,
+                               OperandKind kind);
 
 }  // namespace zem

@@ -64,10 +64,36 @@ uint16_t constant_value(std::string_view token) {
   }
 }
 
-OperandKind classify_operand(std::string_view token) {
-  if (is_constant_token(token)) {
-    return constant_value(token) >= 256 ? WordConstant : ByteConstant;
+namespace {
+
+// True for one to four digits of the base, the first no zero unless it is
+// alone: the text of its own value, below 65536, as to_chars writes it
+// (hex letters aside, which it writes in lower case).
+bool is_value_text(std::string_view digits, int base) {
+  if (digits.empty() || digits.size() > 4 || (digits[0] == '0' && digits.size() > 1)) return false;
+  for (char c : digits) {
+    const bool digit = is_digit(static_cast<unsigned char>(c)) ||
+                       (base == 16 && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
+    if (!digit) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the constant's value is 256 or more: decimal digits that are the
+// value's own text are compared, not parsed.
+bool is_word_value(std::string_view token) {
+  if (is_value_text(token, 10)) return token.size() > 3 || (token.size() == 3 && token >= "256");
+  return constant_value(token) >= 256;
+}
+
+}  // namespace
+
+OperandKind classify_operand(std::string_view token) {
+  if (is_constant_token(token)) return is_word_value(token) ? WordConstant : ByteConstant;
   if (!token.empty() && token[0] == '"') return StringLiteral;
   size_t i = 0;
   while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
@@ -124,7 +150,14 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   char* p = buffer;
   *p++ = '#';
   if (base == 16) *p++ = '0';
-  p = std::to_chars(p, buffer + sizeof buffer, constant_value(token), base).ptr;
+  const std::string_view digits = base == 16 ? token.substr(1) : token;
+  if (is_value_text(digits, base)) {
+    // Most constants are written as their value is: copied, not parsed again.
+    // Setting bit 5 lowers a hex letter and keeps a digit.
+    for (char c : digits) *p++ = static_cast<char>(c | 0x20);
+  } else {
+    p = std::to_chars(p, buffer + sizeof buffer, constant_value(token), base).ptr;
+  }
   if (base == 16) *p++ = 'h';
   return std::string_view(buffer, static_cast<size_t>(p - buffer));
 }

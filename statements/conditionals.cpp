@@ -119,10 +119,9 @@ bool relation_holds(const Relation& relation, long x, long c) {
 // always passes (IF A > 255 with a byte A): the relation is the same for
 // every value, which the points at both ends and around the constant show,
 // since each relation changes at most twice, around the constant.
-void warn_constant_condition(CompileContext& ctx, std::string_view left, const Relation& relation,
-                             std::string_view op, std::string_view right) {
+void warn_constant_condition(CompileContext& ctx, std::string_view left, OperandKind left_kind,
+                             const Relation& relation, std::string_view op, std::string_view right) {
   if (!ctx.options.warnings) return;
-  OperandKind left_kind = classify_operand(left);
   if (left_kind != ByteVariable && left_kind != WordVariable) return;
   if (!is_constant_token(right)) return;
   long top = left_kind == ByteVariable ? 255 : 65535;
@@ -149,6 +148,9 @@ struct IfLine {
   IfForm form = IfForm::Then;
   const Relation* relation = nullptr;
   std::string_view op;  // as written
+  // The operands' classes, found once for the check and the loads.
+  OperandKind left_kind = ByteVariable;
+  OperandKind right_kind = ByteVariable;
 };
 
 ErrorCode read_if_line(const char* rest, IfLine& line) {
@@ -156,6 +158,8 @@ ErrorCode read_if_line(const char* rest, IfLine& line) {
   line.left = next_operand(cursor);
   std::string_view op = next_operand(cursor);
   line.right = next_operand(cursor);
+  line.left_kind = classify_operand(line.left);
+  line.right_kind = classify_operand(line.right);
   if (!find_form(cursor, line.form)) return ErrorCode::SyntaxError;
   next_operand(cursor);  // the form word itself
   line.label = next_operand(cursor);
@@ -170,9 +174,12 @@ ErrorCode read_if_line(const char* rest, IfLine& line) {
 // turn out to be strings that cannot be ordered.
 ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_label) {
   const Relation& relation = *line.relation;
-  if (relation.swap_operands) std::swap(line.left, line.right);
-  ValueType left_width = load_left_operand(ctx, line.left);
-  ValueResult loaded = load_right_operand(ctx, line.right, left_width);
+  if (relation.swap_operands) {
+    std::swap(line.left, line.right);
+    std::swap(line.left_kind, line.right_kind);
+  }
+  ValueType left_width = load_left_operand(ctx, line.left, line.left_kind);
+  ValueResult loaded = load_right_operand(ctx, line.right, left_width, line.right_kind);
   if (loaded.failed()) return loaded.error;
   ValueType width = loaded.type;
   emit_comparison(ctx, width);
@@ -196,7 +203,7 @@ ErrorCode compile_if(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
-  warn_constant_condition(ctx, line.left, *line.relation, line.op, line.right);
+  warn_constant_condition(ctx, line.left, line.left_kind, *line.relation, line.op, line.right);
   // The stack holds 16 open blocks: a 17th is refused before anything is
   // written, as a full table is.
   if (line.form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
@@ -216,7 +223,7 @@ ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
-  warn_constant_condition(ctx, line.left, *line.relation, line.op, line.right);
+  warn_constant_condition(ctx, line.left, line.left_kind, *line.relation, line.op, line.right);
   // The branch belongs to the open block and takes no level of its own.
   int16_t false_label = 0;
   ErrorCode result = compile_condition(ctx, line, false_label);
