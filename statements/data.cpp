@@ -19,8 +19,12 @@ namespace {
 constexpr std::string_view kDataPointer = kDataPointerLabel;
 constexpr std::string_view kDataPointerMemory = "[_DATAPTR]";
 
+// A full table refuses it again on the next line, as it would the first time.
 bool enter_data_pointer(CompileContext& ctx) {
-  return !ctx.symbols.add_variable(WordVariable, kDataPointer, 0, 0).failed();
+  if (!ctx.data_pointer_entered) {
+    ctx.data_pointer_entered = !ctx.symbols.add_variable(WordVariable, kDataPointer, 0, 0).failed();
+  }
+  return ctx.data_pointer_entered;
 }
 
 // The text of subscript n of a declaration without the closing bracket, or
