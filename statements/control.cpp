@@ -1,7 +1,7 @@
 #include "statements/control.h"
 
 #include "codegen/emit.h"
-#include "frontend/operands.h"
+#include "frontend/labels.h"
 
 namespace zem {
 
@@ -15,13 +15,15 @@ ErrorCode compile_asm(CompileContext& ctx, const char*) {
 
 // GOTO label (the whole rest of the line is the label)
 ErrorCode compile_goto(CompileContext& ctx, const char* rest) {
-  ctx.out.write("\tjr\t", use_label(ctx, rest), "\n");
+  note_label_target(ctx, rest);
+  ctx.out.write("\tjr\t_", rest, "\n");
   return ErrorCode::None;
 }
 
 // GOSUB label
 ErrorCode compile_gosub(CompileContext& ctx, const char* rest) {
-  ctx.out.write("\tcar\t", use_label(ctx, rest), "\n");
+  note_label_target(ctx, rest);
+  ctx.out.write("\tcar\t_", rest, "\n");
   return ErrorCode::None;
 }
 

@@ -6,6 +6,7 @@
 
 #include "codegen/array.h"
 #include "codegen/emit.h"
+#include "frontend/labels.h"
 #include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -166,7 +167,8 @@ ErrorCode compile_restore(CompileContext& ctx, const char* rest) {
   // Without a label the pointer would be set to the undefined label "_".
   if (*rest == '\0') return ErrorCode::SyntaxError;
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
-  emit_load_immediate(ctx.out, "hl", use_label(ctx, rest));
+  note_label_target(ctx, rest);
+  ctx.out.write("\tld\thl,#_", rest, "\n");
   emit_load(ctx.out, kDataPointerMemory, "hl");
   return ErrorCode::None;
 }
