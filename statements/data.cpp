@@ -71,6 +71,14 @@ struct DataRow {
 constexpr DataRow kByteRow = {"\tdb\t", false};
 constexpr DataRow kWordRow = {"\tdw\t", true};
 
+// The constant's immediate without its number sign, written straight into
+// the row: 1, 0ffh, 'A', or a symbol.
+void write_data_item(CompileContext& ctx, std::string_view item, OperandKind kind) {
+  with_operand_text(ctx, item, kind, [&](std::string_view first, const auto&... rest) {
+    ctx.out.write(first.substr(1), std::string_view(rest)...);
+  });
+}
+
 // Writes the row piece by piece: a bad item leaves the row as far as it
 // got, without its line end.
 ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow& row) {
@@ -85,8 +93,7 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
     if (kind != ByteConstant && !(row.holds_words && kind == WordConstant)) {
       return ErrorCode::IllegalFunctionCall;
     }
-    // The immediate without its number sign: 1, 0ffh, 'A', or a symbol.
-    out.write(std::string_view(format_operand(ctx, item, kind)).substr(1));
+    write_data_item(ctx, item, kind);
     item = next_operand(cursor);
     if (!item.empty()) out.write(",");
   }
