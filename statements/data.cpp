@@ -174,8 +174,9 @@ ErrorCode compile_restore(CompileContext& ctx, const char* rest) {
   // Without a label the pointer would be set to the undefined label "_".
   if (*rest == '\0') return ErrorCode::SyntaxError;
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
-  note_label_target(ctx, rest);
-  ctx.out.write("\tld\thl,#_", rest, "\n");
+  const std::string_view label = rest;  // measured once for the note and the line
+  note_label_target(ctx, label);
+  ctx.out.write("\tld\thl,#_", label, "\n");
   emit_load(ctx.out, kDataPointerMemory, "hl");
   return ErrorCode::None;
 }
