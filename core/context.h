@@ -61,6 +61,9 @@ struct CompileContext {
   NearPage near;         // the variables -O reaches through BR
   LabelCounters labels;  // generated "%d$" labels
   GlyphSet glyphs;       // what GPRINTS and GPRINTC draw, under -O
+  // READ's data pointer is in the variable table: DATA, READ and RESTORE
+  // enter it once instead of looking it up on every line.
+  bool data_pointer_entered = false;
 
   std::array<IfLevel, kMaxIfDepth> if_stack{};
   int16_t if_depth = 0;

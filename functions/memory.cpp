@@ -21,7 +21,10 @@ ValueResult function_peek(CompileContext& ctx, const AssignmentTarget&, const ch
   if (!page.empty()) switch_page(ctx, page);
   if (direct) {
     // The immediate without its number sign is the absolute address.
-    ctx.out.write("\tld\ta,[", std::string_view(format_operand(ctx, address)).substr(1), "]\n");
+    with_operand_text(ctx, address, classify_operand(address),
+                      [&](std::string_view first, const auto&... rest) {
+                        ctx.out.write("\tld\ta,[", first.substr(1), std::string_view(rest)..., "]\n");
+                      });
   } else {
     emit_load(ctx.out, "a", "[hl]");
   }

@@ -43,9 +43,9 @@ const BlitModeRow& blit_mode(std::string_view word) {
 
 // x, y and n of PUT@ and GET@, and the bitmap variable's address in ix.
 void load_bitmap_operands(CompileContext& ctx, const std::string_view (&operands)[4]) {
-  emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
-  emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
-  emit_load(ctx.out, "b", format_operand(ctx, operands[2]));
+  emit_load_operand(ctx, "l", operands[0]);
+  emit_load_operand(ctx, "h", operands[1]);
+  emit_load_operand(ctx, "b", operands[2]);
   emit_load_immediate(ctx.out, "ix", use_variable(ctx, operands[3], ArrayElement));
 }
 
@@ -75,8 +75,8 @@ std::string drawn_character_operand(CompileContext& ctx, std::string_view token)
 // GPRINTS and GPRINTC: x and y, then the string in ix or the character in a.
 enum class DrawnText { String, Character };
 void load_text_operands(CompileContext& ctx, const std::string_view (&operands)[3], DrawnText text) {
-  emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
-  emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
+  emit_load_operand(ctx, "l", operands[0]);
+  emit_load_operand(ctx, "h", operands[1]);
   if (text == DrawnText::String) {
     emit_load(ctx.out, "ix", drawn_text_operand(ctx, operands[2]));
   } else {

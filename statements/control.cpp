@@ -1,7 +1,9 @@
 #include "statements/control.h"
 
+#include <string_view>
+
 #include "codegen/emit.h"
-#include "frontend/operands.h"
+#include "frontend/labels.h"
 
 namespace zem {
 
@@ -15,13 +17,17 @@ ErrorCode compile_asm(CompileContext& ctx, const char*) {
 
 // GOTO label (the whole rest of the line is the label)
 ErrorCode compile_goto(CompileContext& ctx, const char* rest) {
-  ctx.out.write("\tjr\t", use_label(ctx, rest), "\n");
+  const std::string_view label = rest;  // measured once for the note and the line
+  note_label_target(ctx, label);
+  ctx.out.write("\tjr\t_", label, "\n");
   return ErrorCode::None;
 }
 
 // GOSUB label
 ErrorCode compile_gosub(CompileContext& ctx, const char* rest) {
-  ctx.out.write("\tcar\t", use_label(ctx, rest), "\n");
+  const std::string_view label = rest;  // measured once for the note and the line
+  note_label_target(ctx, label);
+  ctx.out.write("\tcar\t_", label, "\n");
   return ErrorCode::None;
 }
 

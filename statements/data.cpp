@@ -6,6 +6,7 @@
 
 #include "codegen/array.h"
 #include "codegen/emit.h"
+#include "frontend/labels.h"
 #include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -19,8 +20,12 @@ namespace {
 constexpr std::string_view kDataPointer = kDataPointerLabel;
 constexpr std::string_view kDataPointerMemory = "[_DATAPTR]";
 
+// A full table refuses it again on the next line, as it would the first time.
 bool enter_data_pointer(CompileContext& ctx) {
-  return !ctx.symbols.add_variable(WordVariable, kDataPointer, 0, 0).failed();
+  if (!ctx.data_pointer_entered) {
+    ctx.data_pointer_entered = !ctx.symbols.add_variable(WordVariable, kDataPointer, 0, 0).failed();
+  }
+  return ctx.data_pointer_entered;
 }
 
 // The text of subscript n of a declaration without the closing bracket, or
@@ -66,6 +71,14 @@ struct DataRow {
 constexpr DataRow kByteRow = {"\tdb\t", false};
 constexpr DataRow kWordRow = {"\tdw\t", true};
 
+// The constant's immediate without its number sign, written straight into
+// the row: 1, 0ffh, 'A', or a symbol.
+void write_data_item(CompileContext& ctx, std::string_view item, OperandKind kind) {
+  with_operand_text(ctx, item, kind, [&](std::string_view first, const auto&... rest) {
+    ctx.out.write(first.substr(1), std::string_view(rest)...);
+  });
+}
+
 // Writes the row piece by piece: a bad item leaves the row as far as it
 // got, without its line end.
 ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow& row) {
@@ -80,8 +93,7 @@ ErrorCode compile_data_row(CompileContext& ctx, const char* rest, const DataRow&
     if (kind != ByteConstant && !(row.holds_words && kind == WordConstant)) {
       return ErrorCode::IllegalFunctionCall;
     }
-    // The immediate without its number sign: 1, 0ffh, 'A', or a symbol.
-    out.write(std::string_view(format_operand(ctx, item, kind)).substr(1));
+    write_data_item(ctx, item, kind);
     item = next_operand(cursor);
     if (!item.empty()) out.write(",");
   }
@@ -162,7 +174,9 @@ ErrorCode compile_restore(CompileContext& ctx, const char* rest) {
   // Without a label the pointer would be set to the undefined label "_".
   if (*rest == '\0') return ErrorCode::SyntaxError;
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
-  emit_load_immediate(ctx.out, "hl", use_label(ctx, rest));
+  const std::string_view label = rest;  // measured once for the note and the line
+  note_label_target(ctx, label);
+  ctx.out.write("\tld\thl,#_", label, "\n");
   emit_load(ctx.out, kDataPointerMemory, "hl");
   return ErrorCode::None;
 }

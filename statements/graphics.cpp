@@ -151,10 +151,10 @@ ErrorCode compile_line_statement(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view corners[4];
   if (!read_operands(cursor, corners)) return ErrorCode::IllegalFunctionCall;
-  emit_load(ctx.out, "l", format_operand(ctx, corners[0]));
-  emit_load(ctx.out, "h", format_operand(ctx, corners[1]));
-  emit_load(ctx.out, "a", format_operand(ctx, corners[2]));
-  emit_load(ctx.out, "b", format_operand(ctx, corners[3]));
+  emit_load_operand(ctx, "l", corners[0]);
+  emit_load_operand(ctx, "h", corners[1]);
+  emit_load_operand(ctx, "a", corners[2]);
+  emit_load_operand(ctx, "b", corners[3]);
   call_runtime(ctx, line_routine(next_operand(cursor)));
   refresh_after_drawing(ctx);
   return ErrorCode::None;
@@ -165,9 +165,9 @@ ErrorCode compile_circle(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
-  emit_load(ctx.out, "l", format_operand(ctx, operands[0]));
-  emit_load(ctx.out, "h", format_operand(ctx, operands[1]));
-  emit_load(ctx.out, "b", format_operand(ctx, operands[2]));
+  emit_load_operand(ctx, "l", operands[0]);
+  emit_load_operand(ctx, "h", operands[1]);
+  emit_load_operand(ctx, "b", operands[2]);
   call_runtime(ctx, next_operand(cursor) == "F" ? "__circlefill" : "__circle");
   refresh_after_drawing(ctx);
   return ErrorCode::None;

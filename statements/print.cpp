@@ -1,7 +1,7 @@
 #include "statements/print.h"
 
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
@@ -28,7 +28,7 @@ void emit_put_word(CompileContext& ctx, std::string_view item, OperandKind kind)
   ctx.labels.local += 2;
 }
 
-void emit_print_item(CompileContext& ctx, const char* item) {
+void emit_print_item(CompileContext& ctx, std::string_view item) {
   Output& out = ctx.out;
   const OperandKind kind = classify_operand(item);
   switch (kind) {
@@ -67,10 +67,11 @@ void emit_cursor_newline(CompileContext& ctx) {
 
 // PRINT [item] [;]  (one item: the whole rest of the line)
 ErrorCode compile_print(CompileContext& ctx, const char* rest) {
-  size_t length = std::strlen(rest);
+  // Measured once for the item's class and its text.
+  const std::string_view item = rest;
   // The semicolon stays in the item; it ends no operand's class or text.
-  bool newline = length == 0 || rest[length - 1] != ';';
-  if (length != 0) emit_print_item(ctx, rest);
+  bool newline = item.empty() || item.back() != ';';
+  if (!item.empty()) emit_print_item(ctx, item);
   if (newline) emit_cursor_newline(ctx);
   return ErrorCode::None;
 }

@@ -116,6 +116,17 @@ TEST(StatementsData, FullVariableTable) {
   EXPECT_EQ(c.code.size(), 64u * 2);
 }
 
+// The pointer entered while there was room serves every later line, once
+// the table is full too.
+TEST(StatementsData, PointerEnteredBeforeTheTableFills) {
+  std::string source;
+  for (int i = 0; i < 63; ++i) source += "V" + std::to_string(i) + " = 1\n";
+  source += "DATA 1\nV63 = 1\nDATA% 2\nREAD V1\nRESTORE T\n";
+  test::Compiled c = test::compile_text(source);
+  EXPECT_EQ(c.diagnostics, "test.zem(65): Out of memory\n");
+  EXPECT_EQ(c.variables.size(), 64u * 2);
+}
+
 // Targets that nothing else assigns get their storage after every other
 // variable, so the variables of a program that assigns them keep their order.
 TEST(StatementsRead, TargetsNothingElseAssignsComeLast) {
