@@ -69,10 +69,12 @@ ByteBlock other_bytes(ByteBlock block) {
 }
 
 // Shifted so that 'a' becomes the smallest signed byte, the lower-case
-// letters are the 26 smallest: one addition and one comparison.
+// letters are the 26 smallest: one addition and one comparison.  The sum
+// wraps, so it is taken on unsigned bytes, where wrapping is defined.
 ByteBlock lower_case_letters(ByteBlock block) {
-  const ByteBlock shifted = block + static_cast<signed char>(-128 - 'a');
-  return shifted < static_cast<signed char>(-128 + ('z' - 'a' + 1));
+  using UnsignedBlock = unsigned char __attribute__((vector_size(kBlockBytes)));
+  const UnsignedBlock shifted = std::bit_cast<UnsignedBlock>(block) + static_cast<unsigned char>(128 - 'a');
+  return std::bit_cast<ByteBlock>(shifted) < static_cast<signed char>(-128 + ('z' - 'a' + 1));
 }
 
 // Upper-cases the common bytes from p on, a block at a time, and returns
