@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "core/context.h"
 #include "core/text.h"
@@ -103,14 +104,6 @@ OperandKind classify_operand(std::string_view token) {
     case '[': return ArrayElement;
     default: return ByteVariable;
   }
-}
-
-VariableLabel variable_label_parts(std::string_view token) {
-  size_t i = 0;
-  while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
-  std::string_view name = token.substr(0, i);
-  if (!name.empty() && name[0] == '_') return {std::string_view(), name};
-  return {"_", name};
 }
 
 namespace {
@@ -262,6 +255,21 @@ std::string use_variable(CompileContext& ctx, std::string_view token, OperandKin
 
 void note_variable_use(CompileContext& ctx, VariableLabel parts, std::string_view token, OperandKind kind) {
   if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+}
+
+TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
+  const VariableLabel parts = variable_label_parts(token);
+  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+  // The label in one piece, made on the stack: the variable is almost
+  // always in the table already.
+  char buffer[64];
+  if (parts.prefix.size() + parts.name.size() > sizeof buffer) {
+    return ctx.symbols.add_variable(kind, label_text(parts), 0, 0);
+  }
+  buffer[0] = '_';  // the prefix is an underscore or nothing
+  std::memcpy(buffer + parts.prefix.size(), parts.name.data(), parts.name.size());
+  return ctx.symbols.add_variable(kind, std::string_view(buffer, parts.prefix.size() + parts.name.size()), 0,
+                                  0);
 }
 
 std::string use_label(CompileContext& ctx, std::string_view text) {
