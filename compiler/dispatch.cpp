@@ -88,7 +88,7 @@ ErrorCode store_into_target(CompileContext& ctx, const AssignmentTarget& target,
 // target = right-hand side
 ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const char* rest) {
   OperandKind kind = classify_operand(token);
-  TableEntry entry = ctx.symbols.add_variable(kind, use_variable(ctx, token, kind), 0, 0);
+  TableEntry entry = enter_used_variable(ctx, token, kind);
   if (entry.failed()) return entry.error;
   AssignmentTarget target{std::string(token), kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);

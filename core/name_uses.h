@@ -41,12 +41,14 @@ struct LabelDefinition {
 
 class NameUses {
  public:
-  // A variable's label met in an operand (read or written). A second kind
-  // for the same label is returned once, to be warned about.
-  const KindClash* note_variable(std::string_view label, std::string_view token, OperandKind kind,
-                                 long line) {
+  // A variable met in an operand (read or written), by its label after the
+  // label's leading underscore: a part of the token as written, so that the
+  // label itself need not be made for every use. A second kind for the same
+  // label is returned once, to be warned about.
+  const KindClash* note_variable(std::string_view label_after_underscore, std::string_view token,
+                                 OperandKind kind, long line) {
     bool added = false;
-    const uint32_t id = variable_names_.intern(label, added);
+    const uint32_t id = variable_names_.intern(label_after_underscore, added);
     // Almost every use is of a name met before as the same kind.
     if (!added && (variables_[id].first.kind == kind || variables_[id].clash_reported)) return nullptr;
     return note_new_variable_use(id, added, token, kind, line);
@@ -67,7 +69,11 @@ class NameUses {
   // visit(label, use).
   template <typename Visit>
   void for_each_variable(Visit visit) const {
-    for (uint32_t id = 0; id < variables_.size(); ++id) visit(variable_names_.name(id), variables_[id].first);
+    std::string label;
+    for (uint32_t id = 0; id < variables_.size(); ++id) {
+      label.assign("_").append(variable_names_.name(id));
+      visit(std::string_view(label), variables_[id].first);
+    }
   }
   // visit(label, kind) for each label READ assigns, in the order first met.
   template <typename Visit>
@@ -131,7 +137,7 @@ class NameUses {
   LabelDefinition definition_of(uint32_t id) const;
   void resolve_pending(uint32_t use);
 
-  NameTable variable_names_;
+  NameTable variable_names_;            // each label without its leading underscore
   std::vector<VariableUse> variables_;  // by number in variable_names_
   NameTable read_targets_;
   std::vector<OperandKind> read_target_kinds_;

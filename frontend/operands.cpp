@@ -106,14 +106,6 @@ OperandKind classify_operand(std::string_view token) {
   }
 }
 
-VariableLabel variable_label_parts(std::string_view token) {
-  size_t i = 0;
-  while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
-  std::string_view name = token.substr(0, i);
-  if (!name.empty() && name[0] == '_') return {std::string_view(), name};
-  return {"_", name};
-}
-
 namespace {
 
 std::string label_text(VariableLabel label) {
@@ -239,12 +231,13 @@ std::string use_variable(CompileContext& ctx, std::string_view token) {
 
 namespace {
 
-// The use of a variable by its label in one piece (and in its parts).
-void note_labelled_use(CompileContext& ctx, std::string_view label, VariableLabel parts,
-                       std::string_view token, OperandKind kind) {
+// The use of a variable by its label's parts.
+void note_labelled_use(CompileContext& ctx, VariableLabel parts, std::string_view token, OperandKind kind) {
   // A label that begins with an underscore is written by the compiler.
   if (!parts.prefix.empty()) warn_operator_after_name(ctx, token, parts.name.size());
-  if (const KindClash* clash = ctx.uses.note_variable(label, token, kind, ctx.line_number)) {
+  // Every label begins with one underscore, the prefix or the name's own.
+  const std::string_view after_underscore = parts.prefix.empty() ? parts.name.substr(1) : parts.name;
+  if (const KindClash* clash = ctx.uses.note_variable(after_underscore, token, kind, ctx.line_number)) {
     ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
                   clash->later.text.c_str(), kind_word(clash->later.kind), clash->first.line,
                   clash->first.text.c_str(), kind_word(clash->first.kind)));
@@ -255,25 +248,28 @@ void note_labelled_use(CompileContext& ctx, std::string_view label, VariableLabe
 
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
   const VariableLabel parts = variable_label_parts(token);
-  std::string label = label_text(parts);
   // Neither a warning nor a tool's message will be said: nothing to keep.
-  if (ctx.keeps_uses()) note_labelled_use(ctx, label, parts, token, kind);
-  return label;
+  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+  return label_text(parts);
 }
 
 void note_variable_use(CompileContext& ctx, VariableLabel parts, std::string_view token, OperandKind kind) {
-  if (!ctx.keeps_uses()) return;
-  // The label in one piece, for the name index.
+  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+}
+
+TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
+  const VariableLabel parts = variable_label_parts(token);
+  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+  // The label in one piece, made on the stack: the variable is almost
+  // always in the table already.
   char buffer[64];
   if (parts.prefix.size() + parts.name.size() > sizeof buffer) {
-    note_labelled_use(ctx, label_text(parts), parts, token, kind);
-    return;
+    return ctx.symbols.add_variable(kind, label_text(parts), 0, 0);
   }
-  // The prefix is an underscore or nothing.
-  buffer[0] = '_';
+  buffer[0] = '_';  // the prefix is an underscore or nothing
   std::memcpy(buffer + parts.prefix.size(), parts.name.data(), parts.name.size());
-  note_labelled_use(ctx, std::string_view(buffer, parts.prefix.size() + parts.name.size()), parts, token,
-                    kind);
+  return ctx.symbols.add_variable(kind, std::string_view(buffer, parts.prefix.size() + parts.name.size()), 0,
+                                  0);
 }
 
 std::string use_label(CompileContext& ctx, std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include "core/glyph_set.h"
 #include "core/symbol_tables.h"
+#include "frontend/scanner.h"
 
 namespace zem {
 
@@ -27,7 +28,14 @@ struct VariableLabel {
   std::string_view prefix;  // "_", or empty for a name that begins with one
   std::string_view name;
 };
-VariableLabel variable_label_parts(std::string_view token);
+// Inline: it is met on nearly every operand, where the call cost as much as the scan.
+inline VariableLabel variable_label_parts(std::string_view token) {
+  size_t i = 0;
+  while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
+  std::string_view name = token.substr(0, i);
+  if (!name.empty() && name[0] == '_') return {std::string_view(), name};
+  return {"_", name};
+}
 
 // The text of a literal token between its quotes, escapes as written.
 std::string_view literal_text(std::string_view token);
@@ -41,6 +49,9 @@ std::string use_variable(CompileContext& ctx, std::string_view token);
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
 // Notes the use of a variable operand of that kind as use_variable does.
 void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token, OperandKind kind);
+// use_variable's use noted, then the variable's entry in ctx.symbols, found
+// or made without sizes.
+TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
 // A jump target's assembler name, noting the use in ctx.uses.
 std::string use_label(CompileContext& ctx, std::string_view text);
 

@@ -206,5 +206,36 @@ TEST_F(OperandsFixture, RowSizeWithFullTableFailsTheLine) {
   EXPECT_EQ(ctx.operand_error, ErrorCode::OutOfMemory);
 }
 
+TEST_F(OperandsFixture, UsesOfOneLabelMeetWhateverWayItIsWritten) {
+  // A and the compiler's _A are one label; A% and A$ name it as other kinds.
+  // The uses are listed by label, each with its first use's text.
+  ctx.options.warnings = true;
+  note_variable_use(ctx, variable_label_parts("A"), "A", ByteVariable);
+  EXPECT_EQ(use_variable(ctx, "_A", ByteVariable), "_A");
+  EXPECT_TRUE(ctx.warnings.empty());
+  EXPECT_FALSE(enter_used_variable(ctx, "A%", WordVariable).failed());
+  ASSERT_EQ(ctx.warnings.size(), 1u);
+  EXPECT_NE(ctx.warnings[0].message.find("A% is a word, but line"), std::string::npos);
+  use_variable(ctx, "_AB$", StringVariable);
+  note_variable_use(ctx, variable_label_parts("-"), "-", ByteVariable);
+  std::vector<std::string> listed;
+  ctx.uses.for_each_variable([&](std::string_view label, const NameUse& use) {
+    listed.push_back(std::string(label) + " " + use.text);
+  });
+  EXPECT_EQ(listed, (std::vector<std::string>{"_A A", "_AB _AB$", "_ -"}));
+  EXPECT_EQ(ctx.symbols.variables().at(0).name, "_A");
+}
+
+TEST_F(OperandsFixture, EnteringAUsedVariableFindsItsEntry) {
+  // A label too long for the stack's buffer takes the same path as a short one.
+  const std::string long_name(80, 'L');
+  const TableEntry first = enter_used_variable(ctx, "X", ByteVariable);
+  const TableEntry longer = enter_used_variable(ctx, long_name + "$", StringVariable);
+  EXPECT_EQ(enter_used_variable(ctx, "X", ByteVariable).index, first.index);
+  EXPECT_EQ(enter_used_variable(ctx, long_name, ByteVariable).index, longer.index);
+  EXPECT_EQ(ctx.symbols.variables().at(static_cast<size_t>(longer.index)).name, "_" + long_name);
+  EXPECT_EQ(ctx.symbols.variables().at(static_cast<size_t>(longer.index)).row_size, kDefaultStringSize);
+}
+
 }  // namespace
 }  // namespace zem
