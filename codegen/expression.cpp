@@ -140,14 +140,13 @@ bool same_operand_text(const StringOperandText& a, const StringOperandText& b) {
   return a.whole() == b.whole();
 }
 
-// "	ld	<reg>,<text>"
+// "\tld\t<reg>,<text>"
 void emit_load_text(Output& out, std::string_view reg, const StringOperandText& operand) {
   if (!operand.by_label) {
     emit_load(out, reg, operand.text);
     return;
   }
-  out.write("	ld	", reg,
-            operand.label.prefix.empty() ? std::string_view(",#") : std::string_view(",#_"),
+  out.write("\tld\t", reg, operand.label.prefix.empty() ? std::string_view(",#") : std::string_view(",#_"),
             operand.label.name, "\n");
 }
 
