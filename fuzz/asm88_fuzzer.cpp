@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.cross_reference = (data[0] & 2) != 0;
   make_report("fuzz.ms", source, diagnostics, assembler, options);
   for (const std::string& line : diagnostics.lines()) {
-    if (!kit::fuzz::is_diagnostic(line, "asm88")) kit::fuzz::fail("diagnostic form", line);
+    if (!kit::fuzz::is_diagnostic(line, "asm88", source.files)) kit::fuzz::fail("diagnostic form", line);
   }
   if (diagnostics.failed()) return 0;
   const std::string written = kit::object::write_object(assembler.object());
