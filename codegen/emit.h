@@ -47,8 +47,8 @@ inline constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // The number (a label's, a size) in decimal, in the buffer given.  Every
-// counter of generated labels starts at five digits, so those are written
-// straight, without counting the digits first.
+// counter of generated labels starts at five digits and most sizes have
+// one or two, so those are written straight, without counting digits.
 inline std::string_view label_digits(char (&buffer)[kLabelDigits], int number) {
   if (number >= 10000 && number <= 99999) {
     const auto value = static_cast<unsigned>(number);
@@ -57,6 +57,12 @@ inline std::string_view label_digits(char (&buffer)[kLabelDigits], int number) {
     std::memcpy(buffer + 1, kDigitPairs + 2 * (low / 100), 2);
     std::memcpy(buffer + 3, kDigitPairs + 2 * (low % 100), 2);
     return std::string_view(buffer, 5);
+  }
+  if (number >= 0 && number <= 99) {  // sizes and small values
+    const auto value = static_cast<unsigned>(number);
+    const size_t size = value < 10 ? 1 : 2;
+    std::memcpy(buffer, kDigitPairs + 2 * value + 2 - size, 2);
+    return std::string_view(buffer, size);
   }
   const char* end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
   return std::string_view(buffer, static_cast<size_t>(end - buffer));
