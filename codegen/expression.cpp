@@ -251,8 +251,8 @@ ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& targ
                                const char* rest) {
   Cursor cursor = rest;
   std::string_view op = next_operand(cursor);
-  std::string_view second = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first, classify_operand(first));
+  std::string_view second = next_operand(cursor);
   ValueType left = load_left_operand(ctx, first);
   ValueResult state = load_right_operand(ctx, second, left);
   if (state.failed()) return state;
