@@ -7,12 +7,20 @@ namespace zem {
 
 namespace {
 
-// "\tld\t<reg>,#<label>": the variable's address, its use noted.
-void load_variable_label(CompileContext& ctx, std::string_view reg, std::string_view token) {
+bool has_subscript(std::string_view token) { return token.find('[') != std::string_view::npos; }
+
+// "\tld\t<reg>,#<label>": the variable's address, its use noted.  Each
+// spelling of the label is its own write, so that its fixed part is
+// copied at a known size.
+void load_variable_label(CompileContext& ctx, std::string_view reg, std::string_view token,
+                         OperandKind kind) {
   const VariableLabel label = variable_label_parts(token);
-  note_variable_use(ctx, label, token, classify_operand(token));
-  ctx.out.write("\tld\t", reg, label.prefix.empty() ? std::string_view(",#") : std::string_view(",#_"),
-                label.name, "\n");
+  note_variable_use(ctx, label, token, kind);
+  if (label.prefix.empty()) {
+    ctx.out.write("\tld\t", reg, ",#", label.name, "\n");
+  } else {
+    ctx.out.write("\tld\t", reg, ",#_", label.name, "\n");
+  }
 }
 
 }  // namespace
@@ -30,7 +38,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
     emit_load_number(out, "a", row_size(ctx, token));
     emit_line(out, "\tmlt");
     emit_line(out, "\tpop\ta");
-    with_operand_text(ctx, token, classify_operand(token), [&](const auto&... pieces) {
+    with_operand_text(ctx, token, ArrayElement, [&](const auto&... pieces) {
       out.write("\tadd\thl,", std::string_view(pieces)..., "\n");
     });
     if (is_constant_zero(second)) {
@@ -42,7 +50,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
     }
   } else {
     const std::string& index = second.empty() ? first : second;
-    load_variable_label(ctx, "iy", token);
+    load_variable_label(ctx, "iy", token, ArrayElement);
     if (is_constant_zero(index)) {
       element = "[iy]";
     } else {
@@ -58,9 +66,14 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
 }
 
 void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg) {
+  load_operand_address(ctx, token, reg, classify_operand(token));
+}
+
+void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg,
+                          OperandKind kind) {
   Output& out = ctx.out;
-  load_variable_label(ctx, reg, token);
-  if (token.find('[') == std::string_view::npos) return;
+  load_variable_label(ctx, reg, token, kind);
+  if (!has_subscript(token)) return;
   std::string row = array_index_operand(ctx, token, 0);
   if (is_constant_zero(row)) return;
   emit_load(out, "l", row);
@@ -70,7 +83,7 @@ void load_operand_address(CompileContext& ctx, std::string_view token, std::stri
 }
 
 bool has_row_offset(CompileContext& ctx, std::string_view token) {
-  return token.find('[') != std::string_view::npos && !is_constant_zero(array_index_operand(ctx, token, 0));
+  return has_subscript(token) && !is_constant_zero(array_index_operand(ctx, token, 0));
 }
 
 namespace {
@@ -94,15 +107,18 @@ bool same_label(VariableLabel a, VariableLabel b) {
 
 bool same_string(CompileContext& ctx, std::string_view a, std::string_view b) {
   if (classify_operand(a) != StringVariable || classify_operand(b) != StringVariable) return false;
-  return same_label(variable_label_parts(a), variable_label_parts(b)) &&
-         row_operand(ctx, a) == row_operand(ctx, b);
+  if (!same_label(variable_label_parts(a), variable_label_parts(b))) return false;
+  // Without a subscript both are the first row, and no subscript needs formatting.
+  if (!has_subscript(a) && !has_subscript(b)) return true;
+  return row_operand(ctx, a) == row_operand(ctx, b);
 }
 
 void load_string_operand(CompileContext& ctx, std::string_view token, std::string_view reg) {
-  if (classify_operand(token) == StringVariable) {
-    load_operand_address(ctx, token, reg);
+  const OperandKind kind = classify_operand(token);
+  if (kind == StringVariable) {
+    load_operand_address(ctx, token, reg, kind);
   } else {
-    emit_load_operand(ctx, reg, token);
+    emit_load_operand(ctx, reg, token, kind);
   }
 }
 

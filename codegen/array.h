@@ -8,13 +8,17 @@
 
 namespace zem {
 
-// Loads reg from the element of a byte array (T[I] or T[I,J]); with an
-// empty reg, stores register a into it.  Changes iy and hl; a and b survive.
+// Loads reg from the element of a byte array (T[I] or T[I,J]: a token that
+// classify_operand calls an ArrayElement); with an empty reg, stores
+// register a into it.  Changes iy and hl; a and b survive.
 void access_array_element(CompileContext& ctx, std::string_view token, std::string_view reg);
 
 // Loads reg with the address of the variable, or of its row for a first
 // subscript that is not the constant zero.  Changes a and hl.
 void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg);
+// The same for a token whose class is known: `kind` is classify_operand(token).
+void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg,
+                          OperandKind kind);
 
 // True when load_operand_address adds a row offset for the token (a first
 // subscript that is not the constant zero), so changes a and hl.

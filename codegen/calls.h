@@ -8,6 +8,11 @@
 namespace zem {
 
 // Enters the routine in the library section, then writes "\tcar\t%s".
-void call_runtime(CompileContext& ctx, std::string_view routine);
+// Inline: the routine is nearly always a literal, whose size and bytes
+// are then known where it is looked up and copied.
+inline void call_runtime(CompileContext& ctx, std::string_view routine) {
+  ctx.symbols.add_external(routine);
+  ctx.out.write("\tcar\t", routine, "\n");
+}
 
 }  // namespace zem

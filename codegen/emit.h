@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,30 @@ namespace emit_detail {
 // bounds check takes the piece copies of Output::write to run past it.
 inline constexpr size_t kLabelDigits = 32;
 
-// The number (a label's, a size) in decimal, in the buffer given.
+// "00" to "99": two digits a lookup.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The number (a label's, a size) in decimal, in the buffer given.  Every
+// counter of generated labels starts at five digits and most sizes have
+// one or two, so those are written straight, without counting digits.
 inline std::string_view label_digits(char (&buffer)[kLabelDigits], int number) {
+  if (number >= 10000 && number <= 99999) {
+    const auto value = static_cast<unsigned>(number);
+    const unsigned low = value % 10000;
+    buffer[0] = static_cast<char>('0' + value / 10000);
+    std::memcpy(buffer + 1, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(buffer + 3, kDigitPairs + 2 * (low % 100), 2);
+    return std::string_view(buffer, 5);
+  }
+  if (number >= 0 && number <= 99) {  // sizes and small values
+    const auto value = static_cast<unsigned>(number);
+    const size_t size = value < 10 ? 1 : 2;
+    std::memcpy(buffer, kDigitPairs + 2 * value + 2 - size, 2);
+    return std::string_view(buffer, size);
+  }
   const char* end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
   return std::string_view(buffer, static_cast<size_t>(end - buffer));
 }

@@ -20,7 +20,7 @@ ValueType load_single(CompileContext& ctx, std::string_view token, OperandKind k
     case WordConstant:
     case WordVariable: emit_load_operand(ctx, "ba", token, kind); return ValueType::Word;
     case StringLiteral: emit_load_operand(ctx, "iy", token, kind); return ValueType::String;
-    case StringVariable: load_operand_address(ctx, token, "iy"); return ValueType::String;
+    case StringVariable: load_operand_address(ctx, token, "iy", kind); return ValueType::String;
     case ArrayElement: access_array_element(ctx, token, "a"); return ValueType::Byte;
   }
   return ValueType::Byte;
@@ -36,7 +36,7 @@ ValueType load_left_operand(CompileContext& ctx, std::string_view token) {
 ValueType load_left_operand(CompileContext& ctx, std::string_view token, OperandKind kind) {
   switch (kind) {
     case StringLiteral: emit_load_operand(ctx, "ix", token, kind); return ValueType::String;
-    case StringVariable: load_operand_address(ctx, token, "ix"); return ValueType::String;
+    case StringVariable: load_operand_address(ctx, token, "ix", kind); return ValueType::String;
     default: return load_single(ctx, token, kind);
   }
 }
@@ -76,7 +76,7 @@ ValueResult load_right_operand(CompileContext& ctx, std::string_view token, Valu
       }
       return state;
     case StringLiteral: emit_load_operand(ctx, "iy", token, kind); return state;
-    case StringVariable: load_operand_address(ctx, token, "iy"); return state;
+    case StringVariable: load_operand_address(ctx, token, "iy", kind); return state;
   }
   return state;
 }
@@ -251,8 +251,8 @@ ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& targ
                                const char* rest) {
   Cursor cursor = rest;
   std::string_view op = next_operand(cursor);
-  std::string_view second = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first, classify_operand(first));
+  std::string_view second = next_operand(cursor);
   ValueType left = load_left_operand(ctx, first);
   ValueResult state = load_right_operand(ctx, second, left);
   if (state.failed()) return state;

@@ -1,6 +1,8 @@
 // Golden tests of assignments: a source line in, the exact code lines out.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "codegen/array.h"
 #include "codegen/emit.h"
 #include "core/symbol_tables.h"
@@ -21,6 +23,17 @@ TEST(CodegenEmit, LineShapes) {
   emit_load(out, "[_N]", "ba");
   emit_line(out, "");
   EXPECT_EQ(out.text(), "\tld\tix,#_STRTMP\n\tAPI\tLocate\n\tld\t[_N],ba\n\n");
+}
+
+TEST(CodegenEmit, LabelDigitsAreDecimal) {
+  // Every value a 16-bit label counter can hold (it wraps to negative
+  // numbers), and the edges of the five-digit shortcut beyond it.
+  auto expect_decimal = [](int number) {
+    char buffer[emit_detail::kLabelDigits];
+    EXPECT_EQ(emit_detail::label_digits(buffer, number), std::to_string(number));
+  };
+  for (int number = -32768; number <= 32767; ++number) expect_decimal(number);
+  for (int number : {99999, 100000, 123456, -99999, -100000}) expect_decimal(number);
 }
 
 TEST(CodegenArrays, RowSizeComesFromTheTable) {
