@@ -198,6 +198,10 @@ Cursor token_end(Cursor p) {
   for (;;) {
     TokenByte kind;
     while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
+    // Most tokens end at a separator: it is tested before the others.
+    if (kind == TokenByte::Ends) [[likely]] {
+      return p;
+    }
     switch (kind) {
       case TokenByte::Continues:
       case TokenByte::Ends: return p;
