@@ -172,13 +172,6 @@ constexpr std::array<TokenByte, 256> make_token_bytes() {
 
 constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
 
-// What the scan skips after an operand: one lookup a byte.
-constexpr std::array<bool, 256> kBlanksCommas = [] {
-  std::array<bool, 256> skipped = kBlanks;
-  skipped[','] = true;
-  return skipped;
-}();
-
 // Just after the first closing bracket from p on, or at the NUL.
 Cursor skip_brackets(Cursor p) {
   while (*p && *p != ']') ++p;
@@ -284,17 +277,6 @@ void prepare_line(std::string& line) {
   PreparedLine prepared;
   prepared.prepare(line);
   line.assign(prepared.view());
-}
-
-// The NUL is neither a blank nor a comma, so the line's end stops both skips.
-Cursor skip_blanks(Cursor p) {
-  while (is_blank(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
-Cursor skip_blanks_commas(Cursor p) {
-  while (kBlanksCommas[static_cast<unsigned char>(*p)]) ++p;
-  return p;
 }
 
 Cursor skip_string_literal(Cursor p) {

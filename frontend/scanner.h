@@ -62,8 +62,22 @@ class PreparedLine {
 // The same in place.
 void prepare_line(std::string& line);
 
-Cursor skip_blanks(Cursor p);
-Cursor skip_blanks_commas(Cursor p);
+// The NUL is neither a blank nor a comma, so the line's end stops both
+// skips.  Inline: most skips step over one blank or none.
+inline Cursor skip_blanks(Cursor p) {
+  while (is_blank(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+// What the scan skips after an operand: one lookup a byte.
+inline constexpr std::array<bool, 256> kBlanksCommas = [] {
+  std::array<bool, 256> skipped = kBlanks;
+  skipped[','] = true;
+  return skipped;
+}();
+inline Cursor skip_blanks_commas(Cursor p) {
+  while (kBlanksCommas[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 // From an opening double quote to just after the closing one, or to the NUL.
 Cursor skip_string_literal(Cursor p);
 
