@@ -20,6 +20,13 @@ class LineReader {
   bool read(std::string_view& piece);
   // The same, copied.
   bool read(std::string& piece);
+  // The last piece read, where it may be changed in place: a block of
+  // bytes follows it in the buffer, which hold until the next read.  Null
+  // for a piece gathered over the buffer's end.
+  char* writable(std::string_view piece) {
+    if (piece.data() == joined_.data()) return nullptr;
+    return buffer_.data() + (piece.data() - buffer_.data());
+  }
 
  private:
   bool fill();

@@ -246,8 +246,21 @@ void PreparedLine::finish_from_other_byte(char* first, char* other) {
 void PreparedLine::end_at(char* first, char* end) {
   while (end > first && static_cast<unsigned char>(end[-1]) <= 0x20) --end;
   *end = '\0';
-  first_ = static_cast<size_t>(first - text_.data());
+  first_ = first;
   size_ = static_cast<size_t>(end - first);
+}
+
+void PreparedLine::prepare_terminated(char* text) {
+  char* first = text;
+  while (is_blank(static_cast<unsigned char>(*first))) ++first;
+  // Most lines hold no quote, escape, lead byte, control byte or comment:
+  // the block pass upper-cases them up to the NUL, and only the others take
+  // the slower way.
+  char* end = upper_case_common_blocks(first);
+  if (*end != '\0') [[unlikely]] {
+    return finish_from_other_byte(first, end);
+  }
+  end_at(first, end);
 }
 
 void PreparedLine::prepare(std::string_view raw) {
@@ -261,16 +274,12 @@ void PreparedLine::prepare(std::string_view raw) {
   char* text = text_.data();
   copy_bytes(text, raw.data(), raw.size());
   text[raw.size()] = '\0';  // the line ends at its first NUL
-  char* first = text;
-  while (is_blank(static_cast<unsigned char>(*first))) ++first;
-  // Most lines hold no quote, escape, lead byte, control byte or comment:
-  // the block pass upper-cases them up to the NUL, and only the others take
-  // the slower way.
-  char* end = upper_case_common_blocks(first);
-  if (*end != '\0') [[unlikely]] {
-    return finish_from_other_byte(first, end);
-  }
-  end_at(first, end);
+  prepare_terminated(text);
+}
+
+void PreparedLine::prepare_in_place(char* line, size_t size) {
+  line[size - 1] = '\0';
+  prepare_terminated(line);
 }
 
 void prepare_line(std::string& line) {
