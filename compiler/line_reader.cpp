@@ -23,8 +23,10 @@ bool LineReader::fill() {
     held_ = memory_.size();
     memory_ = {};
   } else {
-    buffer_.assign(kFileBufferBytes + kBlockBytes, '\0');
+    // Sized once: only the block after the bytes read needs its zeros.
+    if (buffer_.empty()) buffer_.resize(kFileBufferBytes + kBlockBytes);
     held_ = fread(buffer_.data(), 1, kFileBufferBytes, file_);
+    std::memset(buffer_.data() + held_, 0, kBlockBytes);
   }
   position_ = 0;
   return held_ > 0;
