@@ -178,23 +178,12 @@ Cursor skip_brackets(Cursor p) {
   return *p ? p + 1 : p;
 }
 
-std::string_view scan_token(Cursor& cursor) {
-  Cursor start = skip_blanks(cursor);
-  cursor = token_end(start);
-  return std::string_view(start, static_cast<size_t>(cursor - start));
-}
-
-}  // namespace
-
-Cursor token_end(Cursor p) {
-  const Cursor start = p;
+// The token that starts at start goes on from p, a bracket, a quote or a
+// backquote.
+[[gnu::noinline]] Cursor token_end_from(Cursor start, Cursor p) {
   for (;;) {
     TokenByte kind;
     while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
-    // Most tokens end at a separator: it is tested before the others.
-    if (kind == TokenByte::Ends) [[likely]] {
-      return p;
-    }
     switch (kind) {
       case TokenByte::Continues:
       case TokenByte::Ends: return p;
@@ -211,6 +200,28 @@ Cursor token_end(Cursor p) {
     }
   }
 }
+
+// Most tokens are bytes that continue them up to a separator: that part
+// is inlined into the scans, the rest is taken apart.
+[[gnu::always_inline]] inline Cursor common_token_end(Cursor p) {
+  const Cursor start = p;
+  TokenByte kind;
+  while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
+  if (kind == TokenByte::Ends) [[likely]] {
+    return p;
+  }
+  return token_end_from(start, p);
+}
+
+std::string_view scan_token(Cursor& cursor) {
+  Cursor start = skip_blanks(cursor);
+  cursor = common_token_end(start);
+  return std::string_view(start, static_cast<size_t>(cursor - start));
+}
+
+}  // namespace
+
+Cursor token_end(Cursor p) { return common_token_end(p); }
 
 namespace {
 
