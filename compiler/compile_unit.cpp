@@ -212,6 +212,17 @@ void copy_inline_assembler(CompileContext& ctx, std::string_view piece, Prepared
   }
 }
 
+// Most pieces are whole lines in the reader's buffer: they are prepared
+// there, without a copy.
+void prepare_piece(PreparedLine& line, LineReader& source, std::string_view piece) {
+  char* in_buffer = source.writable(piece);
+  if (in_buffer != nullptr && ends_with_newline(piece)) {
+    line.prepare_in_place(in_buffer, piece.size());
+  } else {
+    line.prepare(piece);
+  }
+}
+
 void report_warnings(CompileContext& ctx, std::string_view source_name, TextSink& diagnostics) {
   // Those found after the last line come in the order of their lines; a
   // line's own are in order already, and sorting them would cost a buffer.
@@ -251,7 +262,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
       copied_line_open = ctx.inline_asm && !ends_with_newline(piece);
       continue;
     }
-    line.prepare(piece);
+    prepare_piece(line, source, piece);
     if (line.empty()) continue;
     ErrorCode line_result = compile_line(ctx, line.c_str());
     if (line_result != ErrorCode::None) {

@@ -122,18 +122,26 @@ const FunctionRow* find_function(std::string_view word) {
 }
 
 ErrorCode compile_line(CompileContext& ctx, const char* line) {
-  Cursor cursor = line;
-  std::string_view word = next_word_view(cursor);
-  if (!word.empty() && word.back() == ':') {
-    if (ctx.keeps_uses()) {
-      std::string_view text(word.data(), word.size() - 1);
-      ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
-    }
-    emit_line(ctx.out, label_name(word));
-    if (*cursor) {
-      ctx.warn("text after the label " + std::string(word) + " is ignored: " + cursor +
-               " (a label line holds only the label)");
-    }
+  // A prepared line starts at its first word.
+  Cursor cursor = token_end(line);
+  const std::string_view word(line, static_cast<size_t>(cursor - line));
+  cursor = skip_blanks(cursor);
+  if (!word.empty() && word.back() == ':') [[unlikely]] {
+    // Apart from the statements' path, which then keeps no room for the
+    // label's strings.
+    const auto compile_label_line =
+        [](CompileContext & ctx, std::string_view word, Cursor rest) __attribute__((noinline)) {
+      if (ctx.keeps_uses()) {
+        std::string_view text(word.data(), word.size() - 1);
+        ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
+      }
+      emit_line(ctx.out, label_name(word));
+      if (*rest) {
+        ctx.warn("text after the label " + std::string(word) + " is ignored: " + rest +
+                 " (a label line holds only the label)");
+      }
+    };
+    compile_label_line(ctx, word, cursor);
     return ErrorCode::None;
   }
   ctx.operand_error = ErrorCode::None;

@@ -23,36 +23,13 @@ bool LineReader::fill() {
     held_ = memory_.size();
     memory_ = {};
   } else {
-    buffer_.assign(kFileBufferBytes + kBlockBytes, '\0');
+    // Sized once: only the block after the bytes read needs its zeros.
+    if (buffer_.empty()) buffer_.resize(kFileBufferBytes + kBlockBytes);
     held_ = fread(buffer_.data(), 1, kFileBufferBytes, file_);
+    std::memset(buffer_.data() + held_, 0, kBlockBytes);
   }
   position_ = 0;
   return held_ > 0;
-}
-
-const char* LineReader::find_line_end(const char* start, size_t size) {
-  for (size_t at = 0; at < size; at += kBlockBytes) {
-    const size_t before = bytes_before_mark(load_block(start + at) == '\n');
-    if (before < kBlockBytes) return at + before < size ? start + at + before : nullptr;
-  }
-  return nullptr;
-}
-
-bool LineReader::read(std::string_view& piece) {
-  // Most pieces lie within the buffer: one search and no copy.
-  const size_t left = held_ - position_;
-  if (left > 0) {
-    const char* start = buffer_.data() + position_;
-    const size_t want = std::min(kMaxRead, left);
-    const char* newline = find_line_end(start, want);
-    if (newline || want == kMaxRead) {
-      const size_t take = newline ? static_cast<size_t>(newline - start) + 1 : want;
-      piece = std::string_view(start, take);
-      position_ += take;
-      return true;
-    }
-  }
-  return read_joined(piece);
 }
 
 bool LineReader::read_joined(std::string_view& piece) {

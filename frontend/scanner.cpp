@@ -172,29 +172,15 @@ constexpr std::array<TokenByte, 256> make_token_bytes() {
 
 constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
 
-// What the scan skips after an operand: one lookup a byte.
-constexpr std::array<bool, 256> kBlanksCommas = [] {
-  std::array<bool, 256> skipped = kBlanks;
-  skipped[','] = true;
-  return skipped;
-}();
-
 // Just after the first closing bracket from p on, or at the NUL.
 Cursor skip_brackets(Cursor p) {
   while (*p && *p != ']') ++p;
   return *p ? p + 1 : p;
 }
 
-std::string_view scan_token(Cursor& cursor) {
-  Cursor start = skip_blanks(cursor);
-  cursor = token_end(start);
-  return std::string_view(start, static_cast<size_t>(cursor - start));
-}
-
-}  // namespace
-
-Cursor token_end(Cursor p) {
-  const Cursor start = p;
+// The token that starts at start goes on from p, a bracket, a quote or a
+// backquote.
+[[gnu::noinline]] Cursor token_end_from(Cursor start, Cursor p) {
   for (;;) {
     TokenByte kind;
     while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
@@ -214,6 +200,28 @@ Cursor token_end(Cursor p) {
     }
   }
 }
+
+// Most tokens are bytes that continue them up to a separator: that part
+// is inlined into the scans, the rest is taken apart.
+[[gnu::always_inline]] inline Cursor common_token_end(Cursor p) {
+  const Cursor start = p;
+  TokenByte kind;
+  while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
+  if (kind == TokenByte::Ends) [[likely]] {
+    return p;
+  }
+  return token_end_from(start, p);
+}
+
+std::string_view scan_token(Cursor& cursor) {
+  Cursor start = skip_blanks(cursor);
+  cursor = common_token_end(start);
+  return std::string_view(start, static_cast<size_t>(cursor - start));
+}
+
+}  // namespace
+
+Cursor token_end(Cursor p) { return common_token_end(p); }
 
 namespace {
 
@@ -249,8 +257,21 @@ void PreparedLine::finish_from_other_byte(char* first, char* other) {
 void PreparedLine::end_at(char* first, char* end) {
   while (end > first && static_cast<unsigned char>(end[-1]) <= 0x20) --end;
   *end = '\0';
-  first_ = static_cast<size_t>(first - text_.data());
+  first_ = first;
   size_ = static_cast<size_t>(end - first);
+}
+
+void PreparedLine::prepare_terminated(char* text) {
+  char* first = text;
+  while (is_blank(static_cast<unsigned char>(*first))) ++first;
+  // Most lines hold no quote, escape, lead byte, control byte or comment:
+  // the block pass upper-cases them up to the NUL, and only the others take
+  // the slower way.
+  char* end = upper_case_common_blocks(first);
+  if (*end != '\0') [[unlikely]] {
+    return finish_from_other_byte(first, end);
+  }
+  end_at(first, end);
 }
 
 void PreparedLine::prepare(std::string_view raw) {
@@ -264,33 +285,18 @@ void PreparedLine::prepare(std::string_view raw) {
   char* text = text_.data();
   copy_bytes(text, raw.data(), raw.size());
   text[raw.size()] = '\0';  // the line ends at its first NUL
-  char* first = text;
-  while (is_blank(static_cast<unsigned char>(*first))) ++first;
-  // Most lines hold no quote, escape, lead byte, control byte or comment:
-  // the block pass upper-cases them up to the NUL, and only the others take
-  // the slower way.
-  char* end = upper_case_common_blocks(first);
-  if (*end != '\0') [[unlikely]] {
-    return finish_from_other_byte(first, end);
-  }
-  end_at(first, end);
+  prepare_terminated(text);
+}
+
+void PreparedLine::prepare_in_place(char* line, size_t size) {
+  line[size - 1] = '\0';
+  prepare_terminated(line);
 }
 
 void prepare_line(std::string& line) {
   PreparedLine prepared;
   prepared.prepare(line);
   line.assign(prepared.view());
-}
-
-// The NUL is neither a blank nor a comma, so the line's end stops both skips.
-Cursor skip_blanks(Cursor p) {
-  while (is_blank(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
-Cursor skip_blanks_commas(Cursor p) {
-  while (kBlanksCommas[static_cast<unsigned char>(*p)]) ++p;
-  return p;
 }
 
 Cursor skip_string_literal(Cursor p) {

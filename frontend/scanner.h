@@ -41,29 +41,50 @@ constexpr bool is_token_separator(unsigned char c) { return c <= 0x20 || c == ',
 // its first NUL byte.  The buffer is kept from one line to the next.
 class PreparedLine {
  public:
-  PreparedLine() : text_(1) {}  // an empty line until the first is prepared
+  PreparedLine() : text_(1), first_(text_.data()) {}  // an empty line until the first is prepared
   void prepare(std::string_view raw);
+  // The same where the line lies, without a copy: its size bytes end with
+  // the line end, which becomes the NUL, and a block of bytes follows them,
+  // which may be read and written back unchanged.  The line then holds
+  // while those bytes do.
+  void prepare_in_place(char* line, size_t size);
   // NUL-terminated.
-  const char* c_str() const { return text_.data() + first_; }
-  std::string_view view() const { return std::string_view(text_.data() + first_, size_); }
+  const char* c_str() const { return first_; }
+  std::string_view view() const { return std::string_view(first_, size_); }
   bool empty() const { return size_ == 0; }
 
  private:
   [[gnu::noinline]] void grow_and_prepare(std::string_view raw);
+  // Prepares the NUL-terminated text, with a block of room after its NUL.
+  [[gnu::always_inline]] inline void prepare_terminated(char* text);
   // From a quote, an escape, a lead byte, a control byte or a comment on.
   [[gnu::noinline]] void finish_from_other_byte(char* first, char* other);
   // The line runs from first to end, less the blanks before end.
   [[gnu::always_inline]] inline void end_at(char* first, char* end);
   std::vector<char> text_;  // the copied line, with room for a block after it
-  size_t first_ = 0;
+  const char* first_;       // in text_ or where the line was prepared in place
   size_t size_ = 0;
 };
 
 // The same in place.
 void prepare_line(std::string& line);
 
-Cursor skip_blanks(Cursor p);
-Cursor skip_blanks_commas(Cursor p);
+// The NUL is neither a blank nor a comma, so the line's end stops both
+// skips.  Inline: most skips step over one blank or none.
+inline Cursor skip_blanks(Cursor p) {
+  while (is_blank(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+// What the scan skips after an operand: one lookup a byte.
+inline constexpr std::array<bool, 256> kBlanksCommas = [] {
+  std::array<bool, 256> skipped = kBlanks;
+  skipped[','] = true;
+  return skipped;
+}();
+inline Cursor skip_blanks_commas(Cursor p) {
+  while (kBlanksCommas[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 // From an opening double quote to just after the closing one, or to the NUL.
 Cursor skip_string_literal(Cursor p);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -77,6 +78,33 @@ TEST(LineReader, PiecesFromFileAndMemory) {
     EXPECT_EQ(views_read(reader, expected.size()), expected) << "file, views";
     fclose(file);
   }
+}
+
+// A piece changed where the reader holds it changes nothing that is read
+// after it; a piece gathered over the buffer's end is not offered.
+TEST(LineReader, WritablePiecesLeaveTheRestAlone) {
+  const std::string text = lines_of_every_length(true);
+  const std::vector<std::string> expected = expected_pieces(text);
+  FILE* file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  fwrite(text.data(), 1, text.size(), file);
+  rewind(file);
+  LineReader reader(file);
+  std::vector<std::string> pieces;
+  std::string_view piece;
+  size_t writable = 0;
+  while (pieces.size() <= expected.size() && reader.read(piece)) {
+    pieces.emplace_back(piece);
+    if (char* bytes = reader.writable(piece)) {
+      ASSERT_EQ(std::string_view(bytes, piece.size()), piece);
+      std::fill(bytes, bytes + piece.size(), 'Z');
+      ++writable;
+    }
+  }
+  fclose(file);
+  EXPECT_EQ(pieces, expected);
+  EXPECT_GT(writable, expected.size() / 2);
+  EXPECT_LT(writable, expected.size()) << "the pieces over the buffer's end are gathered";
 }
 
 TEST(LineReader, EmptyInput) {

@@ -42,6 +42,15 @@ TEST(ScannerPrepareLine, Cases) {
     std::string line = c.input;
     prepare_line(line);
     EXPECT_EQ(line, c.expected) << c.name;
+    // In place, with its line end and the next line after it, as in the
+    // reader's buffer: the next line's bytes stay as they were.
+    const std::string next = "next line, still lower case 'x\n";
+    std::string buffer = c.input + "\n" + next;
+    PreparedLine in_place;
+    in_place.prepare_in_place(buffer.data(), c.input.size() + 1);
+    EXPECT_EQ(in_place.view(), c.expected) << c.name << ", in place";
+    EXPECT_EQ(std::string(in_place.c_str()), c.expected) << c.name << ", in place";
+    EXPECT_EQ(buffer.substr(c.input.size() + 1), next) << c.name << ", in place";
   }
 }
 
