@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/context.h"
 #include "core/glyph_set.h"
 #include "core/symbol_tables.h"
 #include "frontend/scanner.h"
 
 namespace zem {
-
-struct CompileContext;
 
 // True when the first byte is #, %, $, a backquote or a digit.
 bool is_constant_token(std::string_view token);
@@ -47,8 +46,17 @@ bool is_operator_char(char c);
 std::string use_variable(CompileContext& ctx, std::string_view token);
 // The same for a token of a known kind: an array named alone (PUT@, SETPATTERN).
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
+namespace operand_detail {
+// The use noted, when uses are kept.
+void note_kept_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
+                            OperandKind kind);
+}  // namespace operand_detail
 // Notes the use of a variable operand of that kind as use_variable does.
-void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token, OperandKind kind);
+// Inline: under -w the test is all there is to do, on nearly every operand.
+inline void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
+                              OperandKind kind) {
+  if (ctx.keeps_uses()) operand_detail::note_kept_variable_use(ctx, label, token, kind);
+}
 // use_variable's use noted, then the variable's entry in ctx.symbols, found
 // or made without sizes.
 TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
