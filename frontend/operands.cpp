@@ -228,10 +228,17 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   return other_number_text(buffer, token);
 }
 
-std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
-                                    GlyphSet::Use use) {
-  std::string_view text = literal_text(token);
-  if (literal_end(token) >= token.size()) {
+std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
+  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  warn_operator_without_blanks(ctx, token);
+  return other_number_text(buffer, token);
+}
+
+LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
+                           GlyphSet::Use use) {
+  const size_t end = literal_end(token);
+  const std::string_view text = token.substr(1, end - 1);
+  if (end >= token.size()) {
     ctx.warn(std::string(token) + " has no closing quote: the text runs to the end of the line");
   }
   TableEntry entry = ctx.symbols.add_string(text, ctx.options.merge_strings);
@@ -243,13 +250,17 @@ std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx
   } else if (ctx.options.optimize) {
     ctx.glyphs.note_text(index, use);
   }
-  char number[kDigits];
-  const char* number_end = std::to_chars(number, number + sizeof number, index).ptr;
   char* p = buffer;
-  for (const char* q = number + 3; q > number_end; --q) *p++ = '0';
-  for (const char* q = number; q < number_end; ++q) *p++ = *q;
+  if (index < 1000) {
+    // The table's numbers have three digits.
+    *p++ = static_cast<char>('0' + index / 100);
+    *p++ = static_cast<char>('0' + index / 10 % 10);
+    *p++ = static_cast<char>('0' + index % 10);
+  } else {
+    p = std::to_chars(p, buffer + sizeof buffer, index).ptr;
+  }
   for (char c : std::string_view("\t;\"")) *p++ = c;
-  return std::string_view(buffer, static_cast<size_t>(p - buffer));
+  return {text, std::string_view(buffer, static_cast<size_t>(p - buffer))};
 }
 
 }  // namespace operand_detail

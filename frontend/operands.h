@@ -72,10 +72,18 @@ namespace operand_detail {
 inline constexpr size_t kDigits = 16;
 // "#" and a constant's value in decimal, or "#0", the hex digits and "h".
 std::string_view number_text(char (&buffer)[kDigits], std::string_view token);
-// The literal's entry number in the string table (entered now) in three
-// digits or more, with "\t;\"" after it.
-std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
-                                    GlyphSet::Use use);
+// The same for a decimal or hex constant's token, warned about as
+// warn_operator_without_blanks does: digits that are all the token need
+// no warning, so they are read once.
+std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token);
+// A literal's text between its quotes and its entry number in the string
+// table (entered now) in three digits or more, with "\t;\"" after it.
+struct LiteralEntry {
+  std::string_view text;
+  std::string_view number;
+};
+LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
+                           GlyphSet::Use use);
 void warn_operator_without_blanks(CompileContext& ctx, std::string_view token);
 
 // A literal's entry in the string table, named `label` followed by the
@@ -84,7 +92,8 @@ template <typename Sink>
 decltype(auto) literal_pieces(CompileContext& ctx, std::string_view token, std::string_view label,
                               GlyphSet::Use use, Sink&& sink) {
   char buffer[kDigits];
-  return sink("#", label, literal_entry_text(buffer, ctx, token, use), literal_text(token), "\"");
+  const LiteralEntry entry = literal_entry(buffer, ctx, token, use);
+  return sink("#", label, entry.number, entry.text, "\"");
 }
 }  // namespace operand_detail
 
@@ -97,12 +106,13 @@ decltype(auto) with_operand_text(CompileContext& ctx, std::string_view token, Op
   switch (kind) {
     case ByteConstant:
     case WordConstant:
-      operand_detail::warn_operator_without_blanks(ctx, token);
       switch (token[0]) {
+        // Neither a character nor a name after # is read as a name with an
+        // operator after it.
         case '#': return sink(token);
-        case '%': return sink("#", token.substr(1));
+        case '%': operand_detail::warn_operator_without_blanks(ctx, token); return sink("#", token.substr(1));
         case '`': return sink("#'", token.size() > 1 && token[1] != '\0' ? token.substr(1, 1) : "", "'");
-        default: return sink(operand_detail::number_text(buffer, token));
+        default: return sink(operand_detail::constant_text(buffer, ctx, token));
       }
     case ByteVariable:
     case WordVariable: {

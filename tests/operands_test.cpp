@@ -120,6 +120,27 @@ TEST_F(OperandsFixture, FormatOperand) {
   EXPECT_EQ(ctx.symbols.strings(), (std::vector<std::string>{"HELLO", "a\\\"b", "open"}));
 }
 
+TEST(OperandsFormat, ConstantsGluedToAnOperatorAreWarnedAbout) {
+  // Digits that are the whole token are copied without the check; any
+  // other decimal token is checked, short or long.
+  struct Case {
+    const char* token;
+    const char* text;
+    bool warned;
+  } cases[] = {
+      {"12", "#12", false},      {"9999", "#9999", false}, {"1+2", "#1", true},     {"0+1", "#0", true},
+      {"1234+5", "#1234", true}, {"007-1", "#7", true},    {"#A+B", "#A+B", false}, {"`+`", "#'+'", false},
+  };
+  for (const auto& c : cases) {
+    Output output;
+    CompileContext context{output};
+    EXPECT_EQ(format_operand(context, c.token), c.text) << c.token;
+    const bool warned =
+        !context.warnings.empty() && context.warnings[0].message.find(" reads as ") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << c.token;
+  }
+}
+
 TEST_F(OperandsFixture, LongLiteralIsHeldWhole) {
   std::string text(200, 'x');
   EXPECT_EQ(format_operand(ctx, "\"" + text + "\""), "#_STR000\t;\"" + text + "\"");
