@@ -38,19 +38,9 @@ struct Concatenation {
 
 }  // namespace
 
-namespace {
-
-// The first bytes of constants, looked up once: every operand is classified.
-constexpr std::array<bool, 256> kConstantStarts = [] {
-  std::array<bool, 256> starts{};
-  for (unsigned char c : std::string_view("#%$`0123456789")) starts[c] = true;
-  return starts;
-}();
-
-}  // namespace
-
 bool is_constant_token(std::string_view token) {
-  return !token.empty() && kConstantStarts[static_cast<unsigned char>(token[0])];
+  return !token.empty() &&
+         operand_detail::kKindAtStart[static_cast<unsigned char>(token[0])] == operand_detail::kConstantStart;
 }
 
 uint16_t constant_value(std::string_view token) {
@@ -92,11 +82,8 @@ bool is_word_value(std::string_view token) {
 
 }  // namespace
 
-namespace {
+namespace operand_detail {
 
-// The kinds of the constants whose class the first byte and the size give:
-// one or two decimal digits, a character, a byte or word of all ones, and a
-// single hex digit are all below 256 but for the word.  The rest is weighed.
 OperandKind constant_kind(std::string_view token) {
   switch (token[0]) {
     case '#':
@@ -111,34 +98,7 @@ OperandKind constant_kind(std::string_view token) {
   return is_word_value(token) ? WordConstant : ByteConstant;
 }
 
-// The class a byte gives a token that does not begin with a constant or a
-// quote, met where its leading name characters end; a name character
-// carries the name on.
-constexpr uint8_t kNameGoesOn = 0xff;
-constexpr std::array<uint8_t, 256> kKindAfterName = [] {
-  std::array<uint8_t, 256> kinds{};
-  for (size_t c = 0; c < kinds.size(); ++c) {
-    kinds[c] = is_name_char(static_cast<unsigned char>(c)) ? kNameGoesOn : static_cast<uint8_t>(ByteVariable);
-  }
-  kinds['$'] = StringVariable;
-  kinds['%'] = WordVariable;
-  kinds['['] = ArrayElement;
-  return kinds;
-}();
-
-}  // namespace
-
-OperandKind classify_operand(std::string_view token) {
-  if (token.empty()) return ByteVariable;
-  const auto first = static_cast<unsigned char>(token[0]);
-  if (kConstantStarts[first]) return constant_kind(token);
-  if (first == '"') return StringLiteral;
-  for (char c : token) {
-    const uint8_t kind = kKindAfterName[static_cast<unsigned char>(c)];
-    if (kind != kNameGoesOn) return static_cast<OperandKind>(kind);
-  }
-  return ByteVariable;
-}
+}  // namespace operand_detail
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Operand classes and their assembler texts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,48 @@ namespace zem {
 bool is_constant_token(std::string_view token);
 // The constant's 16-bit value; an empty token counts as 65535.
 uint16_t constant_value(std::string_view token);
-OperandKind classify_operand(std::string_view token);
+
+namespace operand_detail {
+// What a token's byte says of its class, met where its leading name
+// characters end: a name character carries the name on.
+inline constexpr uint8_t kNameGoesOn = 0xff;
+inline constexpr std::array<uint8_t, 256> kKindAfterName = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (size_t c = 0; c < kinds.size(); ++c) {
+    kinds[c] = is_name_char(static_cast<unsigned char>(c)) ? kNameGoesOn : static_cast<uint8_t>(ByteVariable);
+  }
+  kinds['$'] = StringVariable;
+  kinds['%'] = WordVariable;
+  kinds['['] = ArrayElement;
+  return kinds;
+}();
+// The same for the first byte, which may also begin a constant or a literal.
+inline constexpr uint8_t kConstantStart = 0xfe;
+inline constexpr std::array<uint8_t, 256> kKindAtStart = [] {
+  std::array<uint8_t, 256> kinds = kKindAfterName;
+  for (unsigned char c : std::string_view("#%$`0123456789")) kinds[c] = kConstantStart;
+  kinds['"'] = StringLiteral;
+  return kinds;
+}();
+// The class of a constant's token: one or two decimal digits, a character,
+// a byte or word of all ones and a single hex digit are told by the first
+// byte and the size; the rest is weighed.
+OperandKind constant_kind(std::string_view token);
+}  // namespace operand_detail
+
+// Inline: every operand is classified, most of them by a few table looks.
+inline OperandKind classify_operand(std::string_view token) {
+  namespace detail = operand_detail;
+  if (token.empty()) return ByteVariable;
+  const uint8_t start = detail::kKindAtStart[static_cast<unsigned char>(token[0])];
+  if (start == detail::kConstantStart) return detail::constant_kind(token);
+  if (start != detail::kNameGoesOn) return static_cast<OperandKind>(start);
+  for (size_t i = 1; i < token.size(); ++i) {
+    const uint8_t kind = detail::kKindAfterName[static_cast<unsigned char>(token[i])];
+    if (kind != detail::kNameGoesOn) return static_cast<OperandKind>(kind);
+  }
+  return ByteVariable;
+}
 // An underscore and the token's leading name characters (suffix and
 // subscript dropped); a token that begins with an underscore keeps it alone.
 std::string variable_label(std::string_view token);
