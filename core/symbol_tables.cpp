@@ -15,7 +15,7 @@ TableEntry SymbolTables::enter_variable(OperandKind kind, std::string_view name,
   if (variables_.size() >= kMaxVariables) return {ErrorCode::OutOfMemory};
   if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? kDefaultStringSize : 0;
   bool added = false;
-  variable_index_.intern(name, added);
+  variable_index_.intern(after_underscore(name), added);
   variables_.push_back(VariableEntry{kind, std::string(name), first, second});
   return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
 }

@@ -300,18 +300,10 @@ namespace {
 }
 
 // The variable's entry in ctx.symbols, found or made without sizes.
-[[gnu::always_inline]] inline TableEntry enter_variable(CompileContext& ctx, VariableLabel parts,
-                                                        OperandKind kind) {
-  // The label in one piece, made on the stack: the variable is almost
-  // always in the table already.
-  char buffer[64];
-  if (parts.prefix.size() + parts.name.size() > sizeof buffer) {
-    return ctx.symbols.add_variable(kind, label_text(parts), 0, 0);
-  }
-  buffer[0] = '_';  // the prefix is an underscore or nothing
-  std::memcpy(buffer + parts.prefix.size(), parts.name.data(), parts.name.size());
-  return ctx.symbols.add_variable(kind, std::string_view(buffer, parts.prefix.size() + parts.name.size()), 0,
-                                  0);
+TableEntry enter_variable(CompileContext& ctx, VariableLabel parts, OperandKind kind) {
+  // The label's underscore is the prefix or the name's own.
+  return ctx.symbols.add_variable_after_underscore(kind,
+                                                   parts.prefix.empty() ? parts.name.substr(1) : parts.name);
 }
 
 }  // namespace
