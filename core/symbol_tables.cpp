@@ -20,6 +20,10 @@ TableEntry SymbolTables::enter_variable(OperandKind kind, std::string_view name,
   return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
 }
 
+TableEntry SymbolTables::enter_variable_after_underscore(OperandKind kind, std::string_view name) {
+  return enter_variable(kind, std::string("_").append(name), 0, 0);
+}
+
 void SymbolTables::note_store(int index, int16_t bytes) {
   VariableEntry& entry = variables_[static_cast<size_t>(index)];
   entry.stored = std::max(entry.stored, bytes);

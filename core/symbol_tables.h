@@ -58,7 +58,7 @@ class SymbolTables {
   TableEntry add_variable_after_underscore(OperandKind kind, std::string_view name) {
     const uint32_t id = variable_index_.find(name);
     if (id != NameTable::kNone) return {ErrorCode::None, static_cast<int>(id)};
-    return enter_variable(kind, std::string("_").append(name), 0, 0);
+    return enter_variable_after_underscore(kind, name);
   }
   // The entry of that label, or -1.
   int find_variable(std::string_view name) const {
@@ -88,6 +88,7 @@ class SymbolTables {
  private:
   // The entry of a label not yet in the table.
   TableEntry enter_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second);
+  TableEntry enter_variable_after_underscore(OperandKind kind, std::string_view name);
   // The label as variable_index_ holds it.
   static std::string_view after_underscore(std::string_view label) {
     return !label.empty() && label[0] == '_' ? label.substr(1) : label;
