@@ -47,12 +47,23 @@ class NameUses {
   // label is returned once, to be warned about.
   const KindClash* note_variable(std::string_view label_after_underscore, std::string_view token,
                                  OperandKind kind, long line) {
+    uint32_t id = 0;
+    return note_variable(label_after_underscore, token, kind, line, id);
+  }
+  // The same, giving the variable's number here in `id`.
+  const KindClash* note_variable(std::string_view label_after_underscore, std::string_view token,
+                                 OperandKind kind, long line, uint32_t& id) {
     bool added = false;
-    const uint32_t id = variable_names_.intern(label_after_underscore, added);
+    id = variable_names_.intern(label_after_underscore, added);
     // Almost every use is of a name met before as the same kind.
     if (!added && (variables_[id].first.kind == kind || variables_[id].clash_reported)) return nullptr;
     return note_new_variable_use(id, added, token, kind, line);
   }
+  // A number the caller keeps with the variable of that number, such as its
+  // entry in the variable table, so that a name met again is looked up
+  // once; -1 until it is set.
+  int variable_entry(uint32_t id) const { return variables_[id].entry; }
+  void set_variable_entry(uint32_t id, int entry) { variables_[id].entry = entry; }
   // A variable that READ assigns; only a label's first READ is kept, the
   // one that enters it, so the list grows with the names, not the lines.
   void note_read_target(std::string_view label, OperandKind kind);
@@ -102,6 +113,7 @@ class NameUses {
   struct VariableUse {
     NameUse first;
     bool clash_reported = false;
+    int entry = -1;
   };
   // What is known of a label in eight bytes: a program may have one every
   // few lines.

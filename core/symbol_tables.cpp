@@ -15,9 +15,13 @@ TableEntry SymbolTables::enter_variable(OperandKind kind, std::string_view name,
   if (variables_.size() >= kMaxVariables) return {ErrorCode::OutOfMemory};
   if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? kDefaultStringSize : 0;
   bool added = false;
-  variable_index_.intern(name, added);
+  variable_index_.intern(after_underscore(name), added);
   variables_.push_back(VariableEntry{kind, std::string(name), first, second});
   return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
+}
+
+TableEntry SymbolTables::enter_variable_after_underscore(OperandKind kind, std::string_view name) {
+  return enter_variable(kind, std::string("_").append(name), 0, 0);
 }
 
 void SymbolTables::note_store(int index, int16_t bytes) {

@@ -43,6 +43,8 @@ struct TableEntry {
   bool failed() const { return error != ErrorCode::None; }
 };
 
+// A variable's label begins with an underscore: "_" and the name, or the
+// compiler's own label.
 class SymbolTables {
  public:
   // Finds the entry of that label, or makes one: Subscript out of range
@@ -51,9 +53,16 @@ class SymbolTables {
     if (int found = find_variable(name); found >= 0) return {ErrorCode::None, found};
     return enter_variable(kind, name, first, second);
   }
+  // The same for the label given without its underscore, such as a name as
+  // written, which then need not be copied to be looked up; no sizes.
+  TableEntry add_variable_after_underscore(OperandKind kind, std::string_view name) {
+    const uint32_t id = variable_index_.find(name);
+    if (id != NameTable::kNone) return {ErrorCode::None, static_cast<int>(id)};
+    return enter_variable_after_underscore(kind, name);
+  }
   // The entry of that label, or -1.
   int find_variable(std::string_view name) const {
-    const uint32_t id = variable_index_.find(name);
+    const uint32_t id = variable_index_.find(after_underscore(name));
     return id == NameTable::kNone ? -1 : static_cast<int>(id);
   }
   // Records a store of that many bytes into the entry: the variable section
@@ -79,10 +88,15 @@ class SymbolTables {
  private:
   // The entry of a label not yet in the table.
   TableEntry enter_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second);
+  TableEntry enter_variable_after_underscore(OperandKind kind, std::string_view name);
+  // The label as variable_index_ holds it.
+  static std::string_view after_underscore(std::string_view label) {
+    return !label.empty() && label[0] == '_' ? label.substr(1) : label;
+  }
   void enter_external(std::string_view name);
 
   std::vector<VariableEntry> variables_;
-  NameTable variable_index_;  // the labels of variables_, numbered as its entries
+  NameTable variable_index_;  // the labels of variables_ after their underscore, numbered as its entries
   std::vector<std::string> strings_;
   NameTable string_index_;          // each text once
   std::vector<int> first_strings_;  // by number in string_index_: the text's first entry

@@ -38,19 +38,9 @@ struct Concatenation {
 
 }  // namespace
 
-namespace {
-
-// The first bytes of constants, looked up once: every operand is classified.
-constexpr std::array<bool, 256> kConstantStarts = [] {
-  std::array<bool, 256> starts{};
-  for (unsigned char c : std::string_view("#%$`0123456789")) starts[c] = true;
-  return starts;
-}();
-
-}  // namespace
-
 bool is_constant_token(std::string_view token) {
-  return !token.empty() && kConstantStarts[static_cast<unsigned char>(token[0])];
+  return !token.empty() &&
+         operand_detail::kKindAtStart[static_cast<unsigned char>(token[0])] == operand_detail::kConstantStart;
 }
 
 uint16_t constant_value(std::string_view token) {
@@ -92,19 +82,23 @@ bool is_word_value(std::string_view token) {
 
 }  // namespace
 
-OperandKind classify_operand(std::string_view token) {
-  if (is_constant_token(token)) return is_word_value(token) ? WordConstant : ByteConstant;
-  if (!token.empty() && token[0] == '"') return StringLiteral;
-  size_t i = 0;
-  while (i < token.size() && is_name_char(static_cast<unsigned char>(token[i]))) ++i;
-  if (i == token.size()) return ByteVariable;
-  switch (token[i]) {
-    case '$': return StringVariable;
-    case '%': return WordVariable;
-    case '[': return ArrayElement;
-    default: return ByteVariable;
+namespace operand_detail {
+
+OperandKind constant_kind(std::string_view token) {
+  switch (token[0]) {
+    case '#':
+    case '`': return ByteConstant;
+    case '%': return WordConstant;
+    case '$':
+      if (token.size() <= 2) return ByteConstant;
+      break;
+    default:
+      if (token.size() <= 2) return ByteConstant;
   }
+  return is_word_value(token) ? WordConstant : ByteConstant;
 }
+
+}  // namespace operand_detail
 
 namespace {
 
@@ -137,14 +131,45 @@ std::string_view literal_text(std::string_view token) { return token.substr(1, l
 
 namespace operand_detail {
 
-std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
+namespace {
+
+// True for one to four decimal digits, the first no zero unless it is
+// alone: a value below 10000 written as to_chars writes it.
+bool is_short_decimal(std::string_view token) {
+  const size_t size = token.size();
+  if (size == 0 || size > 4 || (token[0] == '0' && size > 1)) return false;
+  for (char c : token) {
+    if (static_cast<unsigned char>(c - '0') > 9) return false;
+  }
+  return true;
+}
+
+// "#" and the one to four digits, copied as two overlapping pairs rather
+// than by a call for so few bytes.
+std::string_view copied_decimal_text(char (&buffer)[kDigits], std::string_view digits) {
+  const size_t size = digits.size();
+  buffer[0] = '#';
+  if (size == 1) {
+    buffer[1] = digits[0];
+  } else {
+    std::memcpy(buffer + 1, digits.data(), 2);
+    std::memcpy(buffer + size - 1, digits.data() + size - 2, 2);
+  }
+  return std::string_view(buffer, size + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A hex constant, or digits that are not the text of their own value.
+[[gnu::noinline]] std::string_view other_number_text(char (&buffer)[kDigits], std::string_view token) {
   const int base = token[0] == '$' ? 16 : 10;
   char* p = buffer;
   *p++ = '#';
   if (base == 16) *p++ = '0';
   const std::string_view digits = base == 16 ? token.substr(1) : token;
-  if (is_value_text(digits, base)) {
-    // Most constants are written as their value is: copied, not parsed again.
+  if (base == 16 && is_value_text(digits, base)) {
     // Setting bit 5 lowers a hex letter and keeps a digit.
     for (char c : digits) *p++ = static_cast<char>(c | 0x20);
   } else {
@@ -154,10 +179,26 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   return std::string_view(buffer, static_cast<size_t>(p - buffer));
 }
 
-std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
-                                    GlyphSet::Use use) {
-  std::string_view text = literal_text(token);
-  if (literal_end(token) >= token.size()) {
+}  // namespace
+
+std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
+  // Most constants are short decimal numbers written as their value is:
+  // copied, not parsed again.
+  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  return other_number_text(buffer, token);
+}
+
+std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
+  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  warn_operator_without_blanks(ctx, token);
+  return other_number_text(buffer, token);
+}
+
+LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
+                           GlyphSet::Use use) {
+  const size_t end = literal_end(token);
+  const std::string_view text = token.substr(1, end - 1);
+  if (end >= token.size()) {
     ctx.warn(std::string(token) + " has no closing quote: the text runs to the end of the line");
   }
   TableEntry entry = ctx.symbols.add_string(text, ctx.options.merge_strings);
@@ -169,13 +210,17 @@ std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx
   } else if (ctx.options.optimize) {
     ctx.glyphs.note_text(index, use);
   }
-  char number[kDigits];
-  const char* number_end = std::to_chars(number, number + sizeof number, index).ptr;
   char* p = buffer;
-  for (const char* q = number + 3; q > number_end; --q) *p++ = '0';
-  for (const char* q = number; q < number_end; ++q) *p++ = *q;
+  if (index < 1000) {
+    // The table's numbers have three digits.
+    *p++ = static_cast<char>('0' + index / 100);
+    *p++ = static_cast<char>('0' + index / 10 % 10);
+    *p++ = static_cast<char>('0' + index % 10);
+  } else {
+    p = std::to_chars(p, buffer + sizeof buffer, index).ptr;
+  }
   for (char c : std::string_view("\t;\"")) *p++ = c;
-  return std::string_view(buffer, static_cast<size_t>(p - buffer));
+  return {text, std::string_view(buffer, static_cast<size_t>(p - buffer))};
 }
 
 }  // namespace operand_detail
@@ -231,17 +276,34 @@ std::string use_variable(CompileContext& ctx, std::string_view token) {
 
 namespace {
 
-// The use of a variable by its label's parts.
-void note_labelled_use(CompileContext& ctx, VariableLabel parts, std::string_view token, OperandKind kind) {
+// The warning of a name used as two kinds, out of the way of the uses
+// that need none.
+[[gnu::noinline]] void warn_kind_clash(CompileContext& ctx, const KindClash& clash, OperandKind kind) {
+  ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
+                clash.later.text.c_str(), kind_word(kind), clash.first.line, clash.first.text.c_str(),
+                kind_word(clash.first.kind)));
+}
+
+// The use of a variable by its label's parts; returns the variable's number
+// in ctx.uses.
+[[gnu::always_inline]] inline uint32_t note_labelled_use(CompileContext& ctx, VariableLabel parts,
+                                                         std::string_view token, OperandKind kind) {
   // A label that begins with an underscore is written by the compiler.
   if (!parts.prefix.empty()) warn_operator_after_name(ctx, token, parts.name.size());
   // Every label begins with one underscore, the prefix or the name's own.
   const std::string_view after_underscore = parts.prefix.empty() ? parts.name.substr(1) : parts.name;
-  if (const KindClash* clash = ctx.uses.note_variable(after_underscore, token, kind, ctx.line_number)) {
-    ctx.warn(strf("%s is %s, but line %ld uses %s as %s: both are one storage, so one overwrites the other",
-                  clash->later.text.c_str(), kind_word(clash->later.kind), clash->first.line,
-                  clash->first.text.c_str(), kind_word(clash->first.kind)));
+  uint32_t id = 0;
+  if (const KindClash* clash = ctx.uses.note_variable(after_underscore, token, kind, ctx.line_number, id)) {
+    warn_kind_clash(ctx, *clash, kind);
   }
+  return id;
+}
+
+// The variable's entry in ctx.symbols, found or made without sizes.
+TableEntry enter_variable(CompileContext& ctx, VariableLabel parts, OperandKind kind) {
+  // The label's underscore is the prefix or the name's own.
+  return ctx.symbols.add_variable_after_underscore(kind,
+                                                   parts.prefix.empty() ? parts.name.substr(1) : parts.name);
 }
 
 }  // namespace
@@ -253,23 +315,21 @@ std::string use_variable(CompileContext& ctx, std::string_view token, OperandKin
   return label_text(parts);
 }
 
-void note_variable_use(CompileContext& ctx, VariableLabel parts, std::string_view token, OperandKind kind) {
-  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+void operand_detail::note_kept_variable_use(CompileContext& ctx, VariableLabel parts, std::string_view token,
+                                            OperandKind kind) {
+  note_labelled_use(ctx, parts, token, kind);
 }
 
 TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
   const VariableLabel parts = variable_label_parts(token);
-  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
-  // The label in one piece, made on the stack: the variable is almost
-  // always in the table already.
-  char buffer[64];
-  if (parts.prefix.size() + parts.name.size() > sizeof buffer) {
-    return ctx.symbols.add_variable(kind, label_text(parts), 0, 0);
-  }
-  buffer[0] = '_';  // the prefix is an underscore or nothing
-  std::memcpy(buffer + parts.prefix.size(), parts.name.data(), parts.name.size());
-  return ctx.symbols.add_variable(kind, std::string_view(buffer, parts.prefix.size() + parts.name.size()), 0,
-                                  0);
+  if (!ctx.keeps_uses()) return enter_variable(ctx, parts, kind);
+  // The use's record keeps the entry it found, so that a name met again
+  // costs one lookup, not two.
+  const uint32_t use = note_labelled_use(ctx, parts, token, kind);
+  if (const int known = ctx.uses.variable_entry(use); known >= 0) return {ErrorCode::None, known};
+  const TableEntry entry = enter_variable(ctx, parts, kind);
+  if (!entry.failed()) ctx.uses.set_variable_entry(use, entry.index);
+  return entry;
 }
 
 std::string use_label(CompileContext& ctx, std::string_view text) {

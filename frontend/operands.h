@@ -1,23 +1,64 @@
 // Operand classes and their assembler texts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/context.h"
 #include "core/glyph_set.h"
 #include "core/symbol_tables.h"
 #include "frontend/scanner.h"
 
 namespace zem {
 
-struct CompileContext;
-
 // True when the first byte is #, %, $, a backquote or a digit.
 bool is_constant_token(std::string_view token);
 // The constant's 16-bit value; an empty token counts as 65535.
 uint16_t constant_value(std::string_view token);
-OperandKind classify_operand(std::string_view token);
+
+namespace operand_detail {
+// What a token's byte says of its class, met where its leading name
+// characters end: a name character carries the name on.
+inline constexpr uint8_t kNameGoesOn = 0xff;
+inline constexpr std::array<uint8_t, 256> kKindAfterName = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (size_t c = 0; c < kinds.size(); ++c) {
+    kinds[c] = is_name_char(static_cast<unsigned char>(c)) ? kNameGoesOn : static_cast<uint8_t>(ByteVariable);
+  }
+  kinds['$'] = StringVariable;
+  kinds['%'] = WordVariable;
+  kinds['['] = ArrayElement;
+  return kinds;
+}();
+// The same for the first byte, which may also begin a constant or a literal.
+inline constexpr uint8_t kConstantStart = 0xfe;
+inline constexpr std::array<uint8_t, 256> kKindAtStart = [] {
+  std::array<uint8_t, 256> kinds = kKindAfterName;
+  for (unsigned char c : std::string_view("#%$`0123456789")) kinds[c] = kConstantStart;
+  kinds['"'] = StringLiteral;
+  return kinds;
+}();
+// The class of a constant's token: one or two decimal digits, a character,
+// a byte or word of all ones and a single hex digit are told by the first
+// byte and the size; the rest is weighed.
+OperandKind constant_kind(std::string_view token);
+}  // namespace operand_detail
+
+// Inline: every operand is classified, most of them by a few table looks.
+inline OperandKind classify_operand(std::string_view token) {
+  namespace detail = operand_detail;
+  if (token.empty()) return ByteVariable;
+  const uint8_t start = detail::kKindAtStart[static_cast<unsigned char>(token[0])];
+  if (start == detail::kConstantStart) return detail::constant_kind(token);
+  if (start != detail::kNameGoesOn) return static_cast<OperandKind>(start);
+  for (size_t i = 1; i < token.size(); ++i) {
+    const uint8_t kind = detail::kKindAfterName[static_cast<unsigned char>(token[i])];
+    if (kind != detail::kNameGoesOn) return static_cast<OperandKind>(kind);
+  }
+  return ByteVariable;
+}
 // An underscore and the token's leading name characters (suffix and
 // subscript dropped); a token that begins with an underscore keeps it alone.
 std::string variable_label(std::string_view token);
@@ -47,8 +88,17 @@ bool is_operator_char(char c);
 std::string use_variable(CompileContext& ctx, std::string_view token);
 // The same for a token of a known kind: an array named alone (PUT@, SETPATTERN).
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
+namespace operand_detail {
+// The use noted, when uses are kept.
+void note_kept_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
+                            OperandKind kind);
+}  // namespace operand_detail
 // Notes the use of a variable operand of that kind as use_variable does.
-void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token, OperandKind kind);
+// Inline: under -w the test is all there is to do, on nearly every operand.
+inline void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
+                              OperandKind kind) {
+  if (ctx.keeps_uses()) operand_detail::note_kept_variable_use(ctx, label, token, kind);
+}
 // use_variable's use noted, then the variable's entry in ctx.symbols, found
 // or made without sizes.
 TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
@@ -64,10 +114,18 @@ namespace operand_detail {
 inline constexpr size_t kDigits = 16;
 // "#" and a constant's value in decimal, or "#0", the hex digits and "h".
 std::string_view number_text(char (&buffer)[kDigits], std::string_view token);
-// The literal's entry number in the string table (entered now) in three
-// digits or more, with "\t;\"" after it.
-std::string_view literal_entry_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
-                                    GlyphSet::Use use);
+// The same for a decimal or hex constant's token, warned about as
+// warn_operator_without_blanks does: digits that are all the token need
+// no warning, so they are read once.
+std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token);
+// A literal's text between its quotes and its entry number in the string
+// table (entered now) in three digits or more, with "\t;\"" after it.
+struct LiteralEntry {
+  std::string_view text;
+  std::string_view number;
+};
+LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
+                           GlyphSet::Use use);
 void warn_operator_without_blanks(CompileContext& ctx, std::string_view token);
 
 // A literal's entry in the string table, named `label` followed by the
@@ -76,7 +134,8 @@ template <typename Sink>
 decltype(auto) literal_pieces(CompileContext& ctx, std::string_view token, std::string_view label,
                               GlyphSet::Use use, Sink&& sink) {
   char buffer[kDigits];
-  return sink("#", label, literal_entry_text(buffer, ctx, token, use), literal_text(token), "\"");
+  const LiteralEntry entry = literal_entry(buffer, ctx, token, use);
+  return sink("#", label, entry.number, entry.text, "\"");
 }
 }  // namespace operand_detail
 
@@ -89,12 +148,13 @@ decltype(auto) with_operand_text(CompileContext& ctx, std::string_view token, Op
   switch (kind) {
     case ByteConstant:
     case WordConstant:
-      operand_detail::warn_operator_without_blanks(ctx, token);
       switch (token[0]) {
+        // Neither a character nor a name after # is read as a name with an
+        // operator after it.
         case '#': return sink(token);
-        case '%': return sink("#", token.substr(1));
+        case '%': operand_detail::warn_operator_without_blanks(ctx, token); return sink("#", token.substr(1));
         case '`': return sink("#'", token.size() > 1 && token[1] != '\0' ? token.substr(1, 1) : "", "'");
-        default: return sink(operand_detail::number_text(buffer, token));
+        default: return sink(operand_detail::constant_text(buffer, ctx, token));
       }
     case ByteVariable:
     case WordVariable: {

@@ -49,6 +49,20 @@ TEST(OperandsClassify, Kinds) {
       {"25x", ByteConstant},
       {"260x", WordConstant},
       {"0", ByteConstant},
+      // A short constant's class is told by its first byte and size; a
+      // sign after the dollar is read, so $-1 is all ones.
+      {"9", ByteConstant},
+      {"1+", ByteConstant},
+      {"$F", ByteConstant},
+      {"$", ByteConstant},
+      {"$-1", WordConstant},
+      {"#", ByteConstant},
+      {"%", WordConstant},
+      {"`", ByteConstant},
+      // The first byte that is no name character decides, at the start too.
+      {"[1]", ArrayElement},
+      {"A+B$", ByteVariable},
+      {"AB$C", StringVariable},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_operand(c.token), c.kind) << c.token;
 }
@@ -87,6 +101,11 @@ TEST_F(OperandsFixture, FormatOperand) {
       {"9999", "#9999"},
       {"007", "#7"},
       {"12A", "#12"},
+      {"5", "#5"},
+      {"42", "#42"},
+      {"123", "#123"},
+      {"00", "#0"},
+      {"1+2", "#1"},
       {"$ffff", "#0ffffh"},
       {"$aB9", "#0ab9h"},
       {"$0FF", "#0ffh"},
@@ -99,6 +118,27 @@ TEST_F(OperandsFixture, FormatOperand) {
   };
   for (const auto& c : cases) EXPECT_EQ(format_operand(ctx, c.token), c.text) << c.token;
   EXPECT_EQ(ctx.symbols.strings(), (std::vector<std::string>{"HELLO", "a\\\"b", "open"}));
+}
+
+TEST(OperandsFormat, ConstantsGluedToAnOperatorAreWarnedAbout) {
+  // Digits that are the whole token are copied without the check; any
+  // other decimal token is checked, short or long.
+  struct Case {
+    const char* token;
+    const char* text;
+    bool warned;
+  } cases[] = {
+      {"12", "#12", false},      {"9999", "#9999", false}, {"1+2", "#1", true},     {"0+1", "#0", true},
+      {"1234+5", "#1234", true}, {"007-1", "#7", true},    {"#A+B", "#A+B", false}, {"`+`", "#'+'", false},
+  };
+  for (const auto& c : cases) {
+    Output output;
+    CompileContext context{output};
+    EXPECT_EQ(format_operand(context, c.token), c.text) << c.token;
+    const bool warned =
+        !context.warnings.empty() && context.warnings[0].message.find(" reads as ") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << c.token;
+  }
 }
 
 TEST_F(OperandsFixture, LongLiteralIsHeldWhole) {
@@ -226,7 +266,16 @@ TEST_F(OperandsFixture, UsesOfOneLabelMeetWhateverWayItIsWritten) {
   EXPECT_EQ(ctx.symbols.variables().at(0).name, "_A");
 }
 
-TEST_F(OperandsFixture, EnteringAUsedVariableFindsItsEntry) {
+// Whether uses are kept or not, entering a used variable finds the same
+// entries: with uses kept, the use's record holds the entry it found.
+struct EnteringUsedVariables : OperandsFixture, ::testing::WithParamInterface<bool> {
+  void SetUp() override {
+    ctx.options.warnings = GetParam();
+    ctx.options.run_tools = GetParam();
+  }
+};
+
+TEST_P(EnteringUsedVariables, FindsTheEntry) {
   // A label too long for the stack's buffer takes the same path as a short one.
   const std::string long_name(80, 'L');
   const TableEntry first = enter_used_variable(ctx, "X", ByteVariable);
@@ -236,6 +285,31 @@ TEST_F(OperandsFixture, EnteringAUsedVariableFindsItsEntry) {
   EXPECT_EQ(ctx.symbols.variables().at(static_cast<size_t>(longer.index)).name, "_" + long_name);
   EXPECT_EQ(ctx.symbols.variables().at(static_cast<size_t>(longer.index)).row_size, kDefaultStringSize);
 }
+
+TEST_P(EnteringUsedVariables, FindsAnEntryMadeAfterTheFirstUse) {
+  // B is used before a declaration enters it with its sizes: the entry is
+  // that one, not a second.
+  note_variable_use(ctx, variable_label_parts("B$"), "B$", StringVariable);
+  const TableEntry declared = ctx.symbols.add_variable(StringVariable, "_B", 20, 0);
+  EXPECT_EQ(enter_used_variable(ctx, "B$", StringVariable).index, declared.index);
+  EXPECT_EQ(enter_used_variable(ctx, "B$", StringVariable).index, declared.index);
+  EXPECT_EQ(ctx.symbols.variables().size(), 1u);
+  EXPECT_EQ(ctx.symbols.variables()[0].row_size, 20);
+}
+
+TEST_P(EnteringUsedVariables, AFullTableFailsEveryTime) {
+  for (size_t i = 0; i < kMaxVariables; ++i) {
+    ASSERT_FALSE(enter_used_variable(ctx, "V" + std::to_string(i), ByteVariable).failed());
+  }
+  EXPECT_EQ(enter_used_variable(ctx, "Z", ByteVariable).error, ErrorCode::OutOfMemory);
+  EXPECT_EQ(enter_used_variable(ctx, "Z", ByteVariable).error, ErrorCode::OutOfMemory);
+  EXPECT_EQ(enter_used_variable(ctx, "V7", ByteVariable).index, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsesKeptOrNot, EnteringUsedVariables, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "UsesKept" : "UsesNotKept";
+                         });
 
 }  // namespace
 }  // namespace zem

@@ -17,6 +17,22 @@ TEST(SymbolsVariables, SameLabelFindsTheFirstEntry) {
   EXPECT_EQ(t.variables()[0].kind, ByteVariable);
 }
 
+TEST(SymbolsVariables, ALabelGivenWithoutItsUnderscoreIsTheSameEntry) {
+  // _A and the name A are one entry whichever is met first; __B is the
+  // label of _B as written, not of B.
+  SymbolTables t;
+  EXPECT_EQ(entry_result(t.add_variable(ByteVariable, "_A", 0, 0)), 0);
+  EXPECT_EQ(entry_result(t.add_variable_after_underscore(WordVariable, "A")), 0);
+  EXPECT_EQ(entry_result(t.add_variable_after_underscore(StringVariable, "_B")), 1);
+  EXPECT_EQ(t.find_variable("__B"), 1);
+  EXPECT_EQ(t.find_variable("_B"), -1);
+  EXPECT_EQ(entry_result(t.add_variable_after_underscore(ByteVariable, "B")), 2);
+  ASSERT_EQ(t.variables().size(), 3u);
+  EXPECT_EQ(t.variables()[1].name, "__B");
+  EXPECT_EQ(t.variables()[1].row_size, kDefaultStringSize);
+  EXPECT_EQ(t.variables()[2].name, "_B");
+}
+
 TEST(SymbolsVariables, DefaultSizes) {
   SymbolTables t;
   t.add_variable(StringVariable, "_S", 0, 0);
