@@ -15,13 +15,22 @@ TableEntry SymbolTables::enter_variable(OperandKind kind, std::string_view name,
   if (variables_.size() >= kMaxVariables) return {ErrorCode::OutOfMemory};
   if (second == 0) second = kind == ArrayElement ? 11 : kind == StringVariable ? kDefaultStringSize : 0;
   bool added = false;
-  variable_index_.intern(after_underscore(name), added);
+  if (!name.empty() && name[0] == '_') {
+    variable_index_.intern(name.substr(1), added);
+  } else {
+    variable_index_.intern(key_without_underscore(name), added);
+  }
   variables_.push_back(VariableEntry{kind, std::string(name), first, second});
   return {ErrorCode::None, static_cast<int>(variables_.size() - 1)};
 }
 
 TableEntry SymbolTables::enter_variable_after_underscore(OperandKind kind, std::string_view name) {
   return enter_variable(kind, std::string("_").append(name), 0, 0);
+}
+
+int SymbolTables::find_without_underscore(std::string_view label) const {
+  const uint32_t id = variable_index_.find(key_without_underscore(label));
+  return id == NameTable::kNone ? -1 : static_cast<int>(id);
 }
 
 void SymbolTables::note_store(int index, int16_t bytes) {

@@ -62,7 +62,8 @@ class SymbolTables {
   }
   // The entry of that label, or -1.
   int find_variable(std::string_view name) const {
-    const uint32_t id = variable_index_.find(after_underscore(name));
+    if (name.empty() || name[0] != '_') return find_without_underscore(name);
+    const uint32_t id = variable_index_.find(name.substr(1));
     return id == NameTable::kNone ? -1 : static_cast<int>(id);
   }
   // Records a store of that many bytes into the entry: the variable section
@@ -89,10 +90,13 @@ class SymbolTables {
   // The entry of a label not yet in the table.
   TableEntry enter_variable(OperandKind kind, std::string_view name, int16_t first, int16_t second);
   TableEntry enter_variable_after_underscore(OperandKind kind, std::string_view name);
-  // The label as variable_index_ holds it.
-  static std::string_view after_underscore(std::string_view label) {
-    return !label.empty() && label[0] == '_' ? label.substr(1) : label;
+  // variable_index_ holds a label after its underscore; a label without
+  // one is held after a NUL byte, which no name holds, so that "A" and "_A"
+  // stay two entries.
+  static std::string key_without_underscore(std::string_view label) {
+    return std::string(1, '\0').append(label);
   }
+  [[gnu::noinline]] int find_without_underscore(std::string_view label) const;
   void enter_external(std::string_view name);
 
   std::vector<VariableEntry> variables_;

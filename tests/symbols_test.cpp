@@ -33,6 +33,18 @@ TEST(SymbolsVariables, ALabelGivenWithoutItsUnderscoreIsTheSameEntry) {
   EXPECT_EQ(t.variables()[2].name, "_B");
 }
 
+TEST(SymbolsVariables, ALabelWithoutUnderscoreIsNotTheUnderscoredOne) {
+  SymbolTables t;
+  EXPECT_EQ(entry_result(t.add_variable(ByteVariable, "A", 0, 0)), 0);
+  EXPECT_EQ(t.find_variable("_A"), -1);
+  EXPECT_EQ(entry_result(t.add_variable_after_underscore(WordVariable, "A")), 1);
+  EXPECT_EQ(entry_result(t.add_variable(WordVariable, "A", 0, 0)), 0);
+  EXPECT_EQ(t.find_variable("A"), 0);
+  EXPECT_EQ(t.find_variable("_A"), 1);
+  ASSERT_EQ(t.variables().size(), 2u);
+  EXPECT_EQ(t.variables()[1].name, "_A");
+}
+
 TEST(SymbolsVariables, DefaultSizes) {
   SymbolTables t;
   t.add_variable(StringVariable, "_S", 0, 0);
