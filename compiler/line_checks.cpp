@@ -1,5 +1,6 @@
 #include "compiler/line_checks.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -13,9 +14,18 @@ namespace zem {
 
 namespace {
 
-// Operands are separated by blanks, commas and parentheses.
+// Operands are separated by blanks, commas and parentheses: one lookup a
+// byte, since every check steps over them between all the operands.
+constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> separators = kBlanks;
+  separators[','] = true;
+  separators['('] = true;
+  separators[')'] = true;
+  return separators;
+}();
+
 Cursor skip_separators(Cursor p) {
-  while (*p && (is_blank(static_cast<unsigned char>(*p)) || *p == ',' || *p == '(' || *p == ')')) ++p;
+  while (kSeparators[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
 
