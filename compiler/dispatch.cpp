@@ -146,11 +146,11 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
 
 ErrorCode compile_statement(CompileContext& ctx, std::string_view word, const char* rest) {
   if (const StatementRow* row = find_statement(word)) {
-    ErrorCode result = row->handler(ctx, rest);
-    if (result == ErrorCode::None && ctx.options.warnings) {
-      warn_text_after_statement(ctx, rest, row->operands);
+    StatementResult result = row->handler(ctx, rest);
+    if (result.error == ErrorCode::None && ctx.options.warnings) {
+      warn_text_after_statement(ctx, rest, row->operands, result);
     }
-    return result;
+    return result.error;
   }
   if (*rest != '=') return ErrorCode::SyntaxError;
   return compile_assignment(ctx, word, rest);

@@ -9,7 +9,7 @@
 namespace zem {
 
 // A statement handler compiles the rest of its line.
-using StatementHandler = ErrorCode (*)(CompileContext& ctx, const char* rest);
+using StatementHandler = StatementResult (*)(CompileContext& ctx, const char* rest);
 // A function handler compiles the right-hand side of an assignment that
 // begins with its name; the text starts right after the name.
 using FunctionHandler = ValueResult (*)(CompileContext& ctx, const AssignmentTarget& target,

@@ -40,9 +40,19 @@ void warn_left_over(CompileContext& ctx, Cursor left) {
   if (*left) ctx.warn(std::string("text after the end of the statement is ignored: ") + left);
 }
 
+// Past the first `count` operands of the statement's text, from where the
+// handler's result says they end when it does.
+Cursor after_statement_operands(const char* rest, int count, StatementResult read) {
+  if (read.end == nullptr) return after_operands(rest, count);
+  // Each operand read was a token that began after the separators, as the
+  // scan finds them, and next_operand stops at the same byte as the scan or
+  // before separators the scan steps over.
+  return after_operands(read.end, count - read.operands_read);
+}
+
 // The condition's operands and form word, then a label after GOTO or GOSUB.
-void warn_after_condition(CompileContext& ctx, const char* rest) {
-  Cursor form = after_operands(rest, 3);
+void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult read) {
+  Cursor form = after_statement_operands(rest, 3, read);
   bool then = std::string_view(form).substr(0, 4) == "THEN";
   // Going on from the form word scans no operand twice.
   Cursor left = after_operands(form, then ? 1 : 2);
@@ -54,18 +64,10 @@ void warn_after_condition(CompileContext& ctx, const char* rest) {
   }
 }
 
-}  // namespace
-
-void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands) {
-  if (operands == kRestOfLine) return;
-  if (operands == kConditionLine) {
-    warn_after_condition(ctx, rest);
-    return;
-  }
-  Cursor left = after_operands(rest, operands);
-  if (*left == '\0') return;
-  // PRINT's semicolon belongs to its item: without it the operands may end
-  // sooner, never later, so only text left over is looked at again.
+// Text is left after the operands.  PRINT's semicolon belongs to its item:
+// without it the operands may end sooner, never later, so only text left
+// over is looked at again.
+[[gnu::noinline]] void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left) {
   const size_t size = std::strlen(left);
   if (left[size - 1] != ';') {
     warn_left_over(ctx, left);
@@ -73,6 +75,16 @@ void warn_text_after_statement(CompileContext& ctx, const char* rest, int operan
   }
   std::string text(rest, static_cast<size_t>(left + size - 1 - rest));
   warn_left_over(ctx, after_operands(text.c_str(), operands));
+}
+
+}  // namespace
+
+// Most lines end with their operands: that way keeps no string and no frame.
+void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands, StatementResult read) {
+  if (operands == kRestOfLine) return;
+  if (operands == kConditionLine) return warn_after_condition(ctx, rest, read);
+  Cursor left = after_statement_operands(rest, operands, read);
+  if (*left != '\0') warn_text_left_over(ctx, rest, operands, left);
 }
 
 namespace {

@@ -9,7 +9,8 @@ namespace zem {
 
 // Text after the operands a statement reads (`operands`, or a row's
 // kRestOfLine / kConditionLine): "PRINT A, B", "IF X > 1 THEN PRINT X".
-void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands);
+// The scan goes on from where the handler's result says its operands end.
+void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands, StatementResult read);
 
 // Text after a complete right-hand side: a function's arguments, or an
 // expression's two operands ("X = 1 + 2 + 3"); and a word that is no
