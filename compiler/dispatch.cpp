@@ -1,6 +1,9 @@
 #include "compiler/dispatch.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "codegen/array.h"
@@ -16,34 +19,69 @@ namespace zem {
 
 namespace {
 
+uint64_t load_bytes(const char* p, size_t count) {
+  uint64_t bytes = 0;
+  std::memcpy(&bytes, p, count);
+  return bytes;
+}
+
+// Two texts of the same size, at most 16 bytes, compared by two
+// overlapping loads (or three bytes): a keyword is looked up for every line.
+bool same_short_text(const char* a, const char* b, size_t size) {
+  if (size >= 8)
+    return load_bytes(a, 8) == load_bytes(b, 8) && load_bytes(a + size - 8, 8) == load_bytes(b + size - 8, 8);
+  if (size >= 4)
+    return load_bytes(a, 4) == load_bytes(b, 4) && load_bytes(a + size - 4, 4) == load_bytes(b + size - 4, 4);
+  return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
+}
+
 // The rows of a keyword table by the first byte of their keyword, each
-// bucket in the table's search order.
+// group in the table's search order, in one array.
 template <typename Row>
 class RowIndex {
  public:
+  static constexpr size_t kLongestKeyword = 16;
+
   explicit RowIndex(const Row* table) {
     for (const Row* row = table; !row->keyword.empty(); ++row) {
-      buckets_[static_cast<unsigned char>(row->keyword[0])].push_back(row);
+      if (row->keyword.size() > kLongestKeyword) throw std::logic_error("a keyword is longer than 16 bytes");
+      ++ends_[static_cast<unsigned char>(row->keyword[0])];
+      rows_.push_back(nullptr);
+    }
+    // Each group's end, then the rows placed from there backwards.
+    for (size_t c = 1; c < ends_.size(); ++c) ends_[c] += ends_[c - 1];
+    std::array<uint16_t, 256> next = ends_;
+    size_t count = rows_.size();
+    for (size_t i = count; i-- > 0;) {
+      const Row* row = table + i;
+      rows_[--next[static_cast<unsigned char>(row->keyword[0])]] = row;
     }
   }
 
   // The first row whose keyword is the word, as a search of the table finds it.
   const Row* find(std::string_view word) const {
     if (word.empty()) return nullptr;
-    for (const Row* row : buckets_[static_cast<unsigned char>(word[0])]) {
-      if (row->keyword == word) return row;
+    const auto first = static_cast<unsigned char>(word[0]);
+    const size_t end = ends_[first];
+    for (size_t i = first == 0 ? 0 : ends_[first - 1]; i < end; ++i) {
+      const Row* row = rows_[i];
+      if (row->keyword.size() == word.size() &&
+          same_short_text(row->keyword.data(), word.data(), word.size())) {
+        return row;
+      }
     }
     return nullptr;
   }
 
  private:
-  std::array<std::vector<const Row*>, 256> buckets_;
+  std::array<uint16_t, 256> ends_{};  // where the rows of each first byte end
+  std::vector<const Row*> rows_;
 };
 
-const StatementRow* find_statement(std::string_view word) {
-  static const RowIndex<StatementRow> index(kStatementTable);
-  return index.find(word);
-}
+// The keyword tables are constant-initialized, so they are complete before
+// these are made.
+const RowIndex<StatementRow> kStatementIndex(kStatementTable);
+const RowIndex<FunctionRow> kFunctionIndex(kFunctionTable);
 
 // "\tld\t[label],reg": stores the register into the target.
 void emit_store_to_target(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
@@ -116,10 +154,9 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
 
 }  // namespace
 
-const FunctionRow* find_function(std::string_view word) {
-  static const RowIndex<FunctionRow> index(kFunctionTable);
-  return index.find(word);
-}
+const StatementRow* find_statement(std::string_view word) { return kStatementIndex.find(word); }
+
+const FunctionRow* find_function(std::string_view word) { return kFunctionIndex.find(word); }
 
 ErrorCode compile_line(CompileContext& ctx, const char* line) {
   Cursor cursor = line;

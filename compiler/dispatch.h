@@ -37,7 +37,8 @@ struct FunctionRow {
 extern const StatementRow kStatementTable[];
 extern const FunctionRow kFunctionTable[];
 
-// The function row of that keyword, or null.
+// The row of that keyword, the first in the table's order, or null.
+const StatementRow* find_statement(std::string_view word);
 const FunctionRow* find_function(std::string_view word);
 
 // Compiles one prepared, non-empty line.
