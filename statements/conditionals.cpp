@@ -1,6 +1,5 @@
 #include "statements/conditionals.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -59,13 +58,19 @@ const Relation* find_relation(std::string_view op) {
   return nullptr;
 }
 
+// Whether the text begins with the four characters; byte by byte, so that
+// nothing after the text's NUL is read.
+bool begins_with_four(const char* text, const char (&four)[5]) {
+  return text[0] == four[0] && text[1] == four[1] && text[2] == four[2] && text[3] == four[3];
+}
+
 // The form word is known by its first four characters: GOSU is GOSUB.
 bool find_form(const char* text, IfForm& form) {
-  if (std::strncmp(text, "GOTO", 4) == 0) {
+  if (begins_with_four(text, "GOTO")) {
     form = IfForm::Goto;
-  } else if (std::strncmp(text, "GOSU", 4) == 0) {
+  } else if (begins_with_four(text, "GOSU")) {
     form = IfForm::Gosub;
-  } else if (std::strncmp(text, "THEN", 4) == 0) {
+  } else if (begins_with_four(text, "THEN")) {
     form = IfForm::Then;
   } else {
     return false;
