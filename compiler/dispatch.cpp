@@ -35,8 +35,9 @@ bool same_short_text(const char* a, const char* b, size_t size) {
   return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
 }
 
-// The rows of a keyword table by the first byte of their keyword, each
-// group in the table's search order, in one array.
+// The rows of a keyword table by their keyword's first byte and size, each
+// group in the table's search order, in one array: a word meets the few
+// rows, most often none or one, that can be it.
 template <typename Row>
 class RowIndex {
  public:
@@ -45,25 +46,20 @@ class RowIndex {
   explicit RowIndex(const Row* table) {
     for (const Row* row = table; !row->keyword.empty(); ++row) {
       if (row->keyword.size() > kLongestKeyword) throw std::logic_error("a keyword is longer than 16 bytes");
-      ++ends_[static_cast<unsigned char>(row->keyword[0])];
+      ++ends_[group(row->keyword)];
       rows_.push_back(nullptr);
     }
     // Each group's end, then the rows placed from there backwards.
-    for (size_t c = 1; c < ends_.size(); ++c) ends_[c] += ends_[c - 1];
-    std::array<uint16_t, 256> next = ends_;
-    size_t count = rows_.size();
-    for (size_t i = count; i-- > 0;) {
-      const Row* row = table + i;
-      rows_[--next[static_cast<unsigned char>(row->keyword[0])]] = row;
-    }
+    for (size_t g = 1; g < ends_.size(); ++g) ends_[g] = static_cast<uint16_t>(ends_[g] + ends_[g - 1]);
+    std::array<uint16_t, kGroups> next = ends_;
+    for (size_t i = rows_.size(); i-- > 0;) rows_[--next[group(table[i].keyword)]] = table + i;
   }
 
   // The first row whose keyword is the word, as a search of the table finds it.
   const Row* find(std::string_view word) const {
     if (word.empty()) return nullptr;
-    const auto first = static_cast<unsigned char>(word[0]);
-    const size_t end = ends_[first];
-    for (size_t i = first == 0 ? 0 : ends_[first - 1]; i < end; ++i) {
+    const size_t g = group(word);
+    for (size_t i = g == 0 ? 0 : ends_[g - 1]; i < ends_[g]; ++i) {
       const Row* row = rows_[i];
       if (row->keyword.size() == word.size() &&
           same_short_text(row->keyword.data(), word.data(), word.size())) {
@@ -74,7 +70,13 @@ class RowIndex {
   }
 
  private:
-  std::array<uint16_t, 256> ends_{};  // where the rows of each first byte end
+  // Keywords of up to 15 bytes that begin with a letter never share a group.
+  static constexpr size_t kGroups = 1024;
+  static size_t group(std::string_view word) {
+    return ((size_t{static_cast<unsigned char>(word[0])} << 4) + (word.size() & 15)) % kGroups;
+  }
+
+  std::array<uint16_t, kGroups> ends_{};  // where the rows of each group end
   std::vector<const Row*> rows_;
 };
 
