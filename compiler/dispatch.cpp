@@ -130,7 +130,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   OperandKind kind = classify_operand(token);
   TableEntry entry = enter_used_variable(ctx, token, kind);
   if (entry.failed()) return entry.error;
-  AssignmentTarget target{std::string(token), kind, entry.index};
+  AssignmentTarget target{token, kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);
   Cursor after_first = cursor;
   std::string_view first = next_operand(after_first);

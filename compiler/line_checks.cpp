@@ -113,7 +113,7 @@ void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, s
     uint16_t number = constant_value(token);
     if (number > 255) {
       ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u",
-                    std::string(token).c_str(), target.token.c_str(), number & 0xffu));
+                    std::string(token).c_str(), std::string(target.token).c_str(), number & 0xffu));
     }
     return;
   }
@@ -123,7 +123,7 @@ void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, s
     size_t length = expanded_length(literal_text(token));
     if (static_cast<int>(length) > room) {
       ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
-                    target.token.c_str(), room));
+                    std::string(target.token).c_str(), room));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -122,9 +123,9 @@ struct StatementResult {
 // The target of an assignment, which the right-hand side may write into
 // directly (string functions, concatenation, INPUT).
 struct AssignmentTarget {
-  std::string token;  // as written: A, N%, S$, S$[I], T[I,J]
-  OperandKind kind;   // the token's class
-  int entry;          // the target's entry in the variable table
+  std::string_view token;  // as written: A, N%, S$, S$[I], T[I,J]; a view into the line
+  OperandKind kind;        // the token's class
+  int entry;               // the target's entry in the variable table
 };
 
 }  // namespace zem
