@@ -146,7 +146,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   ErrorCode stored = store_into_target(ctx, target, value.type);
   if (stored == ErrorCode::None && ctx.options.warnings) {
     if (function) {
-      warn_text_after_value(ctx, right, function->operands);
+      warn_text_after_function(ctx, after_first, function->operands);
     } else {
       warn_after_expression(ctx, target, right, first);
     }

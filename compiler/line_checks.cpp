@@ -92,16 +92,19 @@ namespace {
 // From where the expression's first operand ends: an operator and the
 // second operand, and nothing after them.
 void warn_after_first_operand(CompileContext& ctx, Cursor cursor) {
-  Cursor op = cursor;
-  std::string_view word = next_operand(cursor);
-  if (word.empty()) return;
-  if (word.size() != 1 || !is_operator_char(word[0])) {
-    ctx.warn("text after the value is ignored: " + std::string(op) + " (" + std::string(word) +
+  // The cursor is past the separators, at a word or a byte that ends one.
+  if (is_token_separator(static_cast<unsigned char>(*cursor))) return;
+  // An operator is one byte, and a byte after the first that ends a word
+  // ends it there.
+  if (!is_operator_char(*cursor) || !is_token_separator(static_cast<unsigned char>(cursor[1]))) {
+    Cursor after = cursor;
+    const std::string_view word = next_operand(after);
+    ctx.warn("text after the value is ignored: " + std::string(cursor) + " (" + std::string(word) +
              " is no operator)");
     return;
   }
   // The second operand, from where the operator ends.
-  warn_left_over(ctx, after_operands(cursor, 1));
+  warn_left_over(ctx, after_operands(cursor + 1, 1));
 }
 
 // The value is this one token.
@@ -137,6 +140,10 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
     return;
   }
   warn_after_first_operand(ctx, after_operands(value, 1));
+}
+
+void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands) {
+  warn_left_over(ctx, after_operands(after_name, function_operands));
 }
 
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {

@@ -17,6 +17,10 @@ void warn_text_after_statement(CompileContext& ctx, const char* rest, int operan
 // operator where one is expected ("X = A B").
 void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands);
 
+// The same for a function, from where next_operand left its cursor after
+// the function's name.
+void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands);
+
 // A constant assigned to a byte that does not fit in it, and a literal
 // longer than the string it is assigned to.
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value);
