@@ -8,6 +8,7 @@
 #include "codegen/emit.h"
 #include "codegen/expression.h"
 #include "core/text.h"
+#include "frontend/labels.h"
 #include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -206,7 +207,8 @@ ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& fa
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
     const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
-    ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",", use_label(ctx, line.label), "\n");
+    note_label_target(ctx, line.label);
+    ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",_", line.label, "\n");
   }
   return ErrorCode::None;
 }

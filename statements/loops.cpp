@@ -97,7 +97,7 @@ StatementResult compile_for(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view variable = next_operand(cursor);
   const OperandKind kind = classify_operand(variable);
-  TableEntry index = ctx.symbols.add_variable(kind, use_variable(ctx, variable, kind), 0, 0);
+  TableEntry index = enter_used_variable(ctx, variable, kind);
   if (index.failed()) return index.error;
   if (next_operand(cursor) != "=") return ErrorCode::SyntaxError;
   const Bound start = read_bound(cursor);
