@@ -28,10 +28,12 @@ uint64_t load_bytes(const char* p, size_t count) {
 // Two texts of the same size, at most 16 bytes, compared by two
 // overlapping loads (or three bytes): a keyword is looked up for every line.
 bool same_short_text(const char* a, const char* b, size_t size) {
-  if (size >= 8)
+  if (size >= 8) {
     return load_bytes(a, 8) == load_bytes(b, 8) && load_bytes(a + size - 8, 8) == load_bytes(b + size - 8, 8);
-  if (size >= 4)
+  }
+  if (size >= 4) {
     return load_bytes(a, 4) == load_bytes(b, 4) && load_bytes(a + size - 4, 4) == load_bytes(b + size - 4, 4);
+  }
   return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
 }
 
