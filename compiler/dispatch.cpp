@@ -1,6 +1,9 @@
 #include "compiler/dispatch.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "codegen/array.h"
@@ -16,34 +19,73 @@ namespace zem {
 
 namespace {
 
-// The rows of a keyword table by the first byte of their keyword, each
-// bucket in the table's search order.
+uint64_t load_bytes(const char* p, size_t count) {
+  uint64_t bytes = 0;
+  std::memcpy(&bytes, p, count);
+  return bytes;
+}
+
+// Two texts of the same size, at most 16 bytes, compared by two
+// overlapping loads (or three bytes): a keyword is looked up for every line.
+bool same_short_text(const char* a, const char* b, size_t size) {
+  if (size >= 8) {
+    return load_bytes(a, 8) == load_bytes(b, 8) && load_bytes(a + size - 8, 8) == load_bytes(b + size - 8, 8);
+  }
+  if (size >= 4) {
+    return load_bytes(a, 4) == load_bytes(b, 4) && load_bytes(a + size - 4, 4) == load_bytes(b + size - 4, 4);
+  }
+  return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
+}
+
+// The rows of a keyword table by their keyword's first byte and size, each
+// group in the table's search order, in one array: a word meets the few
+// rows, most often none or one, that can be it.
 template <typename Row>
 class RowIndex {
  public:
+  static constexpr size_t kLongestKeyword = 16;
+
   explicit RowIndex(const Row* table) {
     for (const Row* row = table; !row->keyword.empty(); ++row) {
-      buckets_[static_cast<unsigned char>(row->keyword[0])].push_back(row);
+      if (row->keyword.size() > kLongestKeyword) throw std::logic_error("a keyword is longer than 16 bytes");
+      ++ends_[group(row->keyword)];
+      rows_.push_back(nullptr);
     }
+    // Each group's end, then the rows placed from there backwards.
+    for (size_t g = 1; g < ends_.size(); ++g) ends_[g] = static_cast<uint16_t>(ends_[g] + ends_[g - 1]);
+    std::array<uint16_t, kGroups> next = ends_;
+    for (size_t i = rows_.size(); i-- > 0;) rows_[--next[group(table[i].keyword)]] = table + i;
   }
 
   // The first row whose keyword is the word, as a search of the table finds it.
   const Row* find(std::string_view word) const {
     if (word.empty()) return nullptr;
-    for (const Row* row : buckets_[static_cast<unsigned char>(word[0])]) {
-      if (row->keyword == word) return row;
+    const size_t g = group(word);
+    for (size_t i = g == 0 ? 0 : ends_[g - 1]; i < ends_[g]; ++i) {
+      const Row* row = rows_[i];
+      if (row->keyword.size() == word.size() &&
+          same_short_text(row->keyword.data(), word.data(), word.size())) {
+        return row;
+      }
     }
     return nullptr;
   }
 
  private:
-  std::array<std::vector<const Row*>, 256> buckets_;
+  // Keywords of up to 15 bytes that begin with a letter never share a group.
+  static constexpr size_t kGroups = 1024;
+  static size_t group(std::string_view word) {
+    return ((size_t{static_cast<unsigned char>(word[0])} << 4) + (word.size() & 15)) % kGroups;
+  }
+
+  std::array<uint16_t, kGroups> ends_{};  // where the rows of each group end
+  std::vector<const Row*> rows_;
 };
 
-const StatementRow* find_statement(std::string_view word) {
-  static const RowIndex<StatementRow> index(kStatementTable);
-  return index.find(word);
-}
+// The keyword tables are constant-initialized, so they are complete before
+// these are made.
+const RowIndex<StatementRow> kStatementIndex(kStatementTable);
+const RowIndex<FunctionRow> kFunctionIndex(kFunctionTable);
 
 // "\tld\t[label],reg": stores the register into the target.
 void emit_store_to_target(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
@@ -90,7 +132,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   OperandKind kind = classify_operand(token);
   TableEntry entry = enter_used_variable(ctx, token, kind);
   if (entry.failed()) return entry.error;
-  AssignmentTarget target{std::string(token), kind, entry.index};
+  AssignmentTarget target{token, kind, entry.index};
   Cursor cursor = skip_blanks(rest + 1);
   Cursor after_first = cursor;
   std::string_view first = next_operand(after_first);
@@ -106,7 +148,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   ErrorCode stored = store_into_target(ctx, target, value.type);
   if (stored == ErrorCode::None && ctx.options.warnings) {
     if (function) {
-      warn_text_after_value(ctx, right, function->operands);
+      warn_text_after_function(ctx, after_first, function->operands);
     } else {
       warn_after_expression(ctx, target, right, first);
     }
@@ -116,10 +158,9 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
 
 }  // namespace
 
-const FunctionRow* find_function(std::string_view word) {
-  static const RowIndex<FunctionRow> index(kFunctionTable);
-  return index.find(word);
-}
+const StatementRow* find_statement(std::string_view word) { return kStatementIndex.find(word); }
+
+const FunctionRow* find_function(std::string_view word) { return kFunctionIndex.find(word); }
 
 ErrorCode compile_line(CompileContext& ctx, const char* line) {
   // A prepared line starts at its first word.
@@ -154,11 +195,11 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
 
 ErrorCode compile_statement(CompileContext& ctx, std::string_view word, const char* rest) {
   if (const StatementRow* row = find_statement(word)) {
-    ErrorCode result = row->handler(ctx, rest);
-    if (result == ErrorCode::None && ctx.options.warnings) {
-      warn_text_after_statement(ctx, rest, row->operands);
+    StatementResult result = row->handler(ctx, rest);
+    if (result.error == ErrorCode::None && ctx.options.warnings) {
+      warn_text_after_statement(ctx, rest, row->operands, result);
     }
-    return result;
+    return result.error;
   }
   if (*rest != '=') return ErrorCode::SyntaxError;
   return compile_assignment(ctx, word, rest);

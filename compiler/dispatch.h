@@ -9,7 +9,7 @@
 namespace zem {
 
 // A statement handler compiles the rest of its line.
-using StatementHandler = ErrorCode (*)(CompileContext& ctx, const char* rest);
+using StatementHandler = StatementResult (*)(CompileContext& ctx, const char* rest);
 // A function handler compiles the right-hand side of an assignment that
 // begins with its name; the text starts right after the name.
 using FunctionHandler = ValueResult (*)(CompileContext& ctx, const AssignmentTarget& target,
@@ -37,7 +37,8 @@ struct FunctionRow {
 extern const StatementRow kStatementTable[];
 extern const FunctionRow kFunctionTable[];
 
-// The function row of that keyword, or null.
+// The row of that keyword, the first in the table's order, or null.
+const StatementRow* find_statement(std::string_view word);
 const FunctionRow* find_function(std::string_view word);
 
 // Compiles one prepared, non-empty line.

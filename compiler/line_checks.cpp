@@ -1,5 +1,6 @@
 #include "compiler/line_checks.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -13,9 +14,18 @@ namespace zem {
 
 namespace {
 
-// Operands are separated by blanks, commas and parentheses.
+// Operands are separated by blanks, commas and parentheses: one lookup a
+// byte, since every check steps over them between all the operands.
+constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> separators = kBlanks;
+  separators[','] = true;
+  separators['('] = true;
+  separators[')'] = true;
+  return separators;
+}();
+
 Cursor skip_separators(Cursor p) {
-  while (*p && (is_blank(static_cast<unsigned char>(*p)) || *p == ',' || *p == '(' || *p == ')')) ++p;
+  while (kSeparators[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
 
@@ -30,9 +40,19 @@ void warn_left_over(CompileContext& ctx, Cursor left) {
   if (*left) ctx.warn(std::string("text after the end of the statement is ignored: ") + left);
 }
 
+// Past the first `count` operands of the statement's text, from where the
+// handler's result says they end when it does.
+Cursor after_statement_operands(const char* rest, int count, StatementResult read) {
+  if (read.end == nullptr) return after_operands(rest, count);
+  // Each operand read was a token that began after the separators, as the
+  // scan finds them, and next_operand stops at the same byte as the scan or
+  // before separators the scan steps over.
+  return after_operands(read.end, count - read.operands_read);
+}
+
 // The condition's operands and form word, then a label after GOTO or GOSUB.
-void warn_after_condition(CompileContext& ctx, const char* rest) {
-  Cursor form = after_operands(rest, 3);
+void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult read) {
+  Cursor form = after_statement_operands(rest, 3, read);
   bool then = std::string_view(form).substr(0, 4) == "THEN";
   // Going on from the form word scans no operand twice.
   Cursor left = after_operands(form, then ? 1 : 2);
@@ -44,18 +64,10 @@ void warn_after_condition(CompileContext& ctx, const char* rest) {
   }
 }
 
-}  // namespace
-
-void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands) {
-  if (operands == kRestOfLine) return;
-  if (operands == kConditionLine) {
-    warn_after_condition(ctx, rest);
-    return;
-  }
-  Cursor left = after_operands(rest, operands);
-  if (*left == '\0') return;
-  // PRINT's semicolon belongs to its item: without it the operands may end
-  // sooner, never later, so only text left over is looked at again.
+// Text is left after the operands.  PRINT's semicolon belongs to its item:
+// without it the operands may end sooner, never later, so only text left
+// over is looked at again.
+[[gnu::noinline]] void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left) {
   const size_t size = std::strlen(left);
   if (left[size - 1] != ';') {
     warn_left_over(ctx, left);
@@ -65,21 +77,34 @@ void warn_text_after_statement(CompileContext& ctx, const char* rest, int operan
   warn_left_over(ctx, after_operands(text.c_str(), operands));
 }
 
+}  // namespace
+
+// Most lines end with their operands: that way keeps no string and no frame.
+void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands, StatementResult read) {
+  if (operands == kRestOfLine) return;
+  if (operands == kConditionLine) return warn_after_condition(ctx, rest, read);
+  Cursor left = after_statement_operands(rest, operands, read);
+  if (*left != '\0') warn_text_left_over(ctx, rest, operands, left);
+}
+
 namespace {
 
 // From where the expression's first operand ends: an operator and the
 // second operand, and nothing after them.
 void warn_after_first_operand(CompileContext& ctx, Cursor cursor) {
-  Cursor op = cursor;
-  std::string_view word = next_operand(cursor);
-  if (word.empty()) return;
-  if (word.size() != 1 || !is_operator_char(word[0])) {
-    ctx.warn("text after the value is ignored: " + std::string(op) + " (" + std::string(word) +
+  // The cursor is past the separators, at a word or a byte that ends one.
+  if (is_token_separator(static_cast<unsigned char>(*cursor))) return;
+  // An operator is one byte, and a byte after the first that ends a word
+  // ends it there.
+  if (!is_operator_char(*cursor) || !is_token_separator(static_cast<unsigned char>(cursor[1]))) {
+    Cursor after = cursor;
+    const std::string_view word = next_operand(after);
+    ctx.warn("text after the value is ignored: " + std::string(cursor) + " (" + std::string(word) +
              " is no operator)");
     return;
   }
   // The second operand, from where the operator ends.
-  warn_left_over(ctx, after_operands(cursor, 1));
+  warn_left_over(ctx, after_operands(cursor + 1, 1));
 }
 
 // The value is this one token.
@@ -91,7 +116,7 @@ void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, s
     uint16_t number = constant_value(token);
     if (number > 255) {
       ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u",
-                    std::string(token).c_str(), target.token.c_str(), number & 0xffu));
+                    std::string(token).c_str(), std::string(target.token).c_str(), number & 0xffu));
     }
     return;
   }
@@ -101,7 +126,7 @@ void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, s
     size_t length = expanded_length(literal_text(token));
     if (static_cast<int>(length) > room) {
       ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
-                    target.token.c_str(), room));
+                    std::string(target.token).c_str(), room));
     }
   }
 }
@@ -115,6 +140,10 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
     return;
   }
   warn_after_first_operand(ctx, after_operands(value, 1));
+}
+
+void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands) {
+  warn_left_over(ctx, after_operands(after_name, function_operands));
 }
 
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {

@@ -9,12 +9,17 @@ namespace zem {
 
 // Text after the operands a statement reads (`operands`, or a row's
 // kRestOfLine / kConditionLine): "PRINT A, B", "IF X > 1 THEN PRINT X".
-void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands);
+// The scan goes on from where the handler's result says its operands end.
+void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands, StatementResult read);
 
 // Text after a complete right-hand side: a function's arguments, or an
 // expression's two operands ("X = 1 + 2 + 3"); and a word that is no
 // operator where one is expected ("X = A B").
 void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands);
+
+// The same for a function, from where next_operand left its cursor after
+// the function's name.
+void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands);
 
 // A constant assigned to a byte that does not fit in it, and a literal
 // longer than the string it is assigned to.

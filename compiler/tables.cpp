@@ -1,13 +1,14 @@
 // The keyword tables: searched from the first row, whole words compared
 // exactly.  A row with an empty keyword ends a table.  The last column is
-// the most operands the statement or function reads.
+// the most operands the statement or function reads.  Constant-initialized:
+// the keyword indexes are made from them when the program starts.
 #include "compiler/dispatch.h"
 #include "functions/handlers.h"
 #include "statements/handlers.h"
 
 namespace zem {
 
-const StatementRow kStatementTable[] = {
+constinit const StatementRow kStatementTable[] = {
     {"ASM", compile_asm, 0},
     {"DIM", compile_dim, kRestOfLine},
     {"GOTO", compile_goto, kRestOfLine},
@@ -57,7 +58,7 @@ const StatementRow kStatementTable[] = {
     {"", nullptr, 0},
 };
 
-const FunctionRow kFunctionTable[] = {
+constinit const FunctionRow kFunctionTable[] = {
     {"GETCHAR", function_getchar, 0},
     {"READKEY", function_readkey, 0},
     {"SENSEKEY", function_sensekey, 0},

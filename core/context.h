@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -98,12 +99,33 @@ struct CompileContext {
   }
 };
 
+// What a statement handler gives back: the error that stopped it, and, when
+// it knows, where the operands it read as tokens end, so that the check of
+// the text after the operands goes on from there instead of scanning them
+// again.
+struct StatementResult {
+  StatementResult(ErrorCode failure) : error(failure) {}  // NOLINT: what most handlers return
+  // `count` operands, none of them empty, read one after the other from the
+  // statement's text with next_operand, which left its cursor at `end`.
+  static StatementResult read_up_to(const char* end, int count) {
+    StatementResult result(ErrorCode::None);
+    result.end = end;
+    result.operands_read = count;
+    return result;
+  }
+
+  // In this order the result is two words, returned in registers.
+  ErrorCode error = ErrorCode::None;
+  int operands_read = 0;
+  const char* end = nullptr;  // null: the handler does not say
+};
+
 // The target of an assignment, which the right-hand side may write into
 // directly (string functions, concatenation, INPUT).
 struct AssignmentTarget {
-  std::string token;  // as written: A, N%, S$, S$[I], T[I,J]
-  OperandKind kind;   // the token's class
-  int entry;          // the target's entry in the variable table
+  std::string_view token;  // as written: A, N%, S$, S$[I], T[I,J]; a view into the line
+  OperandKind kind;        // the token's class
+  int entry;               // the target's entry in the variable table
 };
 
 }  // namespace zem

@@ -97,7 +97,7 @@ void call_text_routine(CompileContext& ctx, std::string_view routine) {
 }  // namespace
 
 // PUT@ x, y, n, variable [, PRESET | AND | OR | XOR | PSET]
-ErrorCode compile_put(CompileContext& ctx, const char* rest) {
+StatementResult compile_put(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view operands[4];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
@@ -108,7 +108,7 @@ ErrorCode compile_put(CompileContext& ctx, const char* rest) {
 }
 
 // GET@ x, y, n, variable: reads the screen, so nothing needs a refresh.
-ErrorCode compile_get(CompileContext& ctx, const char* rest) {
+StatementResult compile_get(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view operands[4];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
@@ -118,7 +118,7 @@ ErrorCode compile_get(CompileContext& ctx, const char* rest) {
 }
 
 // GPRINTS x, y, string [, mode]: the string's address goes in ix.
-ErrorCode compile_gprints(CompileContext& ctx, const char* rest) {
+StatementResult compile_gprints(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
@@ -129,7 +129,7 @@ ErrorCode compile_gprints(CompileContext& ctx, const char* rest) {
 }
 
 // GPRINTC x, y, character [, mode]: the character goes in a.
-ErrorCode compile_gprintc(CompileContext& ctx, const char* rest) {
+StatementResult compile_gprintc(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;

@@ -5,9 +5,9 @@
 
 namespace zem {
 
-ErrorCode compile_put(CompileContext& ctx, const char* rest);
-ErrorCode compile_get(CompileContext& ctx, const char* rest);
-ErrorCode compile_gprints(CompileContext& ctx, const char* rest);
-ErrorCode compile_gprintc(CompileContext& ctx, const char* rest);
+StatementResult compile_put(CompileContext& ctx, const char* rest);
+StatementResult compile_get(CompileContext& ctx, const char* rest);
+StatementResult compile_gprints(CompileContext& ctx, const char* rest);
+StatementResult compile_gprintc(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

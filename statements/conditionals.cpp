@@ -1,15 +1,14 @@
 #include "statements/conditionals.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "codegen/array.h"
 #include "codegen/calls.h"
 #include "codegen/emit.h"
 #include "codegen/expression.h"
 #include "core/text.h"
+#include "frontend/labels.h"
 #include "frontend/names.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
@@ -60,13 +59,19 @@ const Relation* find_relation(std::string_view op) {
   return nullptr;
 }
 
+// Whether the text begins with the four characters; byte by byte, so that
+// nothing after the text's NUL is read.
+bool begins_with_four(const char* text, const char (&four)[5]) {
+  return text[0] == four[0] && text[1] == four[1] && text[2] == four[2] && text[3] == four[3];
+}
+
 // The form word is known by its first four characters: GOSU is GOSUB.
 bool find_form(const char* text, IfForm& form) {
-  if (std::strncmp(text, "GOTO", 4) == 0) {
+  if (begins_with_four(text, "GOTO")) {
     form = IfForm::Goto;
-  } else if (std::strncmp(text, "GOSU", 4) == 0) {
+  } else if (begins_with_four(text, "GOSU")) {
     form = IfForm::Gosub;
-  } else if (std::strncmp(text, "THEN", 4) == 0) {
+  } else if (begins_with_four(text, "THEN")) {
     form = IfForm::Then;
   } else {
     return false;
@@ -151,6 +156,16 @@ struct IfLine {
   // The operands' classes, found once for the check and the loads.
   OperandKind left_kind = ByteVariable;
   OperandKind right_kind = ByteVariable;
+  Cursor condition_end = nullptr;  // after the right operand, where the form word is looked for
+
+  // The condition's three operands, for the check of the text after the line.
+  StatementResult read_condition() const {
+    // A right operand or relation that is empty fails the line; the left
+    // one is empty only before a comma that starts the line, which the
+    // check steps over.
+    if (left.empty()) return ErrorCode::None;
+    return StatementResult::read_up_to(condition_end, 3);
+  }
 };
 
 ErrorCode read_if_line(const char* rest, IfLine& line) {
@@ -160,6 +175,7 @@ ErrorCode read_if_line(const char* rest, IfLine& line) {
   line.right = next_operand(cursor);
   line.left_kind = classify_operand(line.left);
   line.right_kind = classify_operand(line.right);
+  line.condition_end = cursor;
   if (!find_form(cursor, line.form)) return ErrorCode::SyntaxError;
   next_operand(cursor);  // the form word itself
   line.label = next_operand(cursor);
@@ -172,14 +188,14 @@ ErrorCode read_if_line(const char* rest, IfLine& line) {
 // GOSUB), or over the block when it does not (THEN).  The THEN form draws
 // the number of that label into false_label, also when the operands then
 // turn out to be strings that cannot be ordered.
-ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_label) {
+ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& false_label) {
   const Relation& relation = *line.relation;
-  if (relation.swap_operands) {
-    std::swap(line.left, line.right);
-    std::swap(line.left_kind, line.right_kind);
-  }
-  ValueType left_width = load_left_operand(ctx, line.left, line.left_kind);
-  ValueResult loaded = load_right_operand(ctx, line.right, left_width, line.right_kind);
+  // The operands in the order they are loaded.
+  const bool swap = relation.swap_operands;
+  ValueType left_width =
+      load_left_operand(ctx, swap ? line.right : line.left, swap ? line.right_kind : line.left_kind);
+  ValueResult loaded = load_right_operand(ctx, swap ? line.left : line.right, left_width,
+                                          swap ? line.left_kind : line.right_kind);
   if (loaded.failed()) return loaded.error;
   ValueType width = loaded.type;
   emit_comparison(ctx, width);
@@ -191,7 +207,8 @@ ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_lab
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
     const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
-    ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",", use_label(ctx, line.label), "\n");
+    note_label_target(ctx, line.label);
+    ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",_", line.label, "\n");
   }
   return ErrorCode::None;
 }
@@ -199,7 +216,7 @@ ErrorCode compile_condition(CompileContext& ctx, IfLine line, int16_t& false_lab
 }  // namespace
 
 // IF left op right GOTO label | GOSUB label | THEN
-ErrorCode compile_if(CompileContext& ctx, const char* rest) {
+StatementResult compile_if(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
@@ -213,11 +230,12 @@ ErrorCode compile_if(CompileContext& ctx, const char* rest) {
     ctx.if_stack[static_cast<size_t>(ctx.if_depth)] = IfLevel{false_label, false, 0, ctx.line_number};
     ++ctx.if_depth;
   }
-  return result;
+  if (result != ErrorCode::None) return result;
+  return line.read_condition();
 }
 
 // ELSEIF left op right THEN
-ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
+StatementResult compile_elseif(CompileContext& ctx, const char* rest) {
   if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
   IfLine line;
@@ -235,18 +253,19 @@ ErrorCode compile_elseif(CompileContext& ctx, const char* rest) {
     level.in_elseif = true;
     level.elseif_label = false_label;
   }
-  return result;
+  if (result != ErrorCode::None) return result;
+  return line.read_condition();
 }
 
 // ELSE
-ErrorCode compile_else(CompileContext& ctx, const char*) {
+StatementResult compile_else(CompileContext& ctx, const char*) {
   if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
   return ErrorCode::None;
 }
 
 // ENDIF
-ErrorCode compile_endif(CompileContext& ctx, const char*) {
+StatementResult compile_endif(CompileContext& ctx, const char*) {
   if (ctx.if_depth < 1) return ErrorCode::EndifWithoutIf;
   IfLevel& level = innermost_level(ctx);
   // The false target of the last ELSEIF condition, then the chain's end.

@@ -5,9 +5,9 @@
 
 namespace zem {
 
-ErrorCode compile_if(CompileContext& ctx, const char* rest);
-ErrorCode compile_elseif(CompileContext& ctx, const char* rest);
-ErrorCode compile_else(CompileContext& ctx, const char* rest);
-ErrorCode compile_endif(CompileContext& ctx, const char* rest);
+StatementResult compile_if(CompileContext& ctx, const char* rest);
+StatementResult compile_elseif(CompileContext& ctx, const char* rest);
+StatementResult compile_else(CompileContext& ctx, const char* rest);
+StatementResult compile_endif(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

@@ -5,10 +5,10 @@
 
 namespace zem {
 
-ErrorCode compile_asm(CompileContext& ctx, const char* rest);
-ErrorCode compile_goto(CompileContext& ctx, const char* rest);
-ErrorCode compile_gosub(CompileContext& ctx, const char* rest);
-ErrorCode compile_return(CompileContext& ctx, const char* rest);
-ErrorCode compile_end(CompileContext& ctx, const char* rest);
+StatementResult compile_asm(CompileContext& ctx, const char* rest);
+StatementResult compile_goto(CompileContext& ctx, const char* rest);
+StatementResult compile_gosub(CompileContext& ctx, const char* rest);
+StatementResult compile_return(CompileContext& ctx, const char* rest);
+StatementResult compile_end(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

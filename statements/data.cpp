@@ -117,7 +117,7 @@ void read_variable(CompileContext& ctx, std::string_view target, OperandKind kin
 }  // namespace
 
 // DIM name[n] | name[rows,n] | name$[n] | name$[rows,n]
-ErrorCode compile_dim(CompileContext& ctx, const char* rest) {
+StatementResult compile_dim(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view declaration = next_operand(cursor);
   OperandKind kind = classify_operand(declaration);
@@ -133,17 +133,17 @@ ErrorCode compile_dim(CompileContext& ctx, const char* rest) {
 }
 
 // DATA constant [, constant ...]
-ErrorCode compile_data(CompileContext& ctx, const char* rest) {
+StatementResult compile_data(CompileContext& ctx, const char* rest) {
   return compile_data_row(ctx, rest, kByteRow);
 }
 
 // DATA% constant [, constant ...]
-ErrorCode compile_data_word(CompileContext& ctx, const char* rest) {
+StatementResult compile_data_word(CompileContext& ctx, const char* rest) {
   return compile_data_row(ctx, rest, kWordRow);
 }
 
 // READ target [, target ...]
-ErrorCode compile_read(CompileContext& ctx, const char* rest) {
+StatementResult compile_read(CompileContext& ctx, const char* rest) {
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
   Cursor cursor = rest;
   std::string_view target = next_operand(cursor);
@@ -170,7 +170,7 @@ ErrorCode compile_read(CompileContext& ctx, const char* rest) {
 }
 
 // RESTORE label
-ErrorCode compile_restore(CompileContext& ctx, const char* rest) {
+StatementResult compile_restore(CompileContext& ctx, const char* rest) {
   // Without a label the pointer would be set to the undefined label "_".
   if (*rest == '\0') return ErrorCode::SyntaxError;
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;

@@ -5,10 +5,10 @@
 
 namespace zem {
 
-ErrorCode compile_dim(CompileContext& ctx, const char* rest);
-ErrorCode compile_data(CompileContext& ctx, const char* rest);
-ErrorCode compile_data_word(CompileContext& ctx, const char* rest);
-ErrorCode compile_read(CompileContext& ctx, const char* rest);
-ErrorCode compile_restore(CompileContext& ctx, const char* rest);
+StatementResult compile_dim(CompileContext& ctx, const char* rest);
+StatementResult compile_data(CompileContext& ctx, const char* rest);
+StatementResult compile_data_word(CompileContext& ctx, const char* rest);
+StatementResult compile_read(CompileContext& ctx, const char* rest);
+StatementResult compile_restore(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

@@ -53,7 +53,7 @@ std::string_view line_routine(std::string_view mode) {
 
 }  // namespace
 
-ErrorCode compile_refresh(CompileContext& ctx, const char* rest) {
+StatementResult compile_refresh(CompileContext& ctx, const char* rest) {
   // A REFRESH statement is left out when every drawing refreshes anyway.
   if (rest != nullptr && ctx.options.auto_refresh) return ErrorCode::None;
   call_runtime(ctx, "__sendLCD");
@@ -65,19 +65,19 @@ void refresh_after_drawing(CompileContext& ctx) {
 }
 
 // INITGRAPH
-ErrorCode compile_initgraph(CompileContext& ctx, const char*) {
+StatementResult compile_initgraph(CompileContext& ctx, const char*) {
   call_runtime(ctx, "__initgraph");
   return ErrorCode::None;
 }
 
 // TERMGRAPH
-ErrorCode compile_termgraph(CompileContext& ctx, const char*) {
+StatementResult compile_termgraph(CompileContext& ctx, const char*) {
   call_runtime(ctx, "__termgraph");
   return ErrorCode::None;
 }
 
 // TURBO [n]: on unless n is 0.
-ErrorCode compile_turbo(CompileContext& ctx, const char* rest) {
+StatementResult compile_turbo(CompileContext& ctx, const char* rest) {
   if (*rest == '\0' || selector_value(rest) != 0) {
     emit_load_immediate(ctx.out, "a", "1");
   } else {
@@ -88,7 +88,7 @@ ErrorCode compile_turbo(CompileContext& ctx, const char* rest) {
 }
 
 // SETORIGIN x, y
-ErrorCode compile_setorigin(CompileContext& ctx, const char* rest) {
+StatementResult compile_setorigin(CompileContext& ctx, const char* rest) {
   Point point;
   if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
@@ -97,17 +97,17 @@ ErrorCode compile_setorigin(CompileContext& ctx, const char* rest) {
 }
 
 // GETORIGIN: not available in this version.
-ErrorCode compile_getorigin(CompileContext&, const char*) { return ErrorCode::FutureNotAvailable; }
+StatementResult compile_getorigin(CompileContext&, const char*) { return ErrorCode::FutureNotAvailable; }
 
 // SETPATTERN variable: the routine takes the variable's address.
-ErrorCode compile_setpattern(CompileContext& ctx, const char* rest) {
+StatementResult compile_setpattern(CompileContext& ctx, const char* rest) {
   emit_load_immediate(ctx.out, "ix", use_variable(ctx, rest, ArrayElement));
   call_runtime(ctx, "__setpattern");
   return ErrorCode::None;
 }
 
 // PSET x, y
-ErrorCode compile_pset(CompileContext& ctx, const char* rest) {
+StatementResult compile_pset(CompileContext& ctx, const char* rest) {
   Point point;
   if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
@@ -117,7 +117,7 @@ ErrorCode compile_pset(CompileContext& ctx, const char* rest) {
 }
 
 // PRESET x, y
-ErrorCode compile_preset(CompileContext& ctx, const char* rest) {
+StatementResult compile_preset(CompileContext& ctx, const char* rest) {
   Point point;
   if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
@@ -127,7 +127,7 @@ ErrorCode compile_preset(CompileContext& ctx, const char* rest) {
 }
 
 // TPSET x, y: sets the dot through the device's own service.
-ErrorCode compile_tpset(CompileContext& ctx, const char* rest) {
+StatementResult compile_tpset(CompileContext& ctx, const char* rest) {
   Point point;
   if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
@@ -137,7 +137,7 @@ ErrorCode compile_tpset(CompileContext& ctx, const char* rest) {
 }
 
 // TPRESET x, y: clears the dot through the device's own service.
-ErrorCode compile_tpreset(CompileContext& ctx, const char* rest) {
+StatementResult compile_tpreset(CompileContext& ctx, const char* rest) {
   Point point;
   if (!read_point(rest, point)) return ErrorCode::SyntaxError;
   load_point(ctx, point);
@@ -147,7 +147,7 @@ ErrorCode compile_tpreset(CompileContext& ctx, const char* rest) {
 }
 
 // LINE x1, y1, x2, y2 [, B | , BF]: a line, a box or a filled box.
-ErrorCode compile_line_statement(CompileContext& ctx, const char* rest) {
+StatementResult compile_line_statement(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view corners[4];
   if (!read_operands(cursor, corners)) return ErrorCode::IllegalFunctionCall;
@@ -155,22 +155,26 @@ ErrorCode compile_line_statement(CompileContext& ctx, const char* rest) {
   emit_load_operand(ctx, "h", corners[1]);
   emit_load_operand(ctx, "a", corners[2]);
   emit_load_operand(ctx, "b", corners[3]);
-  call_runtime(ctx, line_routine(next_operand(cursor)));
+  // An empty mode leaves the cursor where the corners end.
+  const std::string_view mode = next_operand(cursor);
+  call_runtime(ctx, line_routine(mode));
   refresh_after_drawing(ctx);
-  return ErrorCode::None;
+  return StatementResult::read_up_to(cursor, mode.empty() ? 4 : 5);
 }
 
 // CIRCLE x, y, r [, F]: the radius goes in b; F fills the circle.
-ErrorCode compile_circle(CompileContext& ctx, const char* rest) {
+StatementResult compile_circle(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view operands[3];
   if (!read_operands(cursor, operands)) return ErrorCode::IllegalFunctionCall;
   emit_load_operand(ctx, "l", operands[0]);
   emit_load_operand(ctx, "h", operands[1]);
   emit_load_operand(ctx, "b", operands[2]);
-  call_runtime(ctx, next_operand(cursor) == "F" ? "__circlefill" : "__circle");
+  // An empty fill word leaves the cursor where the radius ends.
+  const std::string_view fill = next_operand(cursor);
+  call_runtime(ctx, fill == "F" ? "__circlefill" : "__circle");
   refresh_after_drawing(ctx);
-  return ErrorCode::None;
+  return StatementResult::read_up_to(cursor, fill.empty() ? 3 : 4);
 }
 
 }  // namespace zem

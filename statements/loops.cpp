@@ -85,7 +85,7 @@ void emit_end_test(CompileContext& ctx, Bound end, bool word, int16_t exit) {
 }  // namespace
 
 // FOR var = start TO end
-ErrorCode compile_for(CompileContext& ctx, const char* rest) {
+StatementResult compile_for(CompileContext& ctx, const char* rest) {
   if (ctx.for_depth >= kMaxForDepth) return ErrorCode::NextWithoutFor;
   // The loop's two labels: its head, and its exit one above.
   int16_t head = ctx.labels.for_;
@@ -97,7 +97,7 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view variable = next_operand(cursor);
   const OperandKind kind = classify_operand(variable);
-  TableEntry index = ctx.symbols.add_variable(kind, use_variable(ctx, variable, kind), 0, 0);
+  TableEntry index = enter_used_variable(ctx, variable, kind);
   if (index.failed()) return index.error;
   if (next_operand(cursor) != "=") return ErrorCode::SyntaxError;
   const Bound start = read_bound(cursor);
@@ -121,13 +121,18 @@ ErrorCode compile_for(CompileContext& ctx, const char* rest) {
   if (!level.word) warn_byte_bound(ctx, variable, end, true);
   emit_end_test(ctx, end, level.word, head + 1);
   ++ctx.for_depth;
-  return ErrorCode::None;
+  // The variable, "=", the start, "TO" and the end.  An empty start fails
+  // at "TO"; an empty end leaves the cursor where "TO" ends; the variable
+  // is empty only before a comma that starts the line, which the check
+  // steps over.
+  if (variable.empty()) return ErrorCode::None;
+  return StatementResult::read_up_to(cursor, end.token.empty() ? 4 : 5);
 }
 
 // NEXT (a variable name after it is not read): count the variable up and go
 // back to the test, unless it went past 255 (65535) to 0, which only the
 // pass with the highest value of the width does.
-ErrorCode compile_next(CompileContext& ctx, const char*) {
+StatementResult compile_next(CompileContext& ctx, const char*) {
   if (ctx.for_depth < 1) return ErrorCode::NextWithoutFor;
   --ctx.for_depth;
   const ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];

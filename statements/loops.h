@@ -5,7 +5,7 @@
 
 namespace zem {
 
-ErrorCode compile_for(CompileContext& ctx, const char* rest);
-ErrorCode compile_next(CompileContext& ctx, const char* rest);
+StatementResult compile_for(CompileContext& ctx, const char* rest);
+StatementResult compile_next(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

@@ -11,7 +11,7 @@ namespace zem {
 
 // POKE [page], address, value: an empty page leaves ep alone.  hl gets the
 // address before the page changes.
-ErrorCode compile_poke(CompileContext& ctx, const char* rest) {
+StatementResult compile_poke(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view page = next_operand(cursor);
   std::string_view address = next_operand(cursor);

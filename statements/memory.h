@@ -5,6 +5,6 @@
 
 namespace zem {
 
-ErrorCode compile_poke(CompileContext& ctx, const char* rest);
+StatementResult compile_poke(CompileContext& ctx, const char* rest);
 
 }  // namespace zem

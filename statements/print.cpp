@@ -66,7 +66,7 @@ void emit_cursor_newline(CompileContext& ctx) {
 }
 
 // PRINT [item] [;]  (one item: the whole rest of the line)
-ErrorCode compile_print(CompileContext& ctx, const char* rest) {
+StatementResult compile_print(CompileContext& ctx, const char* rest) {
   // Measured once for the item's class and its text.
   const std::string_view item = rest;
   // The semicolon stays in the item; it ends no operand's class or text.
@@ -77,7 +77,7 @@ ErrorCode compile_print(CompileContext& ctx, const char* rest) {
 }
 
 // LOCATE column, row
-ErrorCode compile_locate(CompileContext& ctx, const char* rest) {
+StatementResult compile_locate(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view column = next_operand(cursor);
   if (column.empty() || *cursor == '\0') return ErrorCode::IllegalFunctionCall;

@@ -5,8 +5,8 @@
 
 namespace zem {
 
-ErrorCode compile_print(CompileContext& ctx, const char* rest);
-ErrorCode compile_locate(CompileContext& ctx, const char* rest);
+StatementResult compile_print(CompileContext& ctx, const char* rest);
+StatementResult compile_locate(CompileContext& ctx, const char* rest);
 
 // Moves the cursor to column 0 of the next row (on the last row, 2, to
 // column 0 of that row).  Draws one local label.

@@ -74,7 +74,7 @@ ErrorCode call_with_operand_in_a(CompileContext& ctx, const char* rest, std::str
 
 // GRAPH n: sets (n not 0) or clears the graphics bit 10h of the byte at
 // 0F005h in page 0, keeping ep in a around the access.
-ErrorCode compile_graph(CompileContext& ctx, const char* rest) {
+StatementResult compile_graph(CompileContext& ctx, const char* rest) {
   emit_load(ctx.out, "a", "ep");
   emit_load_immediate(ctx.out, "ep", "0");
   emit_load_immediate(ctx.out, "hl", "0f005h");
@@ -85,7 +85,7 @@ ErrorCode compile_graph(CompileContext& ctx, const char* rest) {
 
 // CLS [n]: 0 or nothing calls the device's ClearScreen, any other value
 // the run-time __cls.
-ErrorCode compile_cls(CompileContext& ctx, const char* rest) {
+StatementResult compile_cls(CompileContext& ctx, const char* rest) {
   if (selector_value(rest) != 0) {
     call_runtime(ctx, "__cls");
   } else {
@@ -95,7 +95,7 @@ ErrorCode compile_cls(CompileContext& ctx, const char* rest) {
 }
 
 // SCROLL [direction]: 0 up, 1 down, 2 left, 3 right.
-ErrorCode compile_scroll(CompileContext& ctx, const char* rest) {
+StatementResult compile_scroll(CompileContext& ctx, const char* rest) {
   std::string_view service = select(kScrollDirections, selector_value(rest));
   if (service.empty()) return ErrorCode::IllegalFunctionCall;
   emit_api_call(ctx.out, service);
@@ -103,22 +103,22 @@ ErrorCode compile_scroll(CompileContext& ctx, const char* rest) {
 }
 
 // CURSOR [n]
-ErrorCode compile_cursor(CompileContext& ctx, const char* rest) {
+StatementResult compile_cursor(CompileContext& ctx, const char* rest) {
   return call_switched_service(ctx, rest, kCursorServices);
 }
 
 // POWERSAVE [n]: not 0 unlocks, 0 locks.
-ErrorCode compile_powersave(CompileContext& ctx, const char* rest) {
+StatementResult compile_powersave(CompileContext& ctx, const char* rest) {
   return call_switched_service(ctx, rest, kPowerSaveServices);
 }
 
 // BEEP [n]: not 0 beeps, 0 clicks.
-ErrorCode compile_beep(CompileContext& ctx, const char* rest) {
+StatementResult compile_beep(CompileContext& ctx, const char* rest) {
   return call_switched_service(ctx, rest, kBeepServices);
 }
 
 // KEYMODE mode: 0 to 4.
-ErrorCode compile_keymode(CompileContext& ctx, const char* rest) {
+StatementResult compile_keymode(CompileContext& ctx, const char* rest) {
   if (*rest == '\0') return ErrorCode::SyntaxError;
   std::string_view mode = key_mode_expression(selector_value(rest));
   if (mode.empty()) return ErrorCode::IllegalFunctionCall;
@@ -128,17 +128,17 @@ ErrorCode compile_keymode(CompileContext& ctx, const char* rest) {
 }
 
 // WAIT operand
-ErrorCode compile_wait(CompileContext& ctx, const char* rest) {
+StatementResult compile_wait(CompileContext& ctx, const char* rest) {
   return call_with_operand_in_a(ctx, rest, "Wait");
 }
 
 // TIMERRESET operand
-ErrorCode compile_timerreset(CompileContext& ctx, const char* rest) {
+StatementResult compile_timerreset(CompileContext& ctx, const char* rest) {
   return call_with_operand_in_a(ctx, rest, "WaitTimerReset");
 }
 
 // PUTCHAR code
-ErrorCode compile_putchar(CompileContext& ctx, const char* rest) {
+StatementResult compile_putchar(CompileContext& ctx, const char* rest) {
   return call_with_operand_in_a(ctx, rest, "PutChar2");
 }
 
