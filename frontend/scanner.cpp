@@ -186,8 +186,6 @@ Cursor token_end_from(Cursor start, Cursor p) {
 
 }  // namespace scanner_detail
 
-Cursor token_end(Cursor p) { return scanner_detail::common_token_end(p); }
-
 namespace {
 
 // From the first byte the block pass leaves (a quote, an escape, a lead

@@ -88,9 +88,6 @@ inline Cursor skip_blanks_commas(Cursor p) {
 // From an opening double quote to just after the closing one, or to the NUL.
 Cursor skip_string_literal(Cursor p);
 
-// Where the token that starts at p ends (p itself at a separator).
-Cursor token_end(Cursor p);
-
 // The next token; the cursor moves past it and the blanks after it.
 std::string next_word(Cursor& cursor);
 // The same as a view into the line, which outlives it.
@@ -140,6 +137,9 @@ constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
 }
 
 }  // namespace scanner_detail
+
+// Where the token that starts at p ends (p itself at a separator).
+inline Cursor token_end(Cursor p) { return scanner_detail::common_token_end(p); }
 
 // The next token as a view into the line; the cursor also moves over the
 // commas after it.  Inline: the statements read most of their operands
