@@ -214,12 +214,11 @@ void copy_inline_assembler(CompileContext& ctx, std::string_view piece, Prepared
 
 // Most pieces are whole lines in the reader's buffer: they are prepared
 // there, without a copy.
-void prepare_piece(PreparedLine& line, LineReader& source, std::string_view piece) {
-  char* in_buffer = source.writable(piece);
-  if (in_buffer != nullptr && ends_with_newline(piece)) {
-    line.prepare_in_place(in_buffer, piece.size());
+void prepare_piece(PreparedLine& line, const LineReader::Piece& piece) {
+  if (piece.in_place != nullptr) {
+    line.prepare_in_place(piece.in_place, piece.text.size());
   } else {
-    line.prepare(piece);
+    line.prepare(piece.text);
   }
 }
 
@@ -249,10 +248,11 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
   if (ctx.options.optimize) ctx.out.install_filter(make_optimizer(ctx.near, ctx.symbols));
   write_header(ctx.out);
   if (ctx.options.optimize) load_near_page(ctx);
-  std::string_view piece;
+  LineReader::Piece next;
   PreparedLine line;
   bool copied_line_open = false;  // the last piece copied had no line end
-  while (source.read(piece)) {
+  while (source.read(next)) {
+    const std::string_view piece = next.text;
     ++ctx.line_number;
     ctx.out.begin_source_line(ctx.line_number);
     copied_line_open = false;
@@ -262,7 +262,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
       copied_line_open = ctx.inline_asm && !ends_with_newline(piece);
       continue;
     }
-    prepare_piece(line, source, piece);
+    prepare_piece(line, next);
     if (line.empty()) continue;
     ErrorCode line_result = compile_line(ctx, line.c_str());
     if (line_result != ErrorCode::None) {
