@@ -199,11 +199,21 @@ void note_assembler_label(CompileContext& ctx, std::string_view piece) {
 // start and again after each ASM block, which may have changed it.
 void load_near_page(CompileContext& ctx) { emit_line(ctx.out, strf("\tld\tbr,#0%02Xh", ctx.near.page())); }
 
-// A line inside an ASM block: ENDASM ends the block, anything else is
-// copied exactly as read.  The line's buffer is the loop's own.
-void copy_inline_assembler(CompileContext& ctx, std::string_view piece, PreparedLine& prepared) {
+// Whether the line, prepared, is ENDASM.  Only one whose first byte after
+// the blanks is an E can be: the other lines of a block are copied without
+// being prepared.  The line's buffer is the loop's own.
+bool ends_assembler(std::string_view piece, PreparedLine& prepared) {
+  size_t at = 0;
+  while (at < piece.size() && is_blank(static_cast<unsigned char>(piece[at]))) ++at;
+  if (at == piece.size() || (piece[at] != 'E' && piece[at] != 'e')) return false;
   prepared.prepare(piece);
-  if (prepared.view() == "ENDASM") {
+  return prepared.view() == "ENDASM";
+}
+
+// A line inside an ASM block: ENDASM ends the block, anything else is
+// copied exactly as read.
+void copy_inline_assembler(CompileContext& ctx, std::string_view piece, PreparedLine& prepared) {
+  if (ends_assembler(piece, prepared)) {
     ctx.inline_asm = false;
     if (ctx.options.optimize) load_near_page(ctx);
   } else {
