@@ -199,11 +199,21 @@ void note_assembler_label(CompileContext& ctx, std::string_view piece) {
 // start and again after each ASM block, which may have changed it.
 void load_near_page(CompileContext& ctx) { emit_line(ctx.out, strf("\tld\tbr,#0%02Xh", ctx.near.page())); }
 
-// A line inside an ASM block: ENDASM ends the block, anything else is
-// copied exactly as read.  The line's buffer is the loop's own.
-void copy_inline_assembler(CompileContext& ctx, std::string_view piece, PreparedLine& prepared) {
+// Whether the line, prepared, is ENDASM.  Only one whose first byte after
+// the blanks is an E can be: the other lines of a block are copied without
+// being prepared.  The line's buffer is the loop's own.
+bool ends_assembler(std::string_view piece, PreparedLine& prepared) {
+  size_t at = 0;
+  while (at < piece.size() && is_blank(static_cast<unsigned char>(piece[at]))) ++at;
+  if (at == piece.size() || (piece[at] != 'E' && piece[at] != 'e')) return false;
   prepared.prepare(piece);
-  if (prepared.view() == "ENDASM") {
+  return prepared.view() == "ENDASM";
+}
+
+// A line inside an ASM block: ENDASM ends the block, anything else is
+// copied exactly as read.
+void copy_inline_assembler(CompileContext& ctx, std::string_view piece, PreparedLine& prepared) {
+  if (ends_assembler(piece, prepared)) {
     ctx.inline_asm = false;
     if (ctx.options.optimize) load_near_page(ctx);
   } else {
@@ -214,12 +224,11 @@ void copy_inline_assembler(CompileContext& ctx, std::string_view piece, Prepared
 
 // Most pieces are whole lines in the reader's buffer: they are prepared
 // there, without a copy.
-void prepare_piece(PreparedLine& line, LineReader& source, std::string_view piece) {
-  char* in_buffer = source.writable(piece);
-  if (in_buffer != nullptr && ends_with_newline(piece)) {
-    line.prepare_in_place(in_buffer, piece.size());
+void prepare_piece(PreparedLine& line, const LineReader::Piece& piece) {
+  if (piece.in_place != nullptr) {
+    line.prepare_in_place(piece.in_place, piece.text.size());
   } else {
-    line.prepare(piece);
+    line.prepare(piece.text);
   }
 }
 
@@ -249,10 +258,11 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
   if (ctx.options.optimize) ctx.out.install_filter(make_optimizer(ctx.near, ctx.symbols));
   write_header(ctx.out);
   if (ctx.options.optimize) load_near_page(ctx);
-  std::string_view piece;
+  LineReader::Piece next;
   PreparedLine line;
   bool copied_line_open = false;  // the last piece copied had no line end
-  while (source.read(piece)) {
+  while (source.read(next)) {
+    const std::string_view piece = next.text;
     ++ctx.line_number;
     ctx.out.begin_source_line(ctx.line_number);
     copied_line_open = false;
@@ -262,7 +272,7 @@ ErrorCode compile_unit(CompileContext& ctx, LineReader& source, std::string_view
       copied_line_open = ctx.inline_asm && !ends_with_newline(piece);
       continue;
     }
-    prepare_piece(line, source, piece);
+    prepare_piece(line, next);
     if (line.empty()) continue;
     ErrorCode line_result = compile_line(ctx, line.c_str());
     if (line_result != ErrorCode::None) {

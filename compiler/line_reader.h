@@ -18,34 +18,49 @@ class LineReader {
   explicit LineReader(FILE* file) : file_(file) {}
   explicit LineReader(std::string_view bytes) : memory_(bytes) {}
 
+  // A piece read, and where it may be changed in place when it is a whole
+  // line within the buffer: its bytes, its line end and a block after it
+  // may then be written, and hold until the next read.  Null otherwise (a
+  // piece without its line end, or one gathered over the buffer's end).
+  struct Piece {
+    std::string_view text;
+    char* in_place = nullptr;
+  };
+
   // The next piece, with its line end if it has one; false at the end.
   // The view holds until the next read: most pieces are not copied at all.
-  bool read(std::string_view& piece) {
+  bool read(Piece& piece) {
     // Most pieces lie within the buffer: one search and no copy.  Inline,
     // since that is most reads.
     const size_t left = held_ - position_;
     if (left > 0) {
-      const char* start = buffer_.data() + position_;
+      char* start = buffer_.data() + position_;
       const size_t want = std::min(kMaxRead, left);
       const char* newline = find_line_end(start, want);
-      if (newline || want == kMaxRead) {
-        const size_t take = newline ? static_cast<size_t>(newline - start) + 1 : want;
-        piece = std::string_view(start, take);
+      if (newline) {
+        const size_t take = static_cast<size_t>(newline - start) + 1;
+        piece = Piece{std::string_view(start, take), start};
         position_ += take;
         return true;
       }
+      if (want == kMaxRead) {
+        piece = Piece{std::string_view(start, want), nullptr};
+        position_ += want;
+        return true;
+      }
     }
-    return read_joined(piece);
+    piece.in_place = nullptr;
+    return read_joined(piece.text);
+  }
+  // The same as a view alone.
+  bool read(std::string_view& piece) {
+    Piece read_piece;
+    const bool more = read(read_piece);
+    piece = read_piece.text;
+    return more;
   }
   // The same, copied.
   bool read(std::string& piece);
-  // The last piece read, where it may be changed in place: a block of
-  // bytes follows it in the buffer, which hold until the next read.  Null
-  // for a piece gathered over the buffer's end.
-  char* writable(std::string_view piece) {
-    if (piece.data() == joined_.data()) return nullptr;
-    return buffer_.data() + (piece.data() - buffer_.data());
-  }
 
  private:
   bool fill();

@@ -153,34 +153,17 @@ const char* comment_start(const char* p) {
   }
 }
 
-// What a byte does to the token it meets: most continue it; a blank, a
-// control byte, the NUL, a comma or a parenthesis ends it, and an opening
-// bracket makes everything up to the closing one part of it.  A quote or a
-// backquote that starts a token makes it a literal or a character constant.
-enum class TokenByte : unsigned char { Continues, Ends, OpensBrackets, Quote, Backquote };
-
-constexpr std::array<TokenByte, 256> make_token_bytes() {
-  std::array<TokenByte, 256> bytes{};
-  for (int c = 0; c < 256; ++c) {
-    if (is_token_separator(static_cast<unsigned char>(c))) bytes[c] = TokenByte::Ends;
-  }
-  bytes['['] = TokenByte::OpensBrackets;
-  bytes['"'] = TokenByte::Quote;
-  bytes['`'] = TokenByte::Backquote;
-  return bytes;
-}
-
-constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
-
 // Just after the first closing bracket from p on, or at the NUL.
 Cursor skip_brackets(Cursor p) {
   while (*p && *p != ']') ++p;
   return *p ? p + 1 : p;
 }
 
-// The token that starts at start goes on from p, a bracket, a quote or a
-// backquote.
-[[gnu::noinline]] Cursor token_end_from(Cursor start, Cursor p) {
+}  // namespace
+
+namespace scanner_detail {
+
+Cursor token_end_from(Cursor start, Cursor p) {
   for (;;) {
     TokenByte kind;
     while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
@@ -201,27 +184,7 @@ Cursor skip_brackets(Cursor p) {
   }
 }
 
-// Most tokens are bytes that continue them up to a separator: that part
-// is inlined into the scans, the rest is taken apart.
-[[gnu::always_inline]] inline Cursor common_token_end(Cursor p) {
-  const Cursor start = p;
-  TokenByte kind;
-  while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
-  if (kind == TokenByte::Ends) [[likely]] {
-    return p;
-  }
-  return token_end_from(start, p);
-}
-
-std::string_view scan_token(Cursor& cursor) {
-  Cursor start = skip_blanks(cursor);
-  cursor = common_token_end(start);
-  return std::string_view(start, static_cast<size_t>(cursor - start));
-}
-
-}  // namespace
-
-Cursor token_end(Cursor p) { return common_token_end(p); }
+}  // namespace scanner_detail
 
 namespace {
 
@@ -314,14 +277,8 @@ Cursor skip_string_literal(Cursor p) {
 std::string next_word(Cursor& cursor) { return std::string(next_word_view(cursor)); }
 
 std::string_view next_word_view(Cursor& cursor) {
-  std::string_view token = scan_token(cursor);
+  std::string_view token = scanner_detail::scan_token(cursor);
   cursor = skip_blanks(cursor);
-  return token;
-}
-
-std::string_view next_operand(Cursor& cursor) {
-  std::string_view token = scan_token(cursor);
-  cursor = skip_blanks_commas(cursor);
   return token;
 }
 

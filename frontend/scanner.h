@@ -88,15 +88,66 @@ inline Cursor skip_blanks_commas(Cursor p) {
 // From an opening double quote to just after the closing one, or to the NUL.
 Cursor skip_string_literal(Cursor p);
 
-// Where the token that starts at p ends (p itself at a separator).
-Cursor token_end(Cursor p);
-
 // The next token; the cursor moves past it and the blanks after it.
 std::string next_word(Cursor& cursor);
 // The same as a view into the line, which outlives it.
 std::string_view next_word_view(Cursor& cursor);
+
+namespace scanner_detail {
+
+// What a byte does to the token it meets: most continue it; a blank, a
+// control byte, the NUL, a comma or a parenthesis ends it, and an opening
+// bracket makes everything up to the closing one part of it.  A quote or a
+// backquote that starts a token makes it a literal or a character constant.
+enum class TokenByte : unsigned char { Continues, Ends, OpensBrackets, Quote, Backquote };
+
+constexpr std::array<TokenByte, 256> make_token_bytes() {
+  std::array<TokenByte, 256> bytes{};
+  for (int c = 0; c < 256; ++c) {
+    if (is_token_separator(static_cast<unsigned char>(c))) bytes[c] = TokenByte::Ends;
+  }
+  bytes['['] = TokenByte::OpensBrackets;
+  bytes['"'] = TokenByte::Quote;
+  bytes['`'] = TokenByte::Backquote;
+  return bytes;
+}
+
+constexpr std::array<TokenByte, 256> kTokenBytes = make_token_bytes();
+
+// The token that starts at start goes on from p, a bracket, a quote or a
+// backquote.
+[[gnu::noinline]] Cursor token_end_from(Cursor start, Cursor p);
+
+// Most tokens are bytes that continue them up to a separator: that part
+// is inlined into the scans, the rest is taken apart.
+[[gnu::always_inline]] inline Cursor common_token_end(Cursor p) {
+  const Cursor start = p;
+  TokenByte kind;
+  while ((kind = kTokenBytes[static_cast<unsigned char>(*p)]) == TokenByte::Continues) ++p;
+  if (kind == TokenByte::Ends) [[likely]] {
+    return p;
+  }
+  return token_end_from(start, p);
+}
+
+[[gnu::always_inline]] inline std::string_view scan_token(Cursor& cursor) {
+  Cursor start = skip_blanks(cursor);
+  cursor = common_token_end(start);
+  return std::string_view(start, static_cast<size_t>(cursor - start));
+}
+
+}  // namespace scanner_detail
+
+// Where the token that starts at p ends (p itself at a separator).
+inline Cursor token_end(Cursor p) { return scanner_detail::common_token_end(p); }
+
 // The next token as a view into the line; the cursor also moves over the
-// commas after it.
-std::string_view next_operand(Cursor& cursor);
+// commas after it.  Inline: the statements read most of their operands
+// through it, and most are a few bytes.
+inline std::string_view next_operand(Cursor& cursor) {
+  std::string_view token = scanner_detail::scan_token(cursor);
+  cursor = skip_blanks_commas(cursor);
+  return token;
+}
 
 }  // namespace zem

@@ -81,8 +81,9 @@ TEST(LineReader, PiecesFromFileAndMemory) {
 }
 
 // A piece changed where the reader holds it changes nothing that is read
-// after it; a piece gathered over the buffer's end is not offered.
-TEST(LineReader, WritablePiecesLeaveTheRestAlone) {
+// after it; only whole lines within the buffer are offered, not a piece cut
+// at the longest read or one gathered over the buffer's end.
+TEST(LineReader, PiecesInPlaceLeaveTheRestAlone) {
   const std::string text = lines_of_every_length(true);
   const std::vector<std::string> expected = expected_pieces(text);
   FILE* file = tmpfile();
@@ -91,20 +92,22 @@ TEST(LineReader, WritablePiecesLeaveTheRestAlone) {
   rewind(file);
   LineReader reader(file);
   std::vector<std::string> pieces;
-  std::string_view piece;
-  size_t writable = 0;
+  LineReader::Piece piece;
+  size_t in_place = 0, whole_lines = 0;
   while (pieces.size() <= expected.size() && reader.read(piece)) {
-    pieces.emplace_back(piece);
-    if (char* bytes = reader.writable(piece)) {
-      ASSERT_EQ(std::string_view(bytes, piece.size()), piece);
-      std::fill(bytes, bytes + piece.size(), 'Z');
-      ++writable;
+    pieces.emplace_back(piece.text);
+    whole_lines += piece.text.back() == '\n';
+    if (char* bytes = piece.in_place) {
+      ASSERT_EQ(std::string_view(bytes, piece.text.size()), piece.text);
+      ASSERT_EQ(piece.text.back(), '\n') << "a piece in place is a whole line";
+      std::fill(bytes, bytes + piece.text.size(), 'Z');
+      ++in_place;
     }
   }
   fclose(file);
   EXPECT_EQ(pieces, expected);
-  EXPECT_GT(writable, expected.size() / 2);
-  EXPECT_LT(writable, expected.size()) << "the pieces over the buffer's end are gathered";
+  EXPECT_GT(in_place, whole_lines * 9 / 10);
+  EXPECT_LT(in_place, whole_lines) << "the lines over the buffer's end are gathered";
 }
 
 TEST(LineReader, EmptyInput) {
