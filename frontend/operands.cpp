@@ -284,14 +284,16 @@ namespace {
                 kind_word(clash.first.kind)));
 }
 
-// The use of a variable by its label's parts; returns the variable's number
-// in ctx.uses.
-[[gnu::always_inline]] inline uint32_t note_labelled_use(CompileContext& ctx, VariableLabel parts,
-                                                         std::string_view token, OperandKind kind) {
+// The use of a variable whose label's name part is the token's first
+// name_size bytes; returns the variable's number in ctx.uses.
+[[gnu::always_inline]] inline uint32_t note_labelled_use(CompileContext& ctx, std::string_view token,
+                                                         size_t name_size, OperandKind kind) {
   // A label that begins with an underscore is written by the compiler.
-  if (!parts.prefix.empty()) warn_operator_after_name(ctx, token, parts.name.size());
+  const bool underscored = name_size != 0 && token[0] == '_';
+  if (!underscored) warn_operator_after_name(ctx, token, name_size);
   // Every label begins with one underscore, the prefix or the name's own.
-  const std::string_view after_underscore = parts.prefix.empty() ? parts.name.substr(1) : parts.name;
+  const std::string_view after_underscore = underscored ? std::string_view(token.data() + 1, name_size - 1)
+                                                        : std::string_view(token.data(), name_size);
   uint32_t id = 0;
   if (const KindClash* clash = ctx.uses.note_variable(after_underscore, token, kind, ctx.line_number, id)) {
     warn_kind_clash(ctx, *clash, kind);
@@ -311,13 +313,13 @@ TableEntry enter_variable(CompileContext& ctx, VariableLabel parts, OperandKind 
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
   const VariableLabel parts = variable_label_parts(token);
   // Neither a warning nor a tool's message will be said: nothing to keep.
-  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+  if (ctx.keeps_uses()) note_labelled_use(ctx, token, parts.name.size(), kind);
   return label_text(parts);
 }
 
-void operand_detail::note_kept_variable_use(CompileContext& ctx, VariableLabel parts, std::string_view token,
+void operand_detail::note_kept_variable_use(CompileContext& ctx, std::string_view token, size_t name_size,
                                             OperandKind kind) {
-  note_labelled_use(ctx, parts, token, kind);
+  note_labelled_use(ctx, token, name_size, kind);
 }
 
 TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
@@ -325,7 +327,7 @@ TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, Oper
   if (!ctx.keeps_uses()) return enter_variable(ctx, parts, kind);
   // The use's record keeps the entry it found, so that a name met again
   // costs one lookup, not two.
-  const uint32_t use = note_labelled_use(ctx, parts, token, kind);
+  const uint32_t use = note_labelled_use(ctx, token, parts.name.size(), kind);
   if (const int known = ctx.uses.variable_entry(use); known >= 0) return {ErrorCode::None, known};
   const TableEntry entry = enter_variable(ctx, parts, kind);
   if (!entry.failed()) ctx.uses.set_variable_entry(use, entry.index);
