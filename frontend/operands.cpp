@@ -136,12 +136,16 @@ namespace {
 // True for one to four decimal digits, the first no zero unless it is
 // alone: a value below 10000 written as to_chars writes it.
 bool is_short_decimal(std::string_view token) {
-  const size_t size = token.size();
-  if (size == 0 || size > 4 || (token[0] == '0' && size > 1)) return false;
-  for (char c : token) {
-    if (static_cast<unsigned char>(c - '0') > 9) return false;
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  const char* p = token.data();
+  // Tested from the sizes met most, one digit and two.
+  switch (token.size()) {
+    case 1: return digit(p[0]);
+    case 2: return p[0] != '0' && digit(p[0]) && digit(p[1]);
+    case 3: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]);
+    case 4: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]);
+    default: return false;
   }
-  return true;
 }
 
 // "#" and the one to four digits, copied as two overlapping pairs rather
@@ -188,10 +192,21 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   return other_number_text(buffer, token);
 }
 
-std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
-  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+namespace {
+
+// A constant other than a short decimal, warned about: apart, so that the
+// short decimal's path saves no registers for these calls.
+[[gnu::noinline]] std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx,
+                                                       std::string_view token) {
   warn_operator_without_blanks(ctx, token);
   return other_number_text(buffer, token);
+}
+
+}  // namespace
+
+std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
+  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  return other_constant_text(buffer, ctx, token);
 }
 
 LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,

@@ -106,6 +106,11 @@ TEST_F(OperandsFixture, FormatOperand) {
       {"123", "#123"},
       {"00", "#0"},
       {"1+2", "#1"},
+      {"1A2", "#1"},  // a stray byte at each place of three and four digits
+      {"12+3", "#12"},
+      {"123A", "#123"},
+      {"0123", "#123"},
+      {"10000", "#10000"},
       {"$ffff", "#0ffffh"},
       {"$aB9", "#0ab9h"},
       {"$0FF", "#0ffh"},
