@@ -91,6 +91,8 @@ OperandKind constant_kind(std::string_view token) {
     case '%': return WordConstant;
     case '$':
       if (token.size() <= 2) return ByteConstant;
+      // Hex digits that are their value's own text need no parse.
+      if (is_value_text(token.substr(1), 16)) return token.size() > 3 ? WordConstant : ByteConstant;
       break;
     default:
       if (token.size() <= 2) return ByteConstant;
