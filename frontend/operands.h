@@ -51,7 +51,11 @@ inline OperandKind classify_operand(std::string_view token) {
   namespace detail = operand_detail;
   if (token.empty()) return ByteVariable;
   const uint8_t start = detail::kKindAtStart[static_cast<unsigned char>(token[0])];
-  if (start == detail::kConstantStart) return detail::constant_kind(token);
+  if (start == detail::kConstantStart) {
+    // One or two bytes are a byte's constant, but for % (all ones).
+    if (token.size() <= 2 && token[0] != '%') return ByteConstant;
+    return detail::constant_kind(token);
+  }
   if (start != detail::kNameGoesOn) return static_cast<OperandKind>(start);
   for (size_t i = 1; i < token.size(); ++i) {
     const uint8_t kind = detail::kKindAfterName[static_cast<unsigned char>(token[i])];
