@@ -307,7 +307,8 @@ namespace {
                                                          size_t name_size, OperandKind kind) {
   // A label that begins with an underscore is written by the compiler.
   const bool underscored = name_size != 0 && token[0] == '_';
-  if (!underscored) warn_operator_after_name(ctx, token, name_size);
+  // Most tokens are the name alone, with nothing after it to check.
+  if (!underscored && name_size < token.size()) warn_operator_after_name(ctx, token, name_size);
   // Every label begins with one underscore, the prefix or the name's own.
   const std::string_view after_underscore = underscored ? std::string_view(token.data() + 1, name_size - 1)
                                                         : std::string_view(token.data(), name_size);
