@@ -17,6 +17,10 @@ namespace {
 // Where a literal token's text ends: at its closing quote, or the token's
 // end when it has none.
 size_t literal_end(std::string_view token) {
+  // Most literals have no escape before their closing quote: two library
+  // searches find that faster than a loop over each byte.
+  const size_t quote = token.find('"', 1);
+  if (token.substr(0, quote).find('\\', 1) == std::string_view::npos) return std::min(quote, token.size());
   size_t i = 1;
   while (i < token.size() && token[i] != '"') {
     if (token[i] == '\\') ++i;
