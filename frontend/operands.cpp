@@ -17,6 +17,10 @@ namespace {
 // Where a literal token's text ends: at its closing quote, or the token's
 // end when it has none.
 size_t literal_end(std::string_view token) {
+  // Most literals have no escape before their closing quote: two library
+  // searches find that faster than a loop over each byte.
+  const size_t quote = token.find('"', 1);
+  if (token.substr(0, quote).find('\\', 1) == std::string_view::npos) return std::min(quote, token.size());
   size_t i = 1;
   while (i < token.size() && token[i] != '"') {
     if (token[i] == '\\') ++i;
@@ -91,6 +95,8 @@ OperandKind constant_kind(std::string_view token) {
     case '%': return WordConstant;
     case '$':
       if (token.size() <= 2) return ByteConstant;
+      // Hex digits that are their value's own text need no parse.
+      if (is_value_text(token.substr(1), 16)) return token.size() > 3 ? WordConstant : ByteConstant;
       break;
     default:
       if (token.size() <= 2) return ByteConstant;
@@ -136,12 +142,16 @@ namespace {
 // True for one to four decimal digits, the first no zero unless it is
 // alone: a value below 10000 written as to_chars writes it.
 bool is_short_decimal(std::string_view token) {
-  const size_t size = token.size();
-  if (size == 0 || size > 4 || (token[0] == '0' && size > 1)) return false;
-  for (char c : token) {
-    if (static_cast<unsigned char>(c - '0') > 9) return false;
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  const char* p = token.data();
+  // Tested from the sizes met most, one digit and two.
+  switch (token.size()) {
+    case 1: return digit(p[0]);
+    case 2: return p[0] != '0' && digit(p[0]) && digit(p[1]);
+    case 3: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]);
+    case 4: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]);
+    default: return false;
   }
-  return true;
 }
 
 // "#" and the one to four digits, copied as two overlapping pairs rather
@@ -188,10 +198,21 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   return other_number_text(buffer, token);
 }
 
-std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
-  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+namespace {
+
+// A constant other than a short decimal, warned about: apart, so that the
+// short decimal's path saves no registers for these calls.
+[[gnu::noinline]] std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx,
+                                                       std::string_view token) {
   warn_operator_without_blanks(ctx, token);
   return other_number_text(buffer, token);
+}
+
+}  // namespace
+
+std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
+  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  return other_constant_text(buffer, ctx, token);
 }
 
 LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
@@ -284,14 +305,17 @@ namespace {
                 kind_word(clash.first.kind)));
 }
 
-// The use of a variable by its label's parts; returns the variable's number
-// in ctx.uses.
-[[gnu::always_inline]] inline uint32_t note_labelled_use(CompileContext& ctx, VariableLabel parts,
-                                                         std::string_view token, OperandKind kind) {
+// The use of a variable whose label's name part is the token's first
+// name_size bytes; returns the variable's number in ctx.uses.
+[[gnu::always_inline]] inline uint32_t note_labelled_use(CompileContext& ctx, std::string_view token,
+                                                         size_t name_size, OperandKind kind) {
   // A label that begins with an underscore is written by the compiler.
-  if (!parts.prefix.empty()) warn_operator_after_name(ctx, token, parts.name.size());
+  const bool underscored = name_size != 0 && token[0] == '_';
+  // Most tokens are the name alone, with nothing after it to check.
+  if (!underscored && name_size < token.size()) warn_operator_after_name(ctx, token, name_size);
   // Every label begins with one underscore, the prefix or the name's own.
-  const std::string_view after_underscore = parts.prefix.empty() ? parts.name.substr(1) : parts.name;
+  const std::string_view after_underscore = underscored ? std::string_view(token.data() + 1, name_size - 1)
+                                                        : std::string_view(token.data(), name_size);
   uint32_t id = 0;
   if (const KindClash* clash = ctx.uses.note_variable(after_underscore, token, kind, ctx.line_number, id)) {
     warn_kind_clash(ctx, *clash, kind);
@@ -311,13 +335,13 @@ TableEntry enter_variable(CompileContext& ctx, VariableLabel parts, OperandKind 
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
   const VariableLabel parts = variable_label_parts(token);
   // Neither a warning nor a tool's message will be said: nothing to keep.
-  if (ctx.keeps_uses()) note_labelled_use(ctx, parts, token, kind);
+  if (ctx.keeps_uses()) note_labelled_use(ctx, token, parts.name.size(), kind);
   return label_text(parts);
 }
 
-void operand_detail::note_kept_variable_use(CompileContext& ctx, VariableLabel parts, std::string_view token,
+void operand_detail::note_kept_variable_use(CompileContext& ctx, std::string_view token, size_t name_size,
                                             OperandKind kind) {
-  note_labelled_use(ctx, parts, token, kind);
+  note_labelled_use(ctx, token, name_size, kind);
 }
 
 TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, OperandKind kind) {
@@ -325,7 +349,7 @@ TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, Oper
   if (!ctx.keeps_uses()) return enter_variable(ctx, parts, kind);
   // The use's record keeps the entry it found, so that a name met again
   // costs one lookup, not two.
-  const uint32_t use = note_labelled_use(ctx, parts, token, kind);
+  const uint32_t use = note_labelled_use(ctx, token, parts.name.size(), kind);
   if (const int known = ctx.uses.variable_entry(use); known >= 0) return {ErrorCode::None, known};
   const TableEntry entry = enter_variable(ctx, parts, kind);
   if (!entry.failed()) ctx.uses.set_variable_entry(use, entry.index);

@@ -51,7 +51,11 @@ inline OperandKind classify_operand(std::string_view token) {
   namespace detail = operand_detail;
   if (token.empty()) return ByteVariable;
   const uint8_t start = detail::kKindAtStart[static_cast<unsigned char>(token[0])];
-  if (start == detail::kConstantStart) return detail::constant_kind(token);
+  if (start == detail::kConstantStart) {
+    // One or two bytes are a byte's constant, but for % (all ones).
+    if (token.size() <= 2 && token[0] != '%') return ByteConstant;
+    return detail::constant_kind(token);
+  }
   if (start != detail::kNameGoesOn) return static_cast<OperandKind>(start);
   for (size_t i = 1; i < token.size(); ++i) {
     const uint8_t kind = detail::kKindAfterName[static_cast<unsigned char>(token[i])];
@@ -89,15 +93,17 @@ std::string use_variable(CompileContext& ctx, std::string_view token);
 // The same for a token of a known kind: an array named alone (PUT@, SETPATTERN).
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
 namespace operand_detail {
-// The use noted, when uses are kept.
-void note_kept_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
-                            OperandKind kind);
+// The use noted, when uses are kept.  The label is told by the size of the
+// token's leading name characters, so that the call passes its arguments
+// in registers.
+void note_kept_variable_use(CompileContext& ctx, std::string_view token, size_t name_size, OperandKind kind);
 }  // namespace operand_detail
-// Notes the use of a variable operand of that kind as use_variable does.
+// Notes the use of a variable operand of that kind as use_variable does;
+// `label` is variable_label_parts(token).
 // Inline: under -w the test is all there is to do, on nearly every operand.
 inline void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
                               OperandKind kind) {
-  if (ctx.keeps_uses()) operand_detail::note_kept_variable_use(ctx, label, token, kind);
+  if (ctx.keeps_uses()) operand_detail::note_kept_variable_use(ctx, token, label.name.size(), kind);
 }
 // use_variable's use noted, then the variable's entry in ctx.symbols, found
 // or made without sizes.
