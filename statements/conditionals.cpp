@@ -34,9 +34,9 @@ struct Outcomes {
 struct Relation {
   std::string_view token;
   bool swap_operands;
-  const char* jump_if_true;   // condition of the GOTO / GOSUB jump
-  const char* jump_if_false;  // condition of the jump over a THEN block
-  bool strings_allowed;       // __strcmp tells equal from different only
+  std::string_view jump_if_true;   // condition of the GOTO / GOSUB jump
+  std::string_view jump_if_false;  // condition of the jump over a THEN block
+  bool strings_allowed;            // __strcmp tells equal from different only
   Outcomes holds;
 };
 
@@ -206,7 +206,7 @@ ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& fa
   if (line.form == IfForm::Then) {
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
-    const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
+    const std::string_view mnemonic = line.form == IfForm::Goto ? "jr" : "car";
     note_label_target(ctx, line.label);
     ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",_", line.label, "\n");
   }
