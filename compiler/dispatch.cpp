@@ -196,7 +196,8 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
 ErrorCode compile_statement(CompileContext& ctx, std::string_view word, const char* rest) {
   if (const StatementRow* row = find_statement(word)) {
     StatementResult result = row->handler(ctx, rest);
-    if (result.error == ErrorCode::None && ctx.options.warnings) {
+    // Nothing after the keyword leaves nothing to warn about (ELSE, NEXT, CLS).
+    if (result.error == ErrorCode::None && ctx.options.warnings && *rest != '\0') {
       warn_text_after_statement(ctx, rest, row->operands, result);
     }
     return result.error;

@@ -53,7 +53,9 @@ Cursor after_statement_operands(const char* rest, int count, StatementResult rea
 // The condition's operands and form word, then a label after GOTO or GOSUB.
 void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult read) {
   Cursor form = after_statement_operands(rest, 3, read);
-  bool then = std::string_view(form).substr(0, 4) == "THEN";
+  // Byte by byte: nothing after the line's NUL is read, and the rest of the
+  // line is not measured.
+  bool then = form[0] == 'T' && form[1] == 'H' && form[2] == 'E' && form[3] == 'N';
   // Going on from the form word scans no operand twice.
   Cursor left = after_operands(form, then ? 1 : 2);
   if (*left == '\0') return;

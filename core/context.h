@@ -105,8 +105,10 @@ struct CompileContext {
 // again.
 struct StatementResult {
   StatementResult(ErrorCode failure) : error(failure) {}  // NOLINT: what most handlers return
-  // `count` operands, none of them empty, read one after the other from the
-  // statement's text with next_operand, which left its cursor at `end`.
+  // `count` operands read one after the other from the statement's text
+  // with next_operand, which left its cursor at `end`.  Empty tokens are
+  // not counted: next_operand stepped over nothing but separators there,
+  // which the check steps over too.
   static StatementResult read_up_to(const char* end, int count) {
     StatementResult result(ErrorCode::None);
     result.end = end;

@@ -15,7 +15,7 @@ namespace {
 
 // A function without arguments is one call of a device service; whatever
 // follows the name, parentheses or not, is not read.
-ValueResult call_service_for_byte(CompileContext& ctx, const char* service) {
+ValueResult call_service_for_byte(CompileContext& ctx, std::string_view service) {
   emit_api_call(ctx.out, service);
   return ValueType::Byte;
 }

@@ -26,7 +26,7 @@ void load_target_address(CompileContext& ctx, const AssignmentTarget& target) {
 // read from the whole rest of the text; a call without it is refused,
 // since b would be loaded from the closing parenthesis.
 ValueResult copy_string_end(CompileContext& ctx, const AssignmentTarget& target, const char* rest,
-                            const char* routine) {
+                            std::string_view routine) {
   if (!target_is_string(target)) return ErrorCode::TypeMismatch;
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
@@ -52,7 +52,8 @@ void load_string_address(CompileContext& ctx, std::string_view s) {
 }
 
 // VAL(s) and TEXTWIDTH(s): ix = s, then the routine that leaves the number.
-ValueResult measure_string(CompileContext& ctx, const char* rest, const char* routine, ValueType result) {
+ValueResult measure_string(CompileContext& ctx, const char* rest, std::string_view routine,
+                           ValueType result) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string_view s = next_operand(cursor);

@@ -34,9 +34,9 @@ struct Outcomes {
 struct Relation {
   std::string_view token;
   bool swap_operands;
-  const char* jump_if_true;   // condition of the GOTO / GOSUB jump
-  const char* jump_if_false;  // condition of the jump over a THEN block
-  bool strings_allowed;       // __strcmp tells equal from different only
+  std::string_view jump_if_true;   // condition of the GOTO / GOSUB jump
+  std::string_view jump_if_false;  // condition of the jump over a THEN block
+  bool strings_allowed;            // __strcmp tells equal from different only
   Outcomes holds;
 };
 
@@ -114,36 +114,6 @@ void close_branch(CompileContext& ctx) {
   level.pending_label = new_end;
 }
 
-// Whether `x op c` holds for the relation.
-bool relation_holds(const Relation& relation, long x, long c) {
-  if (x < c) return relation.holds.below;
-  return x == c ? relation.holds.equal : relation.holds.above;
-}
-
-// A variable compared with a constant the variable's width cannot reach or
-// always passes (IF A > 255 with a byte A): the relation is the same for
-// every value, which the points at both ends and around the constant show,
-// since each relation changes at most twice, around the constant.
-void warn_constant_condition(CompileContext& ctx, std::string_view left, OperandKind left_kind,
-                             const Relation& relation, std::string_view op, std::string_view right) {
-  if (!ctx.options.warnings) return;
-  if (left_kind != ByteVariable && left_kind != WordVariable) return;
-  if (!is_constant_token(right)) return;
-  long top = left_kind == ByteVariable ? 255 : 65535;
-  long c = constant_value(right);
-  bool any_true = false;
-  bool any_false = false;
-  for (long x : {0L, top, c - 1, c, c + 1}) {
-    if (x < 0 || x > top) continue;
-    (relation_holds(relation, x, c) ? any_true : any_false) = true;
-  }
-  if (any_true && any_false) return;
-  const std::string left_text(left);
-  ctx.warn(strf("%s %s %s %s: %s is %s (0 to %ld)", left_text.c_str(), std::string(op).c_str(),
-                std::string(right).c_str(), any_true ? "always holds" : "never holds", left_text.c_str(),
-                left_kind == ByteVariable ? "a byte" : "a word", top));
-}
-
 // The parts of an IF or ELSEIF line.
 // The texts are views into the line.
 struct IfLine {
@@ -167,6 +137,42 @@ struct IfLine {
     return StatementResult::read_up_to(condition_end, 3);
   }
 };
+
+// Whether `x op c` holds for the relation.
+bool relation_holds(const Relation& relation, long x, long c) {
+  if (x < c) return relation.holds.below;
+  return x == c ? relation.holds.equal : relation.holds.above;
+}
+
+// A variable compared with a constant the variable's width cannot reach or
+// always passes (IF A > 255 with a byte A): the relation is the same for
+// every value, which the points at both ends and around the constant show,
+// since each relation changes at most twice, around the constant.
+void warn_constant_condition(CompileContext& ctx, const IfLine& line) {
+  if (!ctx.options.warnings) return;
+  const std::string_view left = line.left;
+  const std::string_view right = line.right;
+  const OperandKind left_kind = line.left_kind;
+  const Relation& relation = *line.relation;
+  if (left_kind != ByteVariable && left_kind != WordVariable) return;
+  if (line.right_kind != ByteConstant && line.right_kind != WordConstant) return;
+  long top = left_kind == ByteVariable ? 255 : 65535;
+  long c = constant_value(right);
+  // Values below, at and above the constant all occur, and no relation
+  // holds for all three or for none.
+  if (c > 0 && c < top) return;
+  bool any_true = false;
+  bool any_false = false;
+  for (long x : {0L, top, c - 1, c, c + 1}) {
+    if (x < 0 || x > top) continue;
+    (relation_holds(relation, x, c) ? any_true : any_false) = true;
+  }
+  if (any_true && any_false) return;
+  const std::string left_text(left);
+  ctx.warn(strf("%s %s %s %s: %s is %s (0 to %ld)", left_text.c_str(), std::string(line.op).c_str(),
+                std::string(right).c_str(), any_true ? "always holds" : "never holds", left_text.c_str(),
+                left_kind == ByteVariable ? "a byte" : "a word", top));
+}
 
 ErrorCode read_if_line(const char* rest, IfLine& line) {
   Cursor cursor = rest;
@@ -206,7 +212,7 @@ ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& fa
   if (line.form == IfForm::Then) {
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
-    const char* mnemonic = line.form == IfForm::Goto ? "jr" : "car";
+    const std::string_view mnemonic = line.form == IfForm::Goto ? "jr" : "car";
     note_label_target(ctx, line.label);
     ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",_", line.label, "\n");
   }
@@ -220,7 +226,7 @@ StatementResult compile_if(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
-  warn_constant_condition(ctx, line.left, line.left_kind, *line.relation, line.op, line.right);
+  warn_constant_condition(ctx, line);
   // The stack holds 16 open blocks: a 17th is refused before anything is
   // written, as a full table is.
   if (line.form == IfForm::Then && ctx.if_depth >= kMaxIfDepth) return ErrorCode::OutOfMemory;
@@ -241,7 +247,7 @@ StatementResult compile_elseif(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
-  warn_constant_condition(ctx, line.left, line.left_kind, *line.relation, line.op, line.right);
+  warn_constant_condition(ctx, line);
   // The branch belongs to the open block and takes no level of its own.
   int16_t false_label = 0;
   ErrorCode result = compile_condition(ctx, line, false_label);

@@ -18,6 +18,9 @@ namespace {
 struct Point {
   std::string_view x;
   std::string_view y;
+  // x read as a token: the check of the text after the statement goes on
+  // from where y begins.
+  StatementResult x_read() const { return StatementResult::read_up_to(y.data(), 1); }
 };
 
 // False when x or the rest text after it is missing.
@@ -93,7 +96,7 @@ StatementResult compile_setorigin(CompileContext& ctx, const char* rest) {
   if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);
   call_runtime(ctx, "__setorigin");
-  return ErrorCode::None;
+  return point.x_read();
 }
 
 // GETORIGIN: not available in this version.
@@ -113,7 +116,7 @@ StatementResult compile_pset(CompileContext& ctx, const char* rest) {
   load_point(ctx, point);
   call_runtime(ctx, "__pset");
   refresh_after_drawing(ctx);
-  return ErrorCode::None;
+  return point.x_read();
 }
 
 // PRESET x, y
@@ -123,7 +126,7 @@ StatementResult compile_preset(CompileContext& ctx, const char* rest) {
   load_point(ctx, point);
   call_runtime(ctx, "__preset");
   refresh_after_drawing(ctx);
-  return ErrorCode::None;
+  return point.x_read();
 }
 
 // TPSET x, y: sets the dot through the device's own service.
@@ -133,7 +136,7 @@ StatementResult compile_tpset(CompileContext& ctx, const char* rest) {
   load_point(ctx, point);
   emit_load_immediate(ctx.out, "a", "1");
   emit_api_call(ctx.out, "Pset");
-  return ErrorCode::None;
+  return point.x_read();
 }
 
 // TPRESET x, y: clears the dot through the device's own service.
@@ -143,7 +146,7 @@ StatementResult compile_tpreset(CompileContext& ctx, const char* rest) {
   load_point(ctx, point);
   emit_line(ctx.out, "\txor\ta,a");
   emit_api_call(ctx.out, "Pset");
-  return ErrorCode::None;
+  return point.x_read();
 }
 
 // LINE x1, y1, x2, y2 [, B | , BF]: a line, a box or a filled box.

@@ -14,7 +14,7 @@ namespace {
 
 // Loads a byte operand of the given kind into reg: an array element through
 // its subscripts, anything else as format_operand writes it.
-void load_byte(CompileContext& ctx, std::string_view token, OperandKind kind, const char* reg) {
+void load_byte(CompileContext& ctx, std::string_view token, OperandKind kind, std::string_view reg) {
   if (kind == ArrayElement) {
     access_array_element(ctx, token, reg);
   } else {

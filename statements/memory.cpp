@@ -27,7 +27,9 @@ StatementResult compile_poke(CompileContext& ctx, const char* rest) {
     emit_load(ctx.out, "[hl]", "a");
   }
   if (!page.empty()) restore_page(ctx);
-  return ErrorCode::None;
+  // The value is the rest of the line; an empty page is a separator the
+  // check steps over.
+  return StatementResult::read_up_to(cursor, page.empty() ? 1 : 2);
 }
 
 }  // namespace zem

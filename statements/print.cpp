@@ -84,7 +84,7 @@ StatementResult compile_locate(CompileContext& ctx, const char* rest) {
   emit_load_operand(ctx, "l", column);
   emit_load_operand(ctx, "h", cursor);
   emit_api_call(ctx.out, "Locate");
-  return ErrorCode::None;
+  return StatementResult::read_up_to(cursor, 1);  // the row is the rest of the line
 }
 
 }  // namespace zem
