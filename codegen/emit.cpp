@@ -23,8 +23,10 @@ namespace {
 
 }  // namespace
 
-void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token,
-                       OperandKind kind) {
+// Flattened: the operand's text, its sink and the write are one body, not
+// three calls each saving the registers of the next.
+[[gnu::flatten]] void emit_load_operand(CompileContext& ctx, std::string_view destination,
+                                        std::string_view token, OperandKind kind) {
   if (kind == ByteVariable || kind == WordVariable) {
     emit_load_variable(ctx, destination, token, kind);
     return;
