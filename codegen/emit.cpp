@@ -6,13 +6,7 @@ namespace zem {
 
 namespace {
 
-// A register's name of a size known where it is written, so that its copy
-// takes no size test.
-template <size_t Size>
-struct SizedName {
-  const char* text;
-  operator std::string_view() const { return std::string_view(text, Size); }  // NOLINT: a name, as a view
-};
+using emit_detail::SizedName;
 
 // "\tld\t<destination>,[<label>]": a plain variable, the operand most loads
 // read.  Its text is the one with_operand_text gives, written here with

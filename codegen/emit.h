@@ -36,6 +36,14 @@ void emit_load_operand(CompileContext& ctx, std::string_view destination, std::s
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token);
 
 namespace emit_detail {
+// A register's name of a size known where it is written, so that its copy
+// takes no size test.
+template <size_t Size>
+struct SizedName {
+  const char* text;
+  operator std::string_view() const { return std::string_view(text, Size); }  // NOLINT: a name, as a view
+};
+
 // emit_load_operand for a destination of Size bytes, 1 or 2.
 template <size_t Size>
 void emit_load_operand_sized(CompileContext& ctx, const char* destination, std::string_view token,
