@@ -11,10 +11,11 @@ using emit_detail::SizedName;
 // "\tld\t<destination>,[<label>]": a plain variable, the operand most loads
 // read.  Its text is the one with_operand_text gives, written here with
 // the line's fixed parts joined, each spelling of the label at a known size.
-// Out of line: inlined, it made the frame of every other load heavier.
+// Inlined into each load of a known destination size, where the frame is
+// the same for every class of operand.
 template <typename Destination>
-[[gnu::noinline]] void emit_load_variable(CompileContext& ctx, Destination destination,
-                                          std::string_view token, OperandKind kind) {
+void emit_load_variable(CompileContext& ctx, Destination destination, std::string_view token,
+                        OperandKind kind) {
   const VariableLabel label = variable_label_parts(token);
   note_variable_use(ctx, label, token, kind);
   if (label.prefix.empty()) {
