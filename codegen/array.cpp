@@ -12,8 +12,8 @@ bool has_subscript(std::string_view token) { return token.find('[') != std::stri
 // "\tld\t<reg>,#<label>": the variable's address, its use noted.  Each
 // spelling of the label is its own write, so that its fixed part is
 // copied at a known size.
-void load_variable_label(CompileContext& ctx, std::string_view reg, std::string_view token,
-                         OperandKind kind) {
+template <typename Register>
+void load_variable_label(CompileContext& ctx, Register reg, std::string_view token, OperandKind kind) {
   const VariableLabel label = variable_label_parts(token);
   note_variable_use(ctx, label, token, kind);
   if (label.prefix.empty()) {
@@ -50,7 +50,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
     }
   } else {
     const std::string& index = second.empty() ? first : second;
-    load_variable_label(ctx, "iy", token, ArrayElement);
+    load_variable_label(ctx, emit_detail::SizedName<2>{"iy"}, token, ArrayElement);
     if (is_constant_zero(index)) {
       element = "[iy]";
     } else {
@@ -65,12 +65,10 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
   }
 }
 
-void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg) {
-  load_operand_address(ctx, token, reg, classify_operand(token));
-}
+namespace {
 
-void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg,
-                          OperandKind kind) {
+template <typename Register>
+void load_address_into(CompileContext& ctx, std::string_view token, Register reg, OperandKind kind) {
   Output& out = ctx.out;
   load_variable_label(ctx, reg, token, kind);
   if (!has_subscript(token)) return;
@@ -81,6 +79,25 @@ void load_operand_address(CompileContext& ctx, std::string_view token, std::stri
   emit_line(out, "\tmlt");
   out.write("\tadd\t", reg, ",hl\n");
 }
+
+}  // namespace
+
+void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg) {
+  load_address_into(ctx, token, reg, classify_operand(token));
+}
+
+void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg,
+                          OperandKind kind) {
+  load_address_into(ctx, token, reg, kind);
+}
+
+namespace array_detail {
+
+void load_pair_address(CompileContext& ctx, std::string_view token, const char* reg, OperandKind kind) {
+  load_address_into(ctx, token, emit_detail::SizedName<2>{reg}, kind);
+}
+
+}  // namespace array_detail
 
 bool has_row_offset(CompileContext& ctx, std::string_view token) {
   return has_subscript(token) && !is_constant_zero(array_index_operand(ctx, token, 0));

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "codegen/emit.h"
 #include "core/context.h"
 #include "frontend/operands.h"
 
@@ -19,6 +20,27 @@ void load_operand_address(CompileContext& ctx, std::string_view token, std::stri
 // The same for a token whose class is known: `kind` is classify_operand(token).
 void load_operand_address(CompileContext& ctx, std::string_view token, std::string_view reg,
                           OperandKind kind);
+
+namespace array_detail {
+// load_operand_address for a register pair's name, two bytes.
+void load_pair_address(CompileContext& ctx, std::string_view token, const char* reg, OperandKind kind);
+}  // namespace array_detail
+
+// The same for a register written as a literal, as nearly every caller
+// writes it: a pair's name is copied at its known size.
+template <size_t N>
+inline void load_operand_address(CompileContext& ctx, std::string_view token, const char (&reg)[N],
+                                 OperandKind kind) {
+  if constexpr (N == 3) {
+    array_detail::load_pair_address(ctx, token, reg, kind);
+  } else {
+    load_operand_address(ctx, token, std::string_view(reg, N - 1), kind);
+  }
+}
+template <size_t N>
+inline void load_operand_address(CompileContext& ctx, std::string_view token, const char (&reg)[N]) {
+  load_operand_address(ctx, token, reg, classify_operand(token));
+}
 
 // True when load_operand_address adds a row offset for the token (a first
 // subscript that is not the constant zero), so changes a and hl.

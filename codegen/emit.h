@@ -11,6 +11,7 @@
 #include "core/context.h"
 #include "core/output.h"
 #include "core/text.h"
+#include "frontend/operands.h"
 
 namespace zem {
 
@@ -33,6 +34,38 @@ inline void emit_load(Output& out, std::string_view destination, std::string_vie
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token,
                        OperandKind kind);
 void emit_load_operand(CompileContext& ctx, std::string_view destination, std::string_view token);
+
+namespace emit_detail {
+// A register's name of a size known where it is written, so that its copy
+// takes no size test.
+template <size_t Size>
+struct SizedName {
+  const char* text;
+  operator std::string_view() const { return std::string_view(text, Size); }  // NOLINT: a name, as a view
+};
+
+// emit_load_operand for a destination of Size bytes, 1 or 2.
+template <size_t Size>
+void emit_load_operand_sized(CompileContext& ctx, const char* destination, std::string_view token,
+                             OperandKind kind);
+}  // namespace emit_detail
+
+// The same for a destination written as a literal, as nearly every caller
+// writes it: a register's name of one or two bytes is copied at its known
+// size.
+template <size_t N>
+inline void emit_load_operand(CompileContext& ctx, const char (&destination)[N], std::string_view token,
+                              OperandKind kind) {
+  if constexpr (N == 2 || N == 3) {
+    emit_detail::emit_load_operand_sized<N - 1>(ctx, destination, token, kind);
+  } else {
+    emit_load_operand(ctx, std::string_view(destination, N - 1), token, kind);
+  }
+}
+template <size_t N>
+inline void emit_load_operand(CompileContext& ctx, const char (&destination)[N], std::string_view token) {
+  emit_load_operand(ctx, destination, token, classify_operand(token));
+}
 
 namespace emit_detail {
 

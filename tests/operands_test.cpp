@@ -183,28 +183,43 @@ TEST_F(OperandsFixture, LiteralEntryNumbersHaveThreeDigitsOrMore) {
 }
 
 // The load writes the operand's text straight into its line: the same text,
-// and the same entries and uses, as format_operand makes.
+// and the same entries and uses, as format_operand makes.  A destination
+// written as a literal of one or two bytes takes its own way, others the
+// general one.
 TEST(OperandsEmit, LoadWritesTheFormattedText) {
   const char* tokens[] = {"10",   "$1F",   "`A`",  "%MAXLEN",   "#KBD_ALPHA", "COUNT",    "N%",
                           "_TMP", "NAME$", "T[2]", "\"HELLO\"", "\"open",     "\"HELLO\""};
-  Output loads;
-  CompileContext emitted{loads};
-  Output unused;
-  CompileContext formatted{unused};
-  std::string expected;
-  for (const char* token : tokens) {
-    emit_load_operand(emitted, "a", token);
-    expected += std::string("\tld\ta,") + format_operand(formatted, token) + "\n";
-  }
-  EXPECT_EQ(loads.text(), expected);
-  EXPECT_EQ(emitted.symbols.strings(), formatted.symbols.strings());
-  const auto messages = [](const CompileContext& context) {
-    std::vector<std::string> texts;
-    for (const Warning& warning : context.warnings) texts.push_back(warning.message);
-    return texts;
+  using Load = void (*)(CompileContext&, std::string_view);
+  struct Case {
+    const char* destination;
+    Load load;
+  } cases[] = {
+      {"a", [](CompileContext& c, std::string_view token) { emit_load_operand(c, "a", token); }},
+      {"ba", [](CompileContext& c, std::string_view token) { emit_load_operand(c, "ba", token); }},
+      {"[hl]", [](CompileContext& c, std::string_view token) { emit_load_operand(c, "[hl]", token); }},
+      {"iy", [](CompileContext& c,
+                std::string_view token) { emit_load_operand(c, std::string_view("iy"), token); }},
   };
-  EXPECT_EQ(messages(emitted), messages(formatted));
-  EXPECT_EQ(messages(emitted).size(), 1u);  // the literal without its closing quote
+  for (const Case& c : cases) {
+    Output loads;
+    CompileContext emitted{loads};
+    Output unused;
+    CompileContext formatted{unused};
+    std::string expected;
+    for (const char* token : tokens) {
+      c.load(emitted, token);
+      expected += std::string("\tld\t") + c.destination + "," + format_operand(formatted, token) + "\n";
+    }
+    EXPECT_EQ(loads.text(), expected) << c.destination;
+    EXPECT_EQ(emitted.symbols.strings(), formatted.symbols.strings()) << c.destination;
+    const auto messages = [](const CompileContext& context) {
+      std::vector<std::string> texts;
+      for (const Warning& warning : context.warnings) texts.push_back(warning.message);
+      return texts;
+    };
+    EXPECT_EQ(messages(emitted), messages(formatted)) << c.destination;
+    EXPECT_EQ(messages(emitted).size(), 1u) << c.destination;  // the literal without its closing quote
+  }
 }
 
 TEST_F(OperandsFixture, FullStringTableFailsTheLine) {
