@@ -369,7 +369,8 @@ std::optional<AbsoluteImage> Linker::link() {
 
 object::DebugInfo Linker::debug_info() const {
   object::DebugInfo info;
-  for (const Placed& placed : placed_) add_debug_lines(placed, info);
+  std::unordered_map<std::string, int> file_indexes;
+  for (const Placed& placed : placed_) add_debug_lines(placed, file_indexes, info);
   std::stable_sort(
       info.lines.begin(), info.lines.end(),
       [](const object::DebugLine& a, const object::DebugLine& b) { return a.address < b.address; });
@@ -378,18 +379,20 @@ object::DebugInfo Linker::debug_info() const {
   return info;
 }
 
-// The files its code's line records name join one table, by name; the
-// records move to the code's address.
-void Linker::add_debug_lines(const Placed& placed, object::DebugInfo& info) const {
+// The files its code's line records name join one table, by name, in the
+// order first named; `file_indexes` finds a name's place in the table, which
+// grows with every object placed.  The records move to the code's address.
+void Linker::add_debug_lines(const Placed& placed, std::unordered_map<std::string, int>& file_indexes,
+                             object::DebugInfo& info) const {
   std::vector<int> file_index(placed.object.files.size(), -1);
   for (const object::LineRecord& record : placed.object.lines) {
     if (record.section != SectionKind::Code) continue;
     int& index = file_index[static_cast<size_t>(record.file)];
     if (index < 0) {
       const std::string& name = placed.object.files[static_cast<size_t>(record.file)];
-      auto found = std::find(info.files.begin(), info.files.end(), name);
-      index = static_cast<int>(found - info.files.begin());
-      if (found == info.files.end()) info.files.push_back(name);
+      auto [found, added] = file_indexes.emplace(name, static_cast<int>(info.files.size()));
+      if (added) info.files.push_back(name);
+      index = found->second;
     }
     info.lines.push_back({placed.code_base + record.offset, record.length, index, record.line});
   }

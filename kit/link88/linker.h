@@ -93,7 +93,8 @@ class Linker {
   void check_banks(const std::vector<object::PlacedArea>& areas);
 
   object::AbsoluteImage build_image() const;
-  void add_debug_lines(const Placed& placed, object::DebugInfo& info) const;
+  void add_debug_lines(const Placed& placed, std::unordered_map<std::string, int>& file_indexes,
+                       object::DebugInfo& info) const;
   void add_debug_symbols(object::DebugInfo& info) const;
   void add_debug_routines(object::DebugInfo& info) const;
 
