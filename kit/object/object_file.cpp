@@ -368,12 +368,13 @@ std::optional<Library> read_library(const std::string& text, std::string& error)
   LineReader lines(text);
   return guarded(
       [&] {
-        auto words = lines.next();
+        Words words;
+        lines.next(words);
         if (!is_magic(words, kLibraryMagic)) {
           throw ParseError{"not a library (no '" + std::string(kLibraryMagic) + "' line)"};
         }
         Library library;
-        for (words = lines.next(); !words.empty(); words = lines.next()) {
+        while (lines.next(words)) {
           if (words[0] != "member") throw ParseError{"expected a 'member' record"};
           expect_count(words, 2);
           std::string name = string_word(words, 1, "member name");

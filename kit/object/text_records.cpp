@@ -43,8 +43,8 @@ std::string unquote(std::string_view line, size_t& at) {
   return word;
 }
 
-Words split_words(std::string_view line) {
-  Words words;
+void split_words(std::string_view line, Words& words) {
+  words.clear();
   size_t at = 0;
   while (at < line.size()) {
     if (is_blank(line[at])) {
@@ -61,7 +61,6 @@ Words split_words(std::string_view line) {
       at = end;
     }
   }
-  return words;
 }
 
 }  // namespace
@@ -96,6 +95,13 @@ void write_bytes(std::string& out, const std::vector<uint8_t>& bytes) {
 }
 
 Words LineReader::next() {
+  Words words;
+  next(words);
+  return words;
+}
+
+bool LineReader::next(Words& words) {
+  words.clear();
   while (at_ < text_.size()) {
     size_t end = text_.find('\n', at_);
     if (end == std::string::npos) end = text_.size();
@@ -103,10 +109,10 @@ Words LineReader::next() {
     at_ = end + 1;
     ++line_;
     if (line.find('\0') != std::string_view::npos) throw ParseError{"binary data"};
-    Words words = split_words(line);
-    if (!words.empty()) return words;
+    split_words(line, words);
+    if (!words.empty()) return true;
   }
-  return {};
+  return false;
 }
 
 std::string string_word(const Words& words, size_t index, std::string_view what) {

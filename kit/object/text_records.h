@@ -31,6 +31,10 @@ class LineReader {
   // The next non-blank line's words (a quoted string is one word, kept with
   // a leading '"' so it is never taken for a keyword); empty at the end.
   Words next();
+  // The same into `words`, whose room is kept from line to line, so that a
+  // file of many records is read without a vector made for each; false at
+  // the end, with `words` empty.
+  bool next(Words& words);
   int line() const { return line_; }
 
  private:
@@ -56,12 +60,13 @@ bool starts_with_line(const std::string& text, std::string_view magic);
 // `record`; `what` names the file kind in the messages ("object file").
 template <typename Record>
 void read_records(LineReader& lines, std::string_view magic, std::string_view what, Record record) {
-  if (!is_magic(lines.next(), magic)) {
+  Words words;
+  lines.next(words);
+  if (!is_magic(words, magic)) {
     throw ParseError{"not an " + std::string(what) + " (no '" + std::string(magic) + "' line)"};
   }
   for (;;) {
-    Words words = lines.next();
-    if (words.empty()) throw ParseError{std::string(what) + " ends without 'end'"};
+    if (!lines.next(words)) throw ParseError{std::string(what) + " ends without 'end'"};
     if (words[0] == "end") {
       expect_count(words, 1);
       return;
