@@ -17,17 +17,16 @@ using base::hex_digit;
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A quoted string from `at` (just past the opening quote) through its
-// closing quote; `at` ends past it.
-std::string unquote(std::string_view line, size_t& at) {
-  std::string word = "\"";
+// closing quote, into `word` with its leading '"'; `at` ends past it.
+void unquote(std::string_view line, size_t& at, std::string& word) {
+  word = '"';
   for (;;) {
-    if (at >= line.size()) throw ParseError{"unterminated string"};
-    char c = line[at++];
-    if (c == '"') break;
-    if (c != '\\') {
-      word += c;
-      continue;
-    }
+    // The run of plain characters up to the next quote or escape goes in whole.
+    const size_t stop = line.find_first_of("\"\\", at);
+    if (stop == std::string_view::npos) throw ParseError{"unterminated string"};
+    word.append(line.substr(at, stop - at));
+    at = stop + 1;
+    if (line[stop] == '"') break;
     if (at >= line.size()) throw ParseError{"unterminated string"};
     char e = line[at++];
     if (e == '"' || e == '\\') {
@@ -40,7 +39,6 @@ std::string unquote(std::string_view line, size_t& at) {
     }
   }
   if (at < line.size() && !is_blank(line[at])) throw ParseError{"text after string"};
-  return word;
 }
 
 void split_words(std::string_view line, Words& words) {
@@ -51,13 +49,13 @@ void split_words(std::string_view line, Words& words) {
       ++at;
     } else if (line[at] == '"') {
       ++at;
-      words.push_back(unquote(line, at));
+      unquote(line, at, words.emplace_back());
     } else {
       size_t end = at;
       while (end < line.size() && !is_blank(line[end])) ++end;
-      std::string word(line.substr(at, end - at));
-      if (word.find('"') != std::string::npos) throw ParseError{"stray quote"};
-      words.push_back(std::move(word));
+      const std::string_view word = line.substr(at, end - at);
+      if (word.find('"') != std::string_view::npos) throw ParseError{"stray quote"};
+      words.emplace_back(word);
       at = end;
     }
   }
