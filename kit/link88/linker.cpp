@@ -188,16 +188,20 @@ uint32_t Linker::section_base(const Placed& placed, SectionKind section) const {
 std::optional<uint32_t> Linker::symbol_address(const Placed& placed, const std::string& name) const {
   auto found = placed.symbol_index.find(name);
   if (found == placed.symbol_index.end()) return std::nullopt;
-  const Symbol& symbol = placed.object.symbols[found->second];
+  return symbol_address(placed, placed.object.symbols[found->second]);
+}
+
+// An imported symbol has the address of the global definition of its name.
+std::optional<uint32_t> Linker::symbol_address(const Placed& placed, const Symbol& symbol) const {
   switch (symbol.place) {
     case SymbolPlace::Code: return placed.code_base + symbol.value;
     case SymbolPlace::Data: return placed.data_base + symbol.value;
     case SymbolPlace::Absolute: return symbol.value;
     case SymbolPlace::Undefined: break;
   }
-  auto global = globals_.find(name);
+  auto global = globals_.find(symbol.name);
   if (global == globals_.end()) return std::nullopt;
-  return symbol_address(placed_[global->second.first], name);
+  return symbol_address(placed_[global->second.first], symbol.name);
 }
 
 std::optional<uint32_t> Linker::relocation_target(const Placed& placed, const Relocation& reloc) const {
@@ -331,7 +335,7 @@ AbsoluteImage Linker::build_image() const {
     }
     for (const Symbol& symbol : placed.object.symbols) {
       if (symbol.place == SymbolPlace::Undefined) continue;
-      image.symbols.push_back({symbol.name, symbol.place, symbol_address(placed, symbol.name).value_or(0),
+      image.symbols.push_back({symbol.name, symbol.place, symbol_address(placed, symbol).value_or(0),
                                symbol.global, placed.name});
     }
   }
@@ -426,7 +430,7 @@ void Linker::add_debug_symbols(object::DebugInfo& info) const {
   for (const Placed& placed : placed_) {
     for (const Symbol& symbol : placed.object.symbols) {
       if (symbol.place == SymbolPlace::Undefined) continue;
-      object::DebugSymbol entry{symbol.name, symbol.place,  symbol_address(placed, symbol.name).value_or(0),
+      object::DebugSymbol entry{symbol.name, symbol.place,  symbol_address(placed, symbol).value_or(0),
                                 0,           symbol.global, placed.name};
       if (symbol.place != SymbolPlace::Absolute) {
         const bool code = symbol.place == SymbolPlace::Code;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,7 +43,7 @@ class Linker {
     std::string name;  // "prog.o", or "zem.lib(str.o)" for a library member
     uint32_t code_base = 0;
     uint32_t data_base = 0;
-    std::map<std::string, size_t> symbol_index;
+    std::unordered_map<std::string, size_t> symbol_index;
   };
   struct LibraryEntry {
     object::Library library;
@@ -82,6 +81,7 @@ class Linker {
 
   uint32_t section_base(const Placed& placed, object::SectionKind section) const;
   std::optional<uint32_t> symbol_address(const Placed& placed, const std::string& name) const;
+  std::optional<uint32_t> symbol_address(const Placed& placed, const object::Symbol& symbol) const;
   std::optional<uint32_t> relocation_target(const Placed& placed, const object::Relocation& reloc) const;
   std::optional<uint32_t> field_value(const Placed& placed, const object::Relocation& reloc, uint32_t target);
   void apply_relocations(Placed& placed);
@@ -104,7 +104,7 @@ class Linker {
   std::vector<Placed> placed_;
   std::vector<LibraryEntry> libraries_;
   Search search_;
-  std::map<std::string, Definition> globals_;
+  std::unordered_map<std::string, Definition> globals_;
   std::optional<uint32_t> code_at_;
   std::optional<uint32_t> data_at_;
   std::vector<std::string> errors_;
