@@ -1,6 +1,7 @@
 #include "kit/link88/linker.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "kit/base/hex.h"
 #include "kit/object/addresses.h"
@@ -43,6 +44,16 @@ std::string area_text(const PlacedArea& area) {
          hex_address(area.address + area.size - 1) + ")";
 }
 
+// The positions of the symbols in the order of their names; of two with
+// one name the first stays first, and is the one a lookup finds.
+std::vector<size_t> sorted_by_name(const std::vector<Symbol>& symbols) {
+  std::vector<size_t> order(symbols.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return symbols[a].name < symbols[b].name; });
+  return order;
+}
+
 struct FieldRange {
   int64_t low;
   int64_t high;
@@ -78,7 +89,7 @@ void Linker::add_object(ObjectFile object, const std::string& name) {
   placed.name = name;
   placed.code_base = place_section(object.code, code_at_, name);
   placed.data_base = place_section(object.data, data_at_, name);
-  for (size_t i = 0; i < object.symbols.size(); ++i) placed.symbol_index.emplace(object.symbols[i].name, i);
+  placed.symbols_by_name = sorted_by_name(object.symbols);
   placed.object = std::move(object);
   placed_.push_back(std::move(placed));
   register_globals(placed_.size() - 1);
@@ -150,6 +161,8 @@ void Linker::change_wanted(const std::string& name, int change) {
 // from one candidate to the next pulls the same members in the same order.
 void Linker::pull_library_members() {
   index_library_members();
+  // Room for every member, so that placing one never moves those placed.
+  placed_.reserve(placed_.size() + search_.members.size());
   for (const Placed& placed : placed_) want_imports(placed.object);
   size_t position = 0;
   while (!search_.candidates.empty()) {
@@ -186,9 +199,12 @@ uint32_t Linker::section_base(const Placed& placed, SectionKind section) const {
 }
 
 std::optional<uint32_t> Linker::symbol_address(const Placed& placed, const std::string& name) const {
-  auto found = placed.symbol_index.find(name);
-  if (found == placed.symbol_index.end()) return std::nullopt;
-  return symbol_address(placed, placed.object.symbols[found->second]);
+  const std::vector<Symbol>& symbols = placed.object.symbols;
+  auto found =
+      std::lower_bound(placed.symbols_by_name.begin(), placed.symbols_by_name.end(), name,
+                       [&](size_t index, const std::string& key) { return symbols[index].name < key; });
+  if (found == placed.symbols_by_name.end() || symbols[*found].name != name) return std::nullopt;
+  return symbol_address(placed, symbols[*found]);
 }
 
 // An imported symbol has the address of the global definition of its name.

@@ -43,7 +43,7 @@ class Linker {
     std::string name;  // "prog.o", or "zem.lib(str.o)" for a library member
     uint32_t code_base = 0;
     uint32_t data_base = 0;
-    std::unordered_map<std::string, size_t> symbol_index;
+    std::vector<size_t> symbols_by_name;  // positions in object.symbols, in the order of their names
   };
   struct LibraryEntry {
     object::Library library;
