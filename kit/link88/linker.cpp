@@ -104,12 +104,16 @@ void Linker::register_globals(size_t placed_index) {
   for (size_t i = 0; i < placed.object.symbols.size(); ++i) {
     const Symbol& symbol = placed.object.symbols[i];
     if (!symbol.global || symbol.place == SymbolPlace::Undefined) continue;
-    auto [where, inserted] = globals_.emplace(symbol.name, Definition{placed_index, i});
-    if (!inserted) {
-      error("symbol '" + symbol.name + "' defined in " + placed_[where->second.first].name +
+    Name& name = names_[symbol.name];
+    if (name.definition) {
+      error("symbol '" + symbol.name + "' defined in " + placed_[name.definition->first].name +
             " and again in " + placed.name);
-    } else if (search_.wanted.erase(symbol.name)) {
-      change_wanted(symbol.name, -1);
+      continue;
+    }
+    name.definition = Definition{placed_index, i};
+    if (name.wanted) {
+      name.wanted = false;
+      change_wanted(name, -1);
     }
   }
 }
@@ -122,7 +126,7 @@ void Linker::index_library_members() {
       search_.members.push_back({l, m});
       for (const Symbol& symbol : library.members[m].symbols) {
         if (symbol.global && symbol.place != SymbolPlace::Undefined) {
-          search_.definers[symbol.name].push_back(index);
+          names_[symbol.name].definers.push_back(index);
         }
       }
     }
@@ -135,15 +139,16 @@ void Linker::index_library_members() {
 // one defines it; it is never wanted again after that.
 void Linker::want_imports(const ObjectFile& object) {
   for (const Symbol& symbol : object.symbols) {
-    if (symbol.place != SymbolPlace::Undefined || globals_.count(symbol.name)) continue;
-    if (search_.wanted.insert(symbol.name).second) change_wanted(symbol.name, +1);
+    if (symbol.place != SymbolPlace::Undefined) continue;
+    Name& name = names_[symbol.name];
+    if (name.definition || name.wanted) continue;
+    name.wanted = true;
+    change_wanted(name, +1);
   }
 }
 
-void Linker::change_wanted(const std::string& name, int change) {
-  auto definers = search_.definers.find(name);
-  if (definers == search_.definers.end()) return;
-  for (size_t index : definers->second) {
+void Linker::change_wanted(const Name& name, int change) {
+  for (size_t index : name.definers) {
     int& count = search_.wanted_count[index];
     count += change;
     if (search_.pulled[index]) continue;
@@ -181,11 +186,17 @@ void Linker::pull_library_members() {
   }
 }
 
+const Linker::Definition* Linker::definition_of(const std::string& name) const {
+  auto found = names_.find(name);
+  if (found == names_.end() || !found->second.definition) return nullptr;
+  return &*found->second.definition;
+}
+
 // Each object names each missing symbol once, at its first use.
 void Linker::report_undefined_symbols() {
   for (const Placed& placed : placed_) {
     for (const Symbol& symbol : placed.object.symbols) {
-      if (symbol.place != SymbolPlace::Undefined || globals_.count(symbol.name)) continue;
+      if (symbol.place != SymbolPlace::Undefined || definition_of(symbol.name)) continue;
       auto use = std::find_if(placed.object.relocations.begin(), placed.object.relocations.end(),
                               [&](const Relocation& reloc) { return reloc.symbol == symbol.name; });
       error_at(placed, use == placed.object.relocations.end() ? 0 : use->source_line,
@@ -215,9 +226,9 @@ std::optional<uint32_t> Linker::symbol_address(const Placed& placed, const Symbo
     case SymbolPlace::Absolute: return symbol.value;
     case SymbolPlace::Undefined: break;
   }
-  auto global = globals_.find(symbol.name);
-  if (global == globals_.end()) return std::nullopt;
-  return symbol_address(placed_[global->second.first], symbol.name);
+  const Definition* definition = definition_of(symbol.name);
+  if (!definition) return std::nullopt;
+  return symbol_address(placed_[definition->first], symbol.name);
 }
 
 std::optional<uint32_t> Linker::relocation_target(const Placed& placed, const Relocation& reloc) const {
@@ -309,9 +320,8 @@ void Linker::check_pages(const std::vector<PlacedArea>& areas) {
   if (areas.empty()) return;
   uint32_t page = page_of(areas[0].address);
   std::string page_owner = "the first area placed";
-  auto entry = globals_.find(kEntrySymbol);
-  if (entry != globals_.end()) {
-    if (std::optional<uint32_t> address = symbol_address(placed_[entry->second.first], kEntrySymbol)) {
+  if (const Definition* entry = definition_of(kEntrySymbol)) {
+    if (std::optional<uint32_t> address = symbol_address(placed_[entry->first], kEntrySymbol)) {
       page = page_of(*address);
       page_owner = kEntrySymbol;
     }
@@ -368,8 +378,9 @@ AbsoluteImage Linker::build_image() const {
     }
   }
   image.chunks = std::move(merged);
-  auto entry = globals_.find(kEntrySymbol);
-  if (entry != globals_.end()) image.entry = symbol_address(placed_[entry->second.first], kEntrySymbol);
+  if (const Definition* entry = definition_of(kEntrySymbol)) {
+    image.entry = symbol_address(placed_[entry->first], kEntrySymbol);
+  }
   return image;
 }
 

@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,14 +56,20 @@ class Linker {
     size_t library;
     size_t member;
   };
+  // What the link knows of a global name, found with one lookup: its
+  // definition once placed, whether it is wanted (imported by a placed
+  // object, defined by none), and the library members that export it, by
+  // their place in the search.
+  struct Name {
+    std::optional<Definition> definition;
+    bool wanted = false;
+    std::vector<size_t> definers;
+  };
   // The state of the library search.  A member is a candidate while it
-  // defines a name that is still wanted (imported by a placed object,
-  // defined by none); the search pulls the candidate at or after its
-  // position and goes round until there is none.
+  // defines a name that is still wanted; the search pulls the candidate at
+  // or after its position and goes round until there is none.
   struct Search {
     std::vector<MemberRef> members;
-    std::unordered_map<std::string, std::vector<size_t>> definers;  // name -> members that export it
-    std::unordered_set<std::string> wanted;
     std::vector<int> wanted_count;  // per member: its exported names now wanted
     std::vector<bool> pulled;
     std::set<size_t> candidates;
@@ -75,7 +80,8 @@ class Linker {
   void register_globals(size_t placed_index);
   void index_library_members();
   void want_imports(const object::ObjectFile& object);
-  void change_wanted(const std::string& name, int change);
+  void change_wanted(const Name& name, int change);
+  const Definition* definition_of(const std::string& name) const;
   void pull_library_members();
   void report_undefined_symbols();
 
@@ -104,7 +110,7 @@ class Linker {
   std::vector<Placed> placed_;
   std::vector<LibraryEntry> libraries_;
   Search search_;
-  std::unordered_map<std::string, Definition> globals_;
+  std::unordered_map<std::string, Name> names_;
   std::optional<uint32_t> code_at_;
   std::optional<uint32_t> data_at_;
   std::vector<std::string> errors_;
