@@ -49,8 +49,10 @@ std::string area_text(const PlacedArea& area) {
 std::vector<size_t> sorted_by_name(const std::vector<Symbol>& symbols) {
   std::vector<size_t> order(symbols.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return symbols[a].name < symbols[b].name; });
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int by_name = symbols[a].name.compare(symbols[b].name);
+    return by_name < 0 || (by_name == 0 && a < b);
+  });
   return order;
 }
 
