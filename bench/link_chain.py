@@ -8,17 +8,24 @@ for a search that repeats its passes.
 
 Run by hand after a build:
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j2
-    python3 bench/link_chain.py [--build build] [--order last-first|first-first|shuffled] [sizes...]
+    python3 bench/link_chain.py [--build build] [--order last-first|first-first|shuffled]
+                                [--callgrind] [sizes...]
 
 For each size it prints the median link time of link88 and of ld65 (runs in
 pairs, one of each, so that a change in the machine's load hits both), their
 ratio, and the SHA-256 of link88's image, which must not change with the
-search's speed.  cc65 is installed with apt when ld65 is missing.
+search's speed.  cc65 is installed with apt when ld65 is missing.  With
+--callgrind it also counts the host instructions of one link88 run under
+valgrind's callgrind, and the instructions per member: a count that the
+machine's load does not move, so that growth faster than the members shows.
+The chain's code must fit one 64 KB page from 101000h: at most about 15000
+members.
 """
 import argparse
 import hashlib
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -86,6 +93,18 @@ def link88_command(bin_dir):
     return [os.path.join(bin_dir, "link88")]
 
 
+def instructions(arguments, folder, stdin):
+    """The host instructions of one run of `arguments` under callgrind."""
+    with open(stdin, "rb") as source:
+        done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + arguments,
+                              cwd=folder, stdin=source, check=True, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+    collected = re.search(r"Collected : (\d+)", done.stderr)
+    if not collected:
+        sys.exit("callgrind gave no instruction count:\n" + done.stderr)
+    return int(collected.group(1))
+
+
 # -------------------------------------------------------------------- ld65
 
 def ensure_cc65():
@@ -132,8 +151,9 @@ def sha256(path):
         return hashlib.sha256(source.read()).hexdigest()
 
 
-def measure_chain(size, order, bin_dir, rounds, with_ld65):
-    """Median seconds of link88 and ld65 (None without it) and link88's image digest."""
+def measure_chain(size, order, bin_dir, rounds, with_ld65, with_callgrind):
+    """Median seconds of link88 and ld65 (None without it), link88's image digest and
+    its instruction count (None without callgrind)."""
     work = tempfile.mkdtemp(prefix="link_chain.")
     try:
         ours = os.path.join(work, "link88")
@@ -150,8 +170,9 @@ def measure_chain(size, order, bin_dir, rounds, with_ld65):
             if ld65:
                 theirs_times.append(timed(ld65, theirs))
         digest = sha256(os.path.join(ours, "chain.a"))
+        counted = instructions(link88_command(bin_dir), ours, commands) if with_callgrind else None
         return (statistics.median(ours_times),
-                statistics.median(theirs_times) if theirs_times else None, digest)
+                statistics.median(theirs_times) if theirs_times else None, digest, counted)
     finally:
         shutil.rmtree(work)
 
@@ -162,16 +183,23 @@ def main():
     parser.add_argument("--order", choices=ORDERS, default="last-first")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--no-ld65", action="store_true", help="time link88 alone")
+    parser.add_argument("--callgrind", action="store_true",
+                        help="also count link88's host instructions on one run (valgrind)")
     parser.add_argument("sizes", nargs="*", type=int, default=[250, 1000, 4000])
     args = parser.parse_args()
-    bin_dir = os.path.join(args.build, "kit", "bin")
+    bin_dir = os.path.join(os.path.abspath(args.build), "kit", "bin")  # the runs change folder
     with_ld65 = not args.no_ld65 and ensure_cc65()
-    print(f"{'members':>8} {'link88 s':>10} {'ld65 s':>10} {'ratio':>7}  image sha256 ({args.order})")
+    if args.callgrind and not shutil.which("valgrind"):
+        sys.exit("--callgrind needs valgrind (apt-get install valgrind)")
+    counts_title = f" {'link88 Ir':>14} {'Ir/member':>10}" if args.callgrind else ""
+    print(f"{'members':>8} {'link88 s':>10} {'ld65 s':>10} {'ratio':>7}{counts_title}  image sha256 ({args.order})")
     for size in args.sizes:
-        ours, theirs, digest = measure_chain(size, args.order, bin_dir, args.rounds, with_ld65)
+        ours, theirs, digest, counted = measure_chain(size, args.order, bin_dir, args.rounds, with_ld65,
+                                                      args.callgrind)
         theirs_text = f"{theirs:10.4f}" if theirs is not None else f"{'-':>10}"
         ratio_text = f"{ours / theirs:7.2f}" if theirs else f"{'-':>7}"
-        print(f"{size:8d} {ours:10.4f} {theirs_text} {ratio_text}  {digest}", flush=True)
+        counts_text = f" {counted:14d} {counted / size:10.0f}" if counted is not None else ""
+        print(f"{size:8d} {ours:10.4f} {theirs_text} {ratio_text}{counts_text}  {digest}", flush=True)
 
 
 if __name__ == "__main__":
