@@ -147,8 +147,9 @@ class ObjectParser {
   void section(const Words& words) {
     expect_count(words, 3);
     SectionKind kind = section_word(words, 1);
-    if (seen_sections_.count(kind)) throw ParseError{"section given twice"};
-    seen_sections_.insert(kind);
+    bool& seen = kind == SectionKind::Code ? code_seen_ : data_seen_;
+    if (seen) throw ParseError{"section given twice"};
+    seen = true;
     current_ = &section_of(kind);
     current_->size = hex_word(words, 2, "section size");
     if (current_->size > kAddressSpace) throw ParseError{"section larger than the address space"};
@@ -293,7 +294,8 @@ class ObjectParser {
 
   LineReader& lines_;
   ObjectFile object_;
-  std::set<SectionKind> seen_sections_;
+  bool code_seen_ = false;
+  bool data_seen_ = false;
   std::set<std::string> symbol_names_;
   std::vector<std::pair<size_t, int>> placed_symbols_;
   std::vector<int> relocation_lines_;

@@ -58,9 +58,13 @@ bool starts_with_line(const std::string& text, std::string_view magic);
 
 // Reads a file's magic line, then gives every record up to `end` to
 // `record`; `what` names the file kind in the messages ("object file").
+// Room for the words of the longest record, a relocation's, made once.
+constexpr size_t kRecordWords = 10;
+
 template <typename Record>
 void read_records(LineReader& lines, std::string_view magic, std::string_view what, Record record) {
   Words words;
+  words.reserve(kRecordWords);
   lines.next(words);
   if (!is_magic(words, magic)) {
     throw ParseError{"not an " + std::string(what) + " (no '" + std::string(magic) + "' line)"};
