@@ -36,6 +36,12 @@ class NameTable {
     }
     return find_in_table(name);
   }
+  // The number of a name met lately, or null: no call and no search of the
+  // table, for the uses that are nearly always of a name met a line ago.
+  const uint32_t* find_recent(std::string_view name) const {
+    Key key;
+    return pack(name, key) ? remembered(key) : nullptr;
+  }
   std::string_view name(uint32_t id) const { return name_at(places_[id]); }
   uint32_t size() const { return static_cast<uint32_t>(places_.size()); }
 

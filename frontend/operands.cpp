@@ -270,15 +270,21 @@ namespace {
            " " + written.substr(i + 1) + ")");
 }
 
+// Where an operator right after the token's leading name characters (and
+// a $ or % after them) stands, or 0 when none does.
+size_t operator_after_name(std::string_view token, size_t name_end) {
+  size_t i = name_end;
+  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
+  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return 0;
+  return i;
+}
+
 // A name or decimal number with an operator right after it (A+B, 1+2) is
 // read as the name or number alone: the check from where the token's
 // leading name characters end.
 void warn_operator_after_name(CompileContext& ctx, std::string_view token, size_t name_end) {
   if (!ctx.options.warnings) return;
-  size_t i = name_end;
-  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
-  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
-  warn_operator_at(ctx, token, i);
+  if (const size_t i = operator_after_name(token, name_end); i != 0) warn_operator_at(ctx, token, i);
 }
 
 }  // namespace
@@ -305,22 +311,42 @@ namespace {
                 kind_word(clash.first.kind)));
 }
 
+// A label that begins with an underscore is written by the compiler.
+bool is_underscored(std::string_view token, size_t name_size) { return name_size != 0 && token[0] == '_'; }
+
+// Every label begins with one underscore, the prefix or the name's own:
+// the label's name part after it.
+std::string_view label_after_underscore(std::string_view token, size_t name_size) {
+  return is_underscored(token, name_size) ? std::string_view(token.data() + 1, name_size - 1)
+                                          : std::string_view(token.data(), name_size);
+}
+
 // The use of a variable whose label's name part is the token's first
 // name_size bytes; returns the variable's number in ctx.uses.
-[[gnu::always_inline]] inline uint32_t note_labelled_use(CompileContext& ctx, std::string_view token,
-                                                         size_t name_size, OperandKind kind) {
-  // A label that begins with an underscore is written by the compiler.
-  const bool underscored = name_size != 0 && token[0] == '_';
+[[gnu::noinline]] uint32_t note_labelled_use(CompileContext& ctx, std::string_view token, size_t name_size,
+                                             OperandKind kind) {
   // Most tokens are the name alone, with nothing after it to check.
-  if (!underscored && name_size < token.size()) warn_operator_after_name(ctx, token, name_size);
-  // Every label begins with one underscore, the prefix or the name's own.
-  const std::string_view after_underscore = underscored ? std::string_view(token.data() + 1, name_size - 1)
-                                                        : std::string_view(token.data(), name_size);
+  if (!is_underscored(token, name_size) && name_size < token.size()) {
+    warn_operator_after_name(ctx, token, name_size);
+  }
   uint32_t id = 0;
-  if (const KindClash* clash = ctx.uses.note_variable(after_underscore, token, kind, ctx.line_number, id)) {
+  if (const KindClash* clash = ctx.uses.note_variable(label_after_underscore(token, name_size), token, kind,
+                                                      ctx.line_number, id)) {
     warn_kind_clash(ctx, *clash, kind);
   }
   return id;
+}
+
+// Whether the use needs nothing noted or warned: a name met lately as this
+// kind, with no operator after it to warn about.  Then `id` is its number.
+// Nearly every use is such, and takes no call.
+[[gnu::always_inline]] inline bool is_known_use(const CompileContext& ctx, std::string_view token,
+                                                size_t name_size, OperandKind kind, uint32_t& id) {
+  if (name_size < token.size() && ctx.options.warnings && !is_underscored(token, name_size) &&
+      operator_after_name(token, name_size) != 0) {
+    return false;
+  }
+  return ctx.uses.knows_variable_use(label_after_underscore(token, name_size), kind, id);
 }
 
 // The variable's entry in ctx.symbols, found or made without sizes.
@@ -341,6 +367,8 @@ std::string use_variable(CompileContext& ctx, std::string_view token, OperandKin
 
 void operand_detail::note_kept_variable_use(CompileContext& ctx, std::string_view token, size_t name_size,
                                             OperandKind kind) {
+  uint32_t id = 0;
+  if (is_known_use(ctx, token, name_size, kind, id)) return;
   note_labelled_use(ctx, token, name_size, kind);
 }
 
@@ -349,7 +377,10 @@ TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, Oper
   if (!ctx.keeps_uses()) return enter_variable(ctx, parts, kind);
   // The use's record keeps the entry it found, so that a name met again
   // costs one lookup, not two.
-  const uint32_t use = note_labelled_use(ctx, token, parts.name.size(), kind);
+  uint32_t use = 0;
+  if (!is_known_use(ctx, token, parts.name.size(), kind, use)) {
+    use = note_labelled_use(ctx, token, parts.name.size(), kind);
+  }
   if (const int known = ctx.uses.variable_entry(use); known >= 0) return {ErrorCode::None, known};
   const TableEntry entry = enter_variable(ctx, parts, kind);
   if (!entry.failed()) ctx.uses.set_variable_entry(use, entry.index);
