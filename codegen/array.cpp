@@ -28,8 +28,8 @@ void load_variable_label(CompileContext& ctx, Register reg, std::string_view tok
 void access_array_element(CompileContext& ctx, std::string_view token, std::string_view reg) {
   Output& out = ctx.out;
   const Subscripts subscripts = array_subscript_operands(ctx, token);
-  const std::string& first = subscripts.first;
-  const std::string& second = subscripts.second;
+  const std::string_view first = subscripts.first.view();
+  const std::string_view second = subscripts.second.view();
   std::string_view element;
   if (!second.empty() && !is_constant_zero(first)) {
     // hl = first * row size + the array's address
@@ -49,7 +49,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
       element = "[iy+l]";
     }
   } else {
-    const std::string& index = second.empty() ? first : second;
+    const std::string_view index = second.empty() ? first : second;
     load_variable_label(ctx, emit_detail::SizedName<2>{"iy"}, token, ArrayElement);
     if (is_constant_zero(index)) {
       element = "[iy]";

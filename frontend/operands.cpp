@@ -416,38 +416,66 @@ std::string_view next_subscript(Cursor& cursor) {
   return subscript == "]" ? std::string_view() : subscript;
 }
 
+// use(list) with the token's subscript list (what follows its bracket)
+// ended by a NUL in a copy of its own, so that the scan stops where the
+// token ends.  A list of a few bytes, as nearly all are, is copied on the
+// stack.
+template <typename Use>
+void with_subscript_list(std::string_view token, size_t bracket, Use use) {
+  const std::string_view list = token.substr(bracket + 1);
+  constexpr size_t kShortList = 64;
+  if (list.size() < kShortList) {
+    char copy[kShortList];
+    copy_bytes(copy, list.data(), list.size());
+    copy[list.size()] = '\0';
+    use(static_cast<Cursor>(copy));
+    return;
+  }
+  const std::string copy(list);
+  use(copy.c_str());
+}
+
+// The subscript's operand text, kept in `text`.
+void format_subscript(CompileContext& ctx, std::string_view subscript, OperandText& text) {
+  with_operand_text(ctx, subscript, classify_operand(subscript),
+                    [&](const auto&... pieces) { text.assign(pieces...); });
+}
+
 }  // namespace
 
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {
   size_t bracket = token.find('[');
   if (bracket == std::string_view::npos) return std::string();
-  std::string list(token.substr(bracket + 1));
-  Cursor cursor = list.c_str();
-  std::string_view subscript;
-  for (int i = 0; i <= n; ++i) {
-    subscript = next_subscript(cursor);
-    if (subscript.empty()) return std::string();
-  }
-  return format_operand(ctx, subscript);
+  std::string operand;
+  with_subscript_list(token, bracket, [&](Cursor cursor) {
+    std::string_view subscript;
+    for (int i = 0; i <= n; ++i) {
+      subscript = next_subscript(cursor);
+      if (subscript.empty()) return;
+    }
+    operand = format_operand(ctx, subscript);
+  });
+  return operand;
 }
 
 Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token) {
   Subscripts operands;
   size_t bracket = token.find('[');
   if (bracket == std::string_view::npos) return operands;
-  // The list is scanned in a copy that ends with it.
-  std::string list(token.substr(bracket + 1));
-  Cursor cursor = list.c_str();
-  std::string_view first = next_subscript(cursor);
-  if (first.empty()) return operands;
-  operands.first = format_operand(ctx, first);
-  std::string_view second = next_subscript(cursor);
-  if (!second.empty()) operands.second = format_operand(ctx, second);
+  with_subscript_list(token, bracket, [&](Cursor cursor) {
+    std::string_view first = next_subscript(cursor);
+    if (first.empty()) return;
+    format_subscript(ctx, first, operands.first);
+    std::string_view second = next_subscript(cursor);
+    if (!second.empty()) format_subscript(ctx, second, operands.second);
+  });
   return operands;
 }
 
 int row_size(CompileContext& ctx, std::string_view token) {
-  TableEntry entry = ctx.symbols.add_variable(classify_operand(token), variable_label(token), 0, 0);
+  // The same entry as for the label variable_label(token) makes, found
+  // without making it.
+  TableEntry entry = enter_variable(ctx, variable_label_parts(token), classify_operand(token));
   if (entry.failed()) {
     // The variable table is full: no row size exists to be named.
     ctx.note_operand_error(entry.error);

@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/glyph_set.h"
 #include "core/symbol_tables.h"
+#include "core/text.h"
 #include "frontend/scanner.h"
 
 namespace zem {
@@ -184,11 +185,38 @@ std::string format_operand(CompileContext& ctx, std::string_view token, OperandK
 std::string format_drawn_text(CompileContext& ctx, std::string_view token);
 // The operand text of subscript n (0 or 1), or empty when there is none.
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n);
+// An operand's text kept where it is made: most are a few bytes, held
+// without a string; a longer one (a long literal's) is kept in one.
+class OperandText {
+ public:
+  template <typename... Pieces>
+  void assign(const Pieces&... pieces) {
+    size_ = (size_t{0} + ... + std::string_view(pieces).size());
+    if (size_ <= kShortBytes) {
+      char* p = short_;
+      ((copy_bytes(p, std::string_view(pieces).data(), std::string_view(pieces).size()),
+        p += std::string_view(pieces).size()),
+       ...);
+      return;
+    }
+    long_.clear();
+    (long_.append(std::string_view(pieces)), ...);
+  }
+  std::string_view view() const { return size_ <= kShortBytes ? std::string_view(short_, size_) : long_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  static constexpr size_t kShortBytes = 48;
+  char short_[kShortBytes];
+  size_t size_ = 0;
+  std::string long_;
+};
+
 // The operand texts of an array element's two subscripts, each empty when
 // there is none; the first is formatted first.
 struct Subscripts {
-  std::string first;
-  std::string second;
+  OperandText first;
+  OperandText second;
 };
 Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token);
 // The decimal row size of the array or string variable, registering it with

@@ -251,14 +251,14 @@ TEST(OperandsSubscripts, BothAtOnceAsOneAtATime) {
     Output both_out;
     CompileContext both{both_out};
     const Subscripts subscripts = array_subscript_operands(both, token);
-    EXPECT_EQ(subscripts.first, first) << token;
-    EXPECT_EQ(subscripts.second, second) << token;
+    EXPECT_EQ(subscripts.first.view(), first) << token;
+    EXPECT_EQ(subscripts.second.view(), second) << token;
   }
   Output out;
   CompileContext ctx{out};
   const Subscripts subscripts = array_subscript_operands(ctx, "T[I, J]");
-  EXPECT_EQ(subscripts.first, "[_I]");
-  EXPECT_EQ(subscripts.second, "[_J]");
+  EXPECT_EQ(subscripts.first.view(), "[_I]");
+  EXPECT_EQ(subscripts.second.view(), "[_J]");
 }
 
 TEST_F(OperandsFixture, RowSizeRegistersTheVariable) {
