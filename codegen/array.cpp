@@ -25,7 +25,10 @@ void load_variable_label(CompileContext& ctx, Register reg, std::string_view tok
 
 }  // namespace
 
-void access_array_element(CompileContext& ctx, std::string_view token, std::string_view reg) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] void access_array_element(CompileContext& ctx, std::string_view token,
+                                           std::string_view reg) {
   Output& out = ctx.out;
   const Subscripts subscripts = array_subscript_operands(ctx, token);
   const std::string_view first = subscripts.first.view();

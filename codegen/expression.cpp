@@ -247,8 +247,10 @@ ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& targ
   return compile_expression(ctx, target, first, cursor);
 }
 
-ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, std::string_view first,
-                               const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target,
+                                                std::string_view first, const char* rest) {
   Cursor cursor = rest;
   std::string_view op = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first, classify_operand(first));

@@ -222,7 +222,9 @@ ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& fa
 }  // namespace
 
 // IF left op right GOTO label | GOSUB label | THEN
-StatementResult compile_if(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_if(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
@@ -241,7 +243,9 @@ StatementResult compile_if(CompileContext& ctx, const char* rest) {
 }
 
 // ELSEIF left op right THEN
-StatementResult compile_elseif(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_elseif(CompileContext& ctx, const char* rest) {
   if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
   IfLine line;

@@ -133,7 +133,9 @@ StatementResult compile_dim(CompileContext& ctx, const char* rest) {
 }
 
 // DATA constant [, constant ...]
-StatementResult compile_data(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_data(CompileContext& ctx, const char* rest) {
   return compile_data_row(ctx, rest, kByteRow);
 }
 
@@ -143,7 +145,9 @@ StatementResult compile_data_word(CompileContext& ctx, const char* rest) {
 }
 
 // READ target [, target ...]
-StatementResult compile_read(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_read(CompileContext& ctx, const char* rest) {
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
   Cursor cursor = rest;
   std::string_view target = next_operand(cursor);

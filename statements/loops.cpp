@@ -85,7 +85,9 @@ void emit_end_test(CompileContext& ctx, Bound end, bool word, int16_t exit) {
 }  // namespace
 
 // FOR var = start TO end
-StatementResult compile_for(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_for(CompileContext& ctx, const char* rest) {
   if (ctx.for_depth >= kMaxForDepth) return ErrorCode::NextWithoutFor;
   // The loop's two labels: its head, and its exit one above.
   int16_t head = ctx.labels.for_;
