@@ -36,8 +36,17 @@ Cursor after_operands(Cursor cursor, int count) {
   return cursor;
 }
 
+// The warning's text made in one string of the size it needs.
+[[gnu::noinline]] void warn_text_ignored(CompileContext& ctx, std::string_view left) {
+  constexpr std::string_view kIgnored = "text after the end of the statement is ignored: ";
+  std::string message;
+  message.reserve(kIgnored.size() + left.size());
+  message.append(kIgnored).append(left);
+  ctx.warn(std::move(message));
+}
+
 void warn_left_over(CompileContext& ctx, Cursor left) {
-  if (*left) ctx.warn(std::string("text after the end of the statement is ignored: ") + left);
+  if (*left) warn_text_ignored(ctx, left);
 }
 
 // Past the first `count` operands of the statement's text, from where the
@@ -72,7 +81,7 @@ void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult
 [[gnu::noinline]] void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left) {
   const size_t size = std::strlen(left);
   if (left[size - 1] != ';') {
-    warn_left_over(ctx, left);
+    warn_text_ignored(ctx, std::string_view(left, size));
     return;
   }
   std::string text(rest, static_cast<size_t>(left + size - 1 - rest));
