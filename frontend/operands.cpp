@@ -172,21 +172,51 @@ std::string_view copied_decimal_text(char (&buffer)[kDigits], std::string_view d
 
 namespace {
 
+// "#0", the hex digits of a value's own text lowered, and "h".
+std::string_view hex_value_text(char (&buffer)[kDigits], std::string_view digits) {
+  char* p = buffer;
+  *p++ = '#';
+  *p++ = '0';
+  // Setting bit 5 lowers a hex letter and keeps a digit.
+  for (char c : digits) *p++ = static_cast<char>(c | 0x20);
+  *p++ = 'h';
+  return std::string_view(buffer, static_cast<size_t>(p - buffer));
+}
+
 // A hex constant, or digits that are not the text of their own value.
 [[gnu::noinline]] std::string_view other_number_text(char (&buffer)[kDigits], std::string_view token) {
   const int base = token[0] == '$' ? 16 : 10;
+  if (base == 16 && is_value_text(token.substr(1), base)) return hex_value_text(buffer, token.substr(1));
   char* p = buffer;
   *p++ = '#';
   if (base == 16) *p++ = '0';
-  const std::string_view digits = base == 16 ? token.substr(1) : token;
-  if (base == 16 && is_value_text(digits, base)) {
-    // Setting bit 5 lowers a hex letter and keeps a digit.
-    for (char c : digits) *p++ = static_cast<char>(c | 0x20);
-  } else {
-    p = std::to_chars(p, buffer + sizeof buffer, constant_value(token), base).ptr;
-  }
+  p = std::to_chars(p, buffer + sizeof buffer, constant_value(token), base).ptr;
   if (base == 16) *p++ = 'h';
   return std::string_view(buffer, static_cast<size_t>(p - buffer));
+}
+
+// Whether the byte after a constant's digits leaves them its value and
+// needs no warning: it neither continues a name nor begins an operator.
+bool ends_digits_plainly(char c) {
+  return !is_name_char(static_cast<unsigned char>(c)) && c != '$' && c != '%' && !is_operator_char(c);
+}
+
+// The text of a constant that is a short decimal with such a byte after
+// it (the parenthesis of "LEFT$(S$, 3)"), or a hex value's own text
+// ($F005): neither is parsed, and neither warns.  Empty for the others.
+std::string_view plain_constant_text(char (&buffer)[kDigits], std::string_view token) {
+  if (token[0] == '$') {
+    const std::string_view digits = token.substr(1);
+    return is_value_text(digits, 16) ? hex_value_text(buffer, digits) : std::string_view();
+  }
+  size_t digits = 0;
+  while (digits < token.size() && digits <= 4 && is_digit(static_cast<unsigned char>(token[digits])))
+    ++digits;
+  if (digits == 0 || digits == token.size() || !ends_digits_plainly(token[digits]) ||
+      !is_short_decimal(token.substr(0, digits))) {
+    return std::string_view();
+  }
+  return copied_decimal_text(buffer, token.substr(0, digits));
 }
 
 }  // namespace
@@ -195,6 +225,7 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   // Most constants are short decimal numbers written as their value is:
   // copied, not parsed again.
   if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  if (const std::string_view plain = plain_constant_text(buffer, token); !plain.empty()) return plain;
   return other_number_text(buffer, token);
 }
 
@@ -204,6 +235,7 @@ namespace {
 // short decimal's path saves no registers for these calls.
 [[gnu::noinline]] std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx,
                                                        std::string_view token) {
+  if (const std::string_view plain = plain_constant_text(buffer, token); !plain.empty()) return plain;
   warn_operator_without_blanks(ctx, token);
   return other_number_text(buffer, token);
 }

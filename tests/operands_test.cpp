@@ -141,8 +141,29 @@ TEST(OperandsFormat, ConstantsGluedToAnOperatorAreWarnedAbout) {
     const char* text;
     bool warned;
   } cases[] = {
-      {"12", "#12", false},      {"9999", "#9999", false}, {"1+2", "#1", true},     {"0+1", "#0", true},
-      {"1234+5", "#1234", true}, {"007-1", "#7", true},    {"#A+B", "#A+B", false}, {"`+`", "#'+'", false},
+      {"12", "#12", false},
+      {"9999", "#9999", false},
+      {"1+2", "#1", true},
+      {"0+1", "#0", true},
+      {"1234+5", "#1234", true},
+      {"007-1", "#7", true},
+      {"#A+B", "#A+B", false},
+      {"`+`", "#'+'", false},
+      // Digits with a byte after them that neither goes on with a name nor
+      // begins an operator keep their value and need no warning; a $ or %
+      // is looked past.
+      {"3)", "#3", false},
+      {"9999]", "#9999", false},
+      {"07)", "#7", false},
+      {"12345)", "#12345", false},
+      {"5$", "#5", false},
+      {"5$+1", "#5", true},
+      {"1%*2", "#1", true},
+      // A hex value's own digits, and hex digits with an operator after the
+      // dollar or among them.
+      {"$F005", "#0f005h", false},
+      {"$F+1", "#0fh", false},
+      {"$+1", "#01h", true},
   };
   for (const auto& c : cases) {
     Output output;
