@@ -60,13 +60,22 @@ Cursor after_statement_operands(const char* rest, int count, StatementResult rea
 }
 
 // The condition's operands and form word, then a label after GOTO or GOSUB.
+// A handler that read the form word says so by four operands read (THEN)
+// or five (the label after GOTO or GOSUB).
 void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult read) {
-  Cursor form = after_statement_operands(rest, 3, read);
-  // Byte by byte: nothing after the line's NUL is read, and the rest of the
-  // line is not measured.
-  bool then = form[0] == 'T' && form[1] == 'H' && form[2] == 'E' && form[3] == 'N';
-  // Going on from the form word scans no operand twice.
-  Cursor left = after_operands(form, then ? 1 : 2);
+  bool then = false;
+  Cursor left = nullptr;
+  if (read.end != nullptr && read.operands_read > 3) {
+    then = read.operands_read == 4;
+    left = skip_separators(read.end);
+  } else {
+    Cursor form = after_statement_operands(rest, 3, read);
+    // Byte by byte: nothing after the line's NUL is read, and the rest of
+    // the line is not measured.
+    then = form[0] == 'T' && form[1] == 'H' && form[2] == 'E' && form[3] == 'N';
+    // Going on from the form word scans no operand twice.
+    left = after_operands(form, then ? 1 : 2);
+  }
   if (*left == '\0') return;
   if (then) {
     ctx.warn(std::string("text after THEN is ignored: ") + left + " (THEN ends its line; the block follows)");
