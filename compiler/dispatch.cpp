@@ -11,7 +11,7 @@
 #include "codegen/emit.h"
 #include "codegen/expression.h"
 #include "compiler/line_checks.h"
-#include "frontend/names.h"
+#include "frontend/labels.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 
@@ -172,11 +172,8 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
     // label's strings.
     const auto compile_label_line =
         [](CompileContext & ctx, std::string_view word, Cursor rest) __attribute__((noinline)) {
-      if (ctx.keeps_uses()) {
-        std::string_view text(word.data(), word.size() - 1);
-        ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
-      }
-      emit_line(ctx.out, label_name(word));
+      note_label_defined(ctx, std::string_view(word.data(), word.size() - 1));
+      ctx.out.write("_", word, "\n");  // the label's name, "_" and the word
       if (*rest) {
         ctx.warn("text after the label " + std::string(word) + " is ignored: " + rest +
                  " (a label line holds only the label)");
