@@ -244,17 +244,21 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text) {
   Cursor cursor = text;
   std::string_view first = next_operand(cursor);
-  return compile_expression(ctx, target, first, cursor);
+  const char* second_end = nullptr;
+  return compile_expression(ctx, target, first, cursor, second_end);
 }
 
 // Flattened: compiled for most lines, its loads and writes are one body
 // rather than a call each.
 [[gnu::flatten]] ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target,
-                                                std::string_view first, const char* rest) {
+                                                std::string_view first, const char* rest,
+                                                const char*& second_end) {
   Cursor cursor = rest;
+  second_end = nullptr;
   std::string_view op = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first, classify_operand(first));
   std::string_view second = next_operand(cursor);
+  if (op.size() == 1 && !second.empty()) second_end = cursor;
   ValueType left = load_left_operand(ctx, first);
   ValueResult state = load_right_operand(ctx, second, left);
   if (state.failed()) return state;

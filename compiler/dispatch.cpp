@@ -139,10 +139,11 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   ValueResult value = ErrorCode::None;
   const FunctionRow* function = find_function(first);
   const char* right = cursor;
+  const char* second_end = nullptr;
   if (function) {
     value = function->handler(ctx, target, after_first);
   } else {
-    value = compile_expression(ctx, target, first, after_first);
+    value = compile_expression(ctx, target, first, after_first, second_end);
   }
   if (value.failed()) return value.error;
   ErrorCode stored = store_into_target(ctx, target, value.type);
@@ -150,7 +151,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
     if (function) {
       warn_text_after_function(ctx, after_first, function->operands);
     } else {
-      warn_after_expression(ctx, target, right, first);
+      warn_after_expression(ctx, target, right, first, second_end);
     }
   }
   return stored;

@@ -174,7 +174,7 @@ void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, c
 }
 
 void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
-                           std::string_view first) {
+                           std::string_view first, const char* second_end) {
   if (*value == ',' || *value == '(' || *value == ')') {
     // The two checks would find the first operand in different places.
     warn_text_after_value(ctx, value, -1);
@@ -186,6 +186,11 @@ void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, 
   Cursor after_first = skip_separators(first_end);
   if (*after_first == '\0') {
     warn_token_too_large(ctx, target, std::string_view(value, static_cast<size_t>(first_end - value)));
+  } else if (second_end != nullptr && is_operator_char(*after_first)) {
+    // The operator and the second operand were the tokens the expression
+    // read, as the scan from the operator finds them: only what follows
+    // them is left.
+    warn_left_over(ctx, skip_separators(second_end));
   } else {
     warn_after_first_operand(ctx, after_first);
   }

@@ -27,8 +27,10 @@ void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, c
 
 // Both checks of an expression's value (no function's), as those two make
 // them; `value` begins after its blanks, and `first` is its first operand
-// as next_operand reads it there.
+// as next_operand reads it there.  `second_end` is where compile_expression
+// says its second operand ended (null: it does not say), so that the check
+// goes on from there.
 void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
-                           std::string_view first);
+                           std::string_view first, const char* second_end);
 
 }  // namespace zem
