@@ -143,6 +143,9 @@ void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, s
   if (kind == StringLiteral && target.kind == StringVariable) {
     bool sized = entry.kind == StringVariable || entry.kind == ArrayElement;
     int room = (sized ? entry.row_size : kDefaultStringSize) - 1;
+    // The text is no longer than the token after its quote, and expanding
+    // its escapes never makes it longer.
+    if (static_cast<long>(token.size()) - 1 <= room) return;
     size_t length = expanded_length(literal_text(token));
     if (static_cast<int>(length) > room) {
       ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
