@@ -280,19 +280,10 @@ LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::st
 
 namespace {
 
-constexpr std::array<bool, 256> make_operator_chars() {
-  std::array<bool, 256> chars{};
-  for (unsigned char c : std::string_view("+-*/%&|^<>=")) chars[c] = true;
-  return chars;
-}
-
-constexpr std::array<bool, 256> kOperatorChars = make_operator_chars();
-
-}  // namespace
-
-bool is_operator_char(char c) { return kOperatorChars[static_cast<unsigned char>(c)]; }
-
-namespace {
+using operand_detail::is_known_use;
+using operand_detail::is_underscored;
+using operand_detail::label_after_underscore;
+using operand_detail::operator_after_name;
 
 // The warning itself, out of the way of the check that almost always passes.
 [[gnu::noinline]] void warn_operator_at(CompileContext& ctx, std::string_view token, size_t i) {
@@ -300,15 +291,6 @@ namespace {
   std::string name(token.substr(0, i));
   ctx.warn(written + " reads as " + name + ": write blanks around the operator (" + name + " " + token[i] +
            " " + written.substr(i + 1) + ")");
-}
-
-// Where an operator right after the token's leading name characters (and
-// a $ or % after them) stands, or 0 when none does.
-size_t operator_after_name(std::string_view token, size_t name_end) {
-  size_t i = name_end;
-  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
-  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return 0;
-  return i;
 }
 
 // A name or decimal number with an operator right after it (A+B, 1+2) is
@@ -343,16 +325,6 @@ namespace {
                 kind_word(clash.first.kind)));
 }
 
-// A label that begins with an underscore is written by the compiler.
-bool is_underscored(std::string_view token, size_t name_size) { return name_size != 0 && token[0] == '_'; }
-
-// Every label begins with one underscore, the prefix or the name's own:
-// the label's name part after it.
-std::string_view label_after_underscore(std::string_view token, size_t name_size) {
-  return is_underscored(token, name_size) ? std::string_view(token.data() + 1, name_size - 1)
-                                          : std::string_view(token.data(), name_size);
-}
-
 // The use of a variable whose label's name part is the token's first
 // name_size bytes; returns the variable's number in ctx.uses.
 [[gnu::noinline]] uint32_t note_labelled_use(CompileContext& ctx, std::string_view token, size_t name_size,
@@ -367,18 +339,6 @@ std::string_view label_after_underscore(std::string_view token, size_t name_size
     warn_kind_clash(ctx, *clash, kind);
   }
   return id;
-}
-
-// Whether the use needs nothing noted or warned: a name met lately as this
-// kind, with no operator after it to warn about.  Then `id` is its number.
-// Nearly every use is such, and takes no call.
-[[gnu::always_inline]] inline bool is_known_use(const CompileContext& ctx, std::string_view token,
-                                                size_t name_size, OperandKind kind, uint32_t& id) {
-  if (name_size < token.size() && ctx.options.warnings && !is_underscored(token, name_size) &&
-      operator_after_name(token, name_size) != 0) {
-    return false;
-  }
-  return ctx.uses.knows_variable_use(label_after_underscore(token, name_size), kind, id);
 }
 
 // The variable's entry in ctx.symbols, found or made without sizes.
@@ -399,8 +359,6 @@ std::string use_variable(CompileContext& ctx, std::string_view token, OperandKin
 
 void operand_detail::note_kept_variable_use(CompileContext& ctx, std::string_view token, size_t name_size,
                                             OperandKind kind) {
-  uint32_t id = 0;
-  if (is_known_use(ctx, token, name_size, kind, id)) return;
   note_labelled_use(ctx, token, name_size, kind);
 }
 

@@ -85,8 +85,13 @@ inline VariableLabel variable_label_parts(std::string_view token) {
 
 // The text of a literal token between its quotes, escapes as written.
 std::string_view literal_text(std::string_view token);
-// The characters of the expression operators.
-bool is_operator_char(char c);
+// The characters of the expression operators, by byte.
+inline constexpr std::array<bool, 256> kOperatorChars = [] {
+  std::array<bool, 256> chars{};
+  for (unsigned char c : std::string_view("+-*/%&|^<>=")) chars[c] = true;
+  return chars;
+}();
+inline bool is_operator_char(char c) { return kOperatorChars[static_cast<unsigned char>(c)]; }
 
 // The variable's label, noting the use in ctx.uses; a name met before as
 // another kind is warned about once.
@@ -94,17 +99,51 @@ std::string use_variable(CompileContext& ctx, std::string_view token);
 // The same for a token of a known kind: an array named alone (PUT@, SETPATTERN).
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
 namespace operand_detail {
-// The use noted, when uses are kept.  The label is told by the size of the
-// token's leading name characters, so that the call passes its arguments
-// in registers.
+// The use noted, when uses are kept and it is not known already.  The label
+// is told by the size of the token's leading name characters, so that the
+// call passes its arguments in registers.
 void note_kept_variable_use(CompileContext& ctx, std::string_view token, size_t name_size, OperandKind kind);
+
+// Where an operator right after the token's leading name characters (and
+// a $ or % after them) stands, or 0 when none does.
+inline size_t operator_after_name(std::string_view token, size_t name_end) {
+  size_t i = name_end;
+  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
+  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return 0;
+  return i;
+}
+// A label that begins with an underscore is written by the compiler.
+inline bool is_underscored(std::string_view token, size_t name_size) {
+  return name_size != 0 && token[0] == '_';
+}
+// Every label begins with one underscore, the prefix or the name's own:
+// the label's name part after it.
+inline std::string_view label_after_underscore(std::string_view token, size_t name_size) {
+  return is_underscored(token, name_size) ? std::string_view(token.data() + 1, name_size - 1)
+                                          : std::string_view(token.data(), name_size);
+}
+// Whether the use needs nothing noted or warned: a name met lately as this
+// kind, with no operator after it to warn about.  Then `id` is its number.
+// Nearly every use is such, and takes no call.
+[[gnu::always_inline]] inline bool is_known_use(const CompileContext& ctx, std::string_view token,
+                                                size_t name_size, OperandKind kind, uint32_t& id) {
+  if (name_size < token.size() && ctx.options.warnings && !is_underscored(token, name_size) &&
+      operator_after_name(token, name_size) != 0) {
+    return false;
+  }
+  return ctx.uses.knows_variable_use(label_after_underscore(token, name_size), kind, id);
+}
 }  // namespace operand_detail
 // Notes the use of a variable operand of that kind as use_variable does;
 // `label` is variable_label_parts(token).
-// Inline: under -w the test is all there is to do, on nearly every operand.
+// Inline: under -w the test is all there is to do, and a name met lately
+// as the same kind needs no call, on nearly every operand.
 inline void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
                               OperandKind kind) {
-  if (ctx.keeps_uses()) operand_detail::note_kept_variable_use(ctx, token, label.name.size(), kind);
+  if (!ctx.keeps_uses()) return;
+  uint32_t id = 0;
+  if (operand_detail::is_known_use(ctx, token, label.name.size(), kind, id)) return;
+  operand_detail::note_kept_variable_use(ctx, token, label.name.size(), kind);
 }
 // use_variable's use noted, then the variable's entry in ctx.symbols, found
 // or made without sizes.
