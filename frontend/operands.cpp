@@ -448,7 +448,9 @@ std::string array_index_operand(CompileContext& ctx, std::string_view token, int
   return operand;
 }
 
-Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token) {
+// Flattened: the scan of the list and both subscripts' texts are one body
+// rather than a call each.
+[[gnu::flatten]] Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token) {
   Subscripts operands;
   size_t bracket = token.find('[');
   if (bracket == std::string_view::npos) return operands;
