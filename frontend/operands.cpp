@@ -406,23 +406,21 @@ std::string_view next_subscript(Cursor& cursor) {
   return subscript == "]" ? std::string_view() : subscript;
 }
 
-// use(list) with the token's subscript list (what follows its bracket)
-// ended by a NUL in a copy of its own, so that the scan stops where the
-// token ends.  A list of a few bytes, as nearly all are, is copied on the
-// stack.
-template <typename Use>
-void with_subscript_list(std::string_view token, size_t bracket, Use use) {
+// The token's subscript list (what follows its bracket) ended by a NUL in
+// a copy of its own, so that the scan stops where the token ends.  A list
+// of a few bytes, as nearly all are, is copied into `short_copy` on the
+// caller's stack, a longer one into `long_copy`.
+constexpr size_t kShortList = 64;
+Cursor subscript_list(std::string_view token, size_t bracket, char (&short_copy)[kShortList],
+                      std::string& long_copy) {
   const std::string_view list = token.substr(bracket + 1);
-  constexpr size_t kShortList = 64;
   if (list.size() < kShortList) {
-    char copy[kShortList];
-    copy_bytes(copy, list.data(), list.size());
-    copy[list.size()] = '\0';
-    use(static_cast<Cursor>(copy));
-    return;
+    copy_bytes(short_copy, list.data(), list.size());
+    short_copy[list.size()] = '\0';
+    return short_copy;
   }
-  const std::string copy(list);
-  use(copy.c_str());
+  long_copy.assign(list);
+  return long_copy.c_str();
 }
 
 // The subscript's operand text, kept in `text`.
@@ -436,16 +434,15 @@ void format_subscript(CompileContext& ctx, std::string_view subscript, OperandTe
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {
   size_t bracket = token.find('[');
   if (bracket == std::string_view::npos) return std::string();
-  std::string operand;
-  with_subscript_list(token, bracket, [&](Cursor cursor) {
-    std::string_view subscript;
-    for (int i = 0; i <= n; ++i) {
-      subscript = next_subscript(cursor);
-      if (subscript.empty()) return;
-    }
-    operand = format_operand(ctx, subscript);
-  });
-  return operand;
+  char short_copy[kShortList];
+  std::string long_copy;
+  Cursor cursor = subscript_list(token, bracket, short_copy, long_copy);
+  std::string_view subscript;
+  for (int i = 0; i <= n; ++i) {
+    subscript = next_subscript(cursor);
+    if (subscript.empty()) return std::string();
+  }
+  return format_operand(ctx, subscript);
 }
 
 // Flattened: the scan of the list and both subscripts' texts are one body
@@ -454,13 +451,14 @@ std::string array_index_operand(CompileContext& ctx, std::string_view token, int
   Subscripts operands;
   size_t bracket = token.find('[');
   if (bracket == std::string_view::npos) return operands;
-  with_subscript_list(token, bracket, [&](Cursor cursor) {
-    std::string_view first = next_subscript(cursor);
-    if (first.empty()) return;
-    format_subscript(ctx, first, operands.first);
-    std::string_view second = next_subscript(cursor);
-    if (!second.empty()) format_subscript(ctx, second, operands.second);
-  });
+  char short_copy[kShortList];
+  std::string long_copy;
+  Cursor cursor = subscript_list(token, bracket, short_copy, long_copy);
+  std::string_view first = next_subscript(cursor);
+  if (first.empty()) return operands;
+  format_subscript(ctx, first, operands.first);
+  std::string_view second = next_subscript(cursor);
+  if (!second.empty()) format_subscript(ctx, second, operands.second);
   return operands;
 }
 
