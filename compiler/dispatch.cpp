@@ -163,7 +163,9 @@ const StatementRow* find_statement(std::string_view word) { return kStatementInd
 
 const FunctionRow* find_function(std::string_view word) { return kFunctionIndex.find(word); }
 
-ErrorCode compile_line(CompileContext& ctx, const char* line) {
+// Flattened: the dispatch, the assignment and the check after a statement
+// are one body with the line's first word, run for every line.
+[[gnu::flatten]] ErrorCode compile_line(CompileContext& ctx, const char* line) {
   // A prepared line starts at its first word.
   Cursor cursor = token_end(line);
   const std::string_view word(line, static_cast<size_t>(cursor - line));
