@@ -7,7 +7,7 @@ namespace zem {
 
 namespace {
 
-bool has_subscript(std::string_view token) { return token.find('[') != std::string_view::npos; }
+bool has_subscript(std::string_view token) { return subscript_bracket(token) != std::string_view::npos; }
 
 // "\tld\t<reg>,#<label>": the variable's address, its use noted.  Each
 // spelling of the label is its own write, so that its fixed part is

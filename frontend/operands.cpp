@@ -432,7 +432,7 @@ void format_subscript(CompileContext& ctx, std::string_view subscript, OperandTe
 }  // namespace
 
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {
-  size_t bracket = token.find('[');
+  size_t bracket = subscript_bracket(token);
   if (bracket == std::string_view::npos) return std::string();
   char short_copy[kShortList];
   std::string long_copy;
@@ -449,7 +449,7 @@ std::string array_index_operand(CompileContext& ctx, std::string_view token, int
 // rather than a call each.
 [[gnu::flatten]] Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token) {
   Subscripts operands;
-  size_t bracket = token.find('[');
+  size_t bracket = subscript_bracket(token);
   if (bracket == std::string_view::npos) return operands;
   char short_copy[kShortList];
   std::string long_copy;

@@ -222,6 +222,16 @@ std::string format_operand(CompileContext& ctx, std::string_view token, OperandK
 // A string literal that GPRINTS draws, under -O: its entry in the string
 // table under the drawn text's label, which the glyph table may rewrite.
 std::string format_drawn_text(CompileContext& ctx, std::string_view token);
+// Where the token's subscript list opens, or npos.  The bracket follows a
+// name of a few bytes: a loop finds it sooner than a call of the library's
+// search.
+inline size_t subscript_bracket(std::string_view token) {
+  for (size_t i = 0; i < token.size(); ++i) {
+    if (token[i] == '[') return i;
+  }
+  return std::string_view::npos;
+}
+
 // The operand text of subscript n (0 or 1), or empty when there is none.
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n);
 // An operand's text kept where it is made: most are a few bytes, held
