@@ -77,10 +77,20 @@ bool is_value_text(std::string_view digits, int base) {
 
 namespace {
 
-// Whether the constant's value is 256 or more: decimal digits that are the
-// value's own text are compared, not parsed.
+bool is_decimal_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+// Whether the constant's value is 256 or more: three or four decimal digits
+// that are the value's own text are weighed as they stand, not parsed.
 bool is_word_value(std::string_view token) {
-  if (is_value_text(token, 10)) return token.size() > 3 || (token.size() == 3 && token >= "256");
+  const char* p = token.data();
+  if (token.size() == 3 && p[0] != '0' && is_decimal_digit(p[0]) && is_decimal_digit(p[1]) &&
+      is_decimal_digit(p[2])) {
+    return (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0') >= 256;
+  }
+  if (token.size() == 4 && p[0] != '0' && is_decimal_digit(p[0]) && is_decimal_digit(p[1]) &&
+      is_decimal_digit(p[2]) && is_decimal_digit(p[3])) {
+    return true;
+  }
   return constant_value(token) >= 256;
 }
 
