@@ -149,39 +149,6 @@ namespace operand_detail {
 
 namespace {
 
-// True for one to four decimal digits, the first no zero unless it is
-// alone: a value below 10000 written as to_chars writes it.
-bool is_short_decimal(std::string_view token) {
-  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
-  const char* p = token.data();
-  // Tested from the sizes met most, one digit and two.
-  switch (token.size()) {
-    case 1: return digit(p[0]);
-    case 2: return p[0] != '0' && digit(p[0]) && digit(p[1]);
-    case 3: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]);
-    case 4: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]);
-    default: return false;
-  }
-}
-
-// "#" and the one to four digits, copied as two overlapping pairs rather
-// than by a call for so few bytes.
-std::string_view copied_decimal_text(char (&buffer)[kDigits], std::string_view digits) {
-  const size_t size = digits.size();
-  buffer[0] = '#';
-  if (size == 1) {
-    buffer[1] = digits[0];
-  } else {
-    std::memcpy(buffer + 1, digits.data(), 2);
-    std::memcpy(buffer + size - 1, digits.data() + size - 2, 2);
-  }
-  return std::string_view(buffer, size + 1);
-}
-
-}  // namespace
-
-namespace {
-
 // "#0", the hex digits of a value's own text lowered, and "h".
 std::string_view hex_value_text(char (&buffer)[kDigits], std::string_view digits) {
   char* p = buffer;
@@ -239,22 +206,10 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   return other_number_text(buffer, token);
 }
 
-namespace {
-
-// A constant other than a short decimal, warned about: apart, so that the
-// short decimal's path saves no registers for these calls.
-[[gnu::noinline]] std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx,
-                                                       std::string_view token) {
+std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
   if (const std::string_view plain = plain_constant_text(buffer, token); !plain.empty()) return plain;
   warn_operator_without_blanks(ctx, token);
   return other_number_text(buffer, token);
-}
-
-}  // namespace
-
-std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
-  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
-  return other_constant_text(buffer, ctx, token);
 }
 
 LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -160,10 +161,45 @@ namespace operand_detail {
 inline constexpr size_t kDigits = 16;
 // "#" and a constant's value in decimal, or "#0", the hex digits and "h".
 std::string_view number_text(char (&buffer)[kDigits], std::string_view token);
+// True for one to four decimal digits, the first no zero unless it is
+// alone: a value below 10000 written as to_chars writes it.
+inline bool is_short_decimal(std::string_view token) {
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  const char* p = token.data();
+  // Tested from the sizes met most, one digit and two.
+  switch (token.size()) {
+    case 1: return digit(p[0]);
+    case 2: return p[0] != '0' && digit(p[0]) && digit(p[1]);
+    case 3: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]);
+    case 4: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]);
+    default: return false;
+  }
+}
+// "#" and the one to four digits, copied as two overlapping pairs rather
+// than by a call for so few bytes.
+inline std::string_view copied_decimal_text(char (&buffer)[kDigits], std::string_view digits) {
+  const size_t size = digits.size();
+  buffer[0] = '#';
+  if (size == 1) {
+    buffer[1] = digits[0];
+  } else {
+    std::memcpy(buffer + 1, digits.data(), 2);
+    std::memcpy(buffer + size - 1, digits.data() + size - 2, 2);
+  }
+  return std::string_view(buffer, size + 1);
+}
+// constant_text for the constants other than short decimals; apart, so that
+// the short decimal's path saves no registers for its calls.
+[[gnu::noinline]] std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx,
+                                                       std::string_view token);
 // The same for a decimal or hex constant's token, warned about as
 // warn_operator_without_blanks does: digits that are all the token need
-// no warning, so they are read once.
-std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token);
+// no warning, so they are read once.  Inline: most constants are short
+// decimals, copied where the operand is written.
+inline std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
+  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  return other_constant_text(buffer, ctx, token);
+}
 // A literal's text between its quotes and its entry number in the string
 // table (entered now) in three digits or more, with "\t;\"" after it.
 struct LiteralEntry {
