@@ -24,6 +24,21 @@ long count_line_ends(std::string_view text) {
   return count;
 }
 
+void Output::write_other_way(std::initializer_list<std::string_view> pieces) {
+  if (filter_) {
+    for (std::string_view piece : pieces) filter_lines(piece);
+    return;
+  }
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  make_room(size);
+  for (std::string_view piece : pieces) {
+    char* p = next_;
+    copy_piece(p, piece);
+    next_ = p;
+  }
+}
+
 void Output::write_verbatim(std::string_view bytes) {
   if (!filter_) {
     write(bytes);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,11 +46,8 @@ class Output {
 
   void write(std::string_view bytes) {
     if (!fits(bytes.size())) [[unlikely]] {
-      if (filter_) {
-        filter_lines(bytes);
-        return;
-      }
-      make_room(bytes.size());
+      write_other_way({bytes});
+      return;
     }
     char* p = next_;
     copy_piece(p, bytes);
@@ -62,13 +60,8 @@ class Output {
   void write(std::string_view first, std::string_view second, const Pieces&... rest) {
     const size_t size = first.size() + second.size() + (size_t{0} + ... + std::string_view(rest).size());
     if (!fits(size)) [[unlikely]] {
-      if (filter_) {
-        filter_lines(first);
-        filter_lines(second);
-        (filter_lines(std::string_view(rest)), ...);
-        return;
-      }
-      make_room(size);
+      write_other_way({first, second, std::string_view(rest)...});
+      return;
     }
     char* p = next_;
     copy_piece(p, first);
@@ -115,6 +108,10 @@ class Output {
     copy_piece(p, bytes);
     next_ = p;
   }
+  // A write that does not go straight into the buffer: through the filter,
+  // or after room is made.  Apart, as the last thing a write does, so that
+  // the common write keeps nothing across a call.
+  [[gnu::noinline]] void write_other_way(std::initializer_list<std::string_view> pieces);
   // Whether a write of that many bytes goes straight into the buffer.
   bool fits(size_t size) const { return static_cast<ptrdiff_t>(size) <= write_end_ - next_; }
   // Room for that many more bytes: a file's full buffer is written out
