@@ -110,7 +110,7 @@ void emit_divide(CompileContext& ctx, bool words, bool remainder) {
   emit_load_immediate(out, "h", "0");
   emit_load(out, "a", "b");
   emit_line(out, "\tdiv");
-  emit_load(out, "a", remainder ? "h" : "l");
+  emit_load(out, "a", remainder ? std::string_view("h") : std::string_view("l"));
   emit_load_immediate(out, "b", "0");
 }
 
@@ -211,8 +211,12 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
   }
   bool words = state == ValueType::Word;
   switch (op) {
-    case '+': emit_line(out, words ? "\tadd\tba,hl" : "\tadd\ta,b"); return state;
-    case '-': emit_line(out, words ? "\tsub\tba,hl" : "\tsub\ta,b"); return state;
+    case '+':
+      emit_line(out, words ? std::string_view("\tadd\tba,hl") : std::string_view("\tadd\ta,b"));
+      return state;
+    case '-':
+      emit_line(out, words ? std::string_view("\tsub\tba,hl") : std::string_view("\tsub\ta,b"));
+      return state;
     case '*':
       if (words) {
         call_runtime(ctx, "__mulword");

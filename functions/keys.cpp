@@ -105,7 +105,7 @@ ValueResult function_timer(CompileContext& ctx, const AssignmentTarget&, const c
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string_view n = next_operand(cursor);
   bool wait = parse_modulo_65536(n, 10) != 0;
-  return call_service_for_byte(ctx, wait ? "InKeyS" : "InKey");
+  return call_service_for_byte(ctx, wait ? std::string_view("InKeyS") : std::string_view("InKey"));
 }
 
 // RND(n): a random number from 0 to n-1; a byte for a byte n, a word for a

@@ -229,7 +229,8 @@ ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& fa
   if (line.form == IfForm::Then) {
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
-    const std::string_view mnemonic = line.form == IfForm::Goto ? "jr" : "car";
+    const std::string_view mnemonic =
+        line.form == IfForm::Goto ? std::string_view("jr") : std::string_view("car");
     note_label_target(ctx, line.label);
     ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",_", line.label, "\n");
   }

@@ -109,9 +109,9 @@ void read_variable(CompileContext& ctx, std::string_view target, OperandKind kin
   ctx.uses.note_read_target(label, kind);
   if (int entry = word ? ctx.symbols.find_variable(label) : -1; entry >= 0) ctx.symbols.note_store(entry, 2);
   note_variable_use(ctx, variable_label_parts(target), target, kind);
-  const std::string_view reg = word ? "ba" : "a";
+  const std::string_view reg = word ? std::string_view("ba") : std::string_view("a");
   ctx.out.write("\tld\t", reg, ",[ix]\n\tld\t[", label, "],", reg,
-                word ? "\n\tadd\tix,#2\n" : "\n\tinc\tix\n");
+                word ? std::string_view("\n\tadd\tix,#2\n") : std::string_view("\n\tinc\tix\n"));
 }
 
 }  // namespace
