@@ -25,6 +25,9 @@ class NameTable {
         added = false;
         return *id;
       }
+      const uint32_t id = intern_in_table(name, added);
+      remember(key, id);
+      return id;
     }
     return intern_in_table(name, added);
   }
@@ -118,6 +121,7 @@ class NameTable {
     return nullptr;
   }
   void remember(std::string_view name, uint32_t id) const;
+  void remember(const Key& key, uint32_t id) const;
   uint32_t intern_in_table(std::string_view name, bool& added);
   uint32_t find_in_table(std::string_view name) const;
   [[gnu::always_inline]] static uint64_t hash(std::string_view name);

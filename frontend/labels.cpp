@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/text.h"
 #include "frontend/names.h"
 
 namespace zem {
@@ -19,7 +20,7 @@ void with_label_name(std::string_view text, Use use) {
   }
   char name[kShortName];
   name[0] = '_';
-  text.copy(name + 1, text.size());
+  copy_bytes(name + 1, text.data(), text.size());
   use(std::string_view(name, text.size() + 1));
 }
 
