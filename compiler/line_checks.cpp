@@ -12,51 +12,15 @@
 
 namespace zem {
 
-namespace {
-
-// Operands are separated by blanks, commas and parentheses: one lookup a
-// byte, since every check steps over them between all the operands.
-constexpr std::array<bool, 256> kSeparators = [] {
-  std::array<bool, 256> separators = kBlanks;
-  separators[','] = true;
-  separators['('] = true;
-  separators[')'] = true;
-  return separators;
-}();
-
-Cursor skip_separators(Cursor p) {
-  while (kSeparators[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
-
-// Past `count` operands: where the text after them begins.
-Cursor after_operands(Cursor cursor, int count) {
-  cursor = skip_separators(cursor);
-  for (int i = 0; i < count && *cursor; ++i) cursor = skip_separators(token_end(cursor));
-  return cursor;
-}
+namespace line_checks_detail {
 
 // The warning's text made in one string of the size it needs.
-[[gnu::noinline]] void warn_text_ignored(CompileContext& ctx, std::string_view left) {
+void warn_text_ignored(CompileContext& ctx, std::string_view left) {
   constexpr std::string_view kIgnored = "text after the end of the statement is ignored: ";
   std::string message;
   message.reserve(kIgnored.size() + left.size());
   message.append(kIgnored).append(left);
   ctx.warn(std::move(message));
-}
-
-void warn_left_over(CompileContext& ctx, Cursor left) {
-  if (*left) warn_text_ignored(ctx, left);
-}
-
-// Past the first `count` operands of the statement's text, from where the
-// handler's result says they end when it does.
-Cursor after_statement_operands(const char* rest, int count, StatementResult read) {
-  if (read.end == nullptr) return after_operands(rest, count);
-  // Each operand read was a token that began after the separators, as the
-  // scan finds them, and next_operand stops at the same byte as the scan or
-  // before separators the scan steps over.
-  return after_operands(read.end, count - read.operands_read);
 }
 
 // The condition's operands and form word, then a label after GOTO or GOSUB.
@@ -87,7 +51,7 @@ void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult
 // Text is left after the operands.  PRINT's semicolon belongs to its item:
 // without it the operands may end sooner, never later, so only text left
 // over is looked at again.
-[[gnu::noinline]] void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left) {
+void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left) {
   const size_t size = std::strlen(left);
   if (left[size - 1] != ';') {
     warn_text_ignored(ctx, std::string_view(left, size));
@@ -97,15 +61,9 @@ void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult
   warn_left_over(ctx, after_operands(text.c_str(), operands));
 }
 
-}  // namespace
+}  // namespace line_checks_detail
 
-// Most lines end with their operands: that way keeps no string and no frame.
-void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands, StatementResult read) {
-  if (operands == kRestOfLine) return;
-  if (operands == kConditionLine) return warn_after_condition(ctx, rest, read);
-  Cursor left = after_statement_operands(rest, operands, read);
-  if (*left != '\0') warn_text_left_over(ctx, rest, operands, left);
-}
+using namespace line_checks_detail;
 
 namespace {
 
@@ -163,10 +121,6 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
     return;
   }
   warn_after_first_operand(ctx, after_operands(value, 1));
-}
-
-void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands) {
-  warn_left_over(ctx, after_operands(after_name, function_operands));
 }
 
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {

@@ -1,16 +1,74 @@
 // Warnings about lines that compile but do something else than they say.
 #pragma once
 
+#include <array>
 #include <string_view>
 
+#include "compiler/dispatch.h"
 #include "core/context.h"
+#include "frontend/scanner.h"
 
 namespace zem {
+
+namespace line_checks_detail {
+
+// Operands are separated by blanks, commas and parentheses: one lookup a
+// byte, since every check steps over them between all the operands.
+inline constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> separators = kBlanks;
+  separators[','] = true;
+  separators['('] = true;
+  separators[')'] = true;
+  return separators;
+}();
+
+inline Cursor skip_separators(Cursor p) {
+  while (kSeparators[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+// Past `count` operands: where the text after them begins.
+inline Cursor after_operands(Cursor cursor, int count) {
+  cursor = skip_separators(cursor);
+  for (int i = 0; i < count && *cursor; ++i) cursor = skip_separators(token_end(cursor));
+  return cursor;
+}
+
+// Past the first `count` operands of the statement's text, from where the
+// handler's result says they end when it does.
+inline Cursor after_statement_operands(const char* rest, int count, StatementResult read) {
+  if (read.end == nullptr) return after_operands(rest, count);
+  // Each operand read was a token that began after the separators, as the
+  // scan finds them, and next_operand stops at the same byte as the scan or
+  // before separators the scan steps over.
+  return after_operands(read.end, count - read.operands_read);
+}
+
+// The warnings themselves, and the condition line's own check, apart from
+// the scans that almost always find nothing left.
+[[gnu::noinline]] void warn_text_ignored(CompileContext& ctx, std::string_view left);
+[[gnu::noinline]] void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult read);
+[[gnu::noinline]] void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left);
+
+inline void warn_left_over(CompileContext& ctx, Cursor left) {
+  if (*left) warn_text_ignored(ctx, left);
+}
+
+}  // namespace line_checks_detail
 
 // Text after the operands a statement reads (`operands`, or a row's
 // kRestOfLine / kConditionLine): "PRINT A, B", "IF X > 1 THEN PRINT X".
 // The scan goes on from where the handler's result says its operands end.
-void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands, StatementResult read);
+// Inline: most lines end with their operands, which this finds without a
+// call.
+inline void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands,
+                                      StatementResult read) {
+  namespace detail = line_checks_detail;
+  if (operands == kRestOfLine) return;
+  if (operands == kConditionLine) return detail::warn_after_condition(ctx, rest, read);
+  Cursor left = detail::after_statement_operands(rest, operands, read);
+  if (*left != '\0') detail::warn_text_left_over(ctx, rest, operands, left);
+}
 
 // Text after a complete right-hand side: a function's arguments, or an
 // expression's two operands ("X = 1 + 2 + 3"); and a word that is no
@@ -18,8 +76,11 @@ void warn_text_after_statement(CompileContext& ctx, const char* rest, int operan
 void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands);
 
 // The same for a function, from where next_operand left its cursor after
-// the function's name.
-void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands);
+// the function's name.  Inline, as the statements' check is.
+inline void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands) {
+  namespace detail = line_checks_detail;
+  detail::warn_left_over(ctx, detail::after_operands(after_name, function_operands));
+}
 
 // A constant assigned to a byte that does not fit in it, and a literal
 // longer than the string it is assigned to.
