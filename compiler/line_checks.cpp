@@ -61,12 +61,6 @@ void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cu
   warn_left_over(ctx, after_operands(text.c_str(), operands));
 }
 
-}  // namespace line_checks_detail
-
-using namespace line_checks_detail;
-
-namespace {
-
 // From where the expression's first operand ends: an operator and the
 // second operand, and nothing after them.
 void warn_after_first_operand(CompileContext& ctx, Cursor cursor) {
@@ -85,34 +79,26 @@ void warn_after_first_operand(CompileContext& ctx, Cursor cursor) {
   warn_left_over(ctx, after_operands(cursor + 1, 1));
 }
 
-// The value is this one token.
-void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, std::string_view token) {
-  const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
-  OperandKind kind = classify_operand(token);
-  if ((kind == ByteConstant || kind == WordConstant) && entry.kind == ByteVariable &&
-      target.kind != WordVariable) {
-    uint16_t number = constant_value(token);
-    if (number > 255) {
-      ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u",
-                    std::string(token).c_str(), std::string(target.token).c_str(), number & 0xffu));
-    }
-    return;
-  }
-  if (kind == StringLiteral && target.kind == StringVariable) {
-    bool sized = entry.kind == StringVariable || entry.kind == ArrayElement;
-    int room = (sized ? entry.row_size : kDefaultStringSize) - 1;
-    // The text is no longer than the token after its quote, and expanding
-    // its escapes never makes it longer.
-    if (static_cast<long>(token.size()) - 1 <= room) return;
-    size_t length = expanded_length(literal_text(token));
-    if (static_cast<int>(length) > room) {
-      ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
-                    std::string(target.token).c_str(), room));
-    }
+void warn_constant_too_large(CompileContext& ctx, const AssignmentTarget& target, std::string_view token) {
+  uint16_t number = constant_value(token);
+  if (number > 255) {
+    ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u", std::string(token).c_str(),
+                  std::string(target.token).c_str(), number & 0xffu));
   }
 }
 
-}  // namespace
+void warn_literal_too_long(CompileContext& ctx, const AssignmentTarget& target, std::string_view token,
+                           int room) {
+  size_t length = expanded_length(literal_text(token));
+  if (static_cast<int>(length) > room) {
+    ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
+                  std::string(target.token).c_str(), room));
+  }
+}
+
+}  // namespace line_checks_detail
+
+using namespace line_checks_detail;
 
 void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands) {
   if (function_operands >= 0) {
@@ -128,29 +114,6 @@ void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, c
   std::string_view token = next_operand(cursor);
   if (*skip_separators(cursor) != '\0') return;  // an expression: its value is known only when it runs
   warn_token_too_large(ctx, target, token);
-}
-
-void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
-                           std::string_view first, const char* second_end) {
-  if (*value == ',' || *value == '(' || *value == ')') {
-    // The two checks would find the first operand in different places.
-    warn_text_after_value(ctx, value, -1);
-    warn_value_too_large(ctx, target, value);
-    return;
-  }
-  // Both checks begin with the first operand, where it was read.
-  Cursor first_end = first.data() + first.size();
-  Cursor after_first = skip_separators(first_end);
-  if (*after_first == '\0') {
-    warn_token_too_large(ctx, target, std::string_view(value, static_cast<size_t>(first_end - value)));
-  } else if (second_end != nullptr && is_operator_char(*after_first)) {
-    // The operator and the second operand were the tokens the expression
-    // read, as the scan from the operator finds them: only what follows
-    // them is left.
-    warn_left_over(ctx, skip_separators(second_end));
-  } else {
-    warn_after_first_operand(ctx, after_first);
-  }
 }
 
 }  // namespace zem

@@ -6,6 +6,7 @@
 
 #include "compiler/dispatch.h"
 #include "core/context.h"
+#include "frontend/operands.h"
 #include "frontend/scanner.h"
 
 namespace zem {
@@ -54,6 +55,35 @@ inline void warn_left_over(CompileContext& ctx, Cursor left) {
   if (*left) warn_text_ignored(ctx, left);
 }
 
+// The checks of an expression's value that may warn, apart from the tests
+// that almost always find them not needed.
+[[gnu::noinline]] void warn_after_first_operand(CompileContext& ctx, Cursor cursor);
+[[gnu::noinline]] void warn_constant_too_large(CompileContext& ctx, const AssignmentTarget& target,
+                                               std::string_view token);
+[[gnu::noinline]] void warn_literal_too_long(CompileContext& ctx, const AssignmentTarget& target,
+                                             std::string_view token, int room);
+
+// The value is this one token: a constant assigned to a byte, or a literal
+// to a string, may not fit.
+inline void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target,
+                                 std::string_view token) {
+  const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
+  const OperandKind kind = classify_operand(token);
+  if ((kind == ByteConstant || kind == WordConstant) && entry.kind == ByteVariable &&
+      target.kind != WordVariable) {
+    warn_constant_too_large(ctx, target, token);
+    return;
+  }
+  if (kind == StringLiteral && target.kind == StringVariable) {
+    const bool sized = entry.kind == StringVariable || entry.kind == ArrayElement;
+    const int room = (sized ? entry.row_size : kDefaultStringSize) - 1;
+    // The text is no longer than the token after its quote, and expanding
+    // its escapes never makes it longer.
+    if (static_cast<long>(token.size()) - 1 <= room) return;
+    warn_literal_too_long(ctx, target, token, room);
+  }
+}
+
 }  // namespace line_checks_detail
 
 // Text after the operands a statement reads (`operands`, or a row's
@@ -91,7 +121,30 @@ void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, c
 // as next_operand reads it there.  `second_end` is where compile_expression
 // says its second operand ended (null: it does not say), so that the check
 // goes on from there.
-void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
-                           std::string_view first, const char* second_end);
+// Inline, as the statements' check is.
+inline void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
+                                  std::string_view first, const char* second_end) {
+  namespace detail = line_checks_detail;
+  if (*value == ',' || *value == '(' || *value == ')') {
+    // The two checks would find the first operand in different places.
+    warn_text_after_value(ctx, value, -1);
+    warn_value_too_large(ctx, target, value);
+    return;
+  }
+  // Both checks begin with the first operand, where it was read.
+  Cursor first_end = first.data() + first.size();
+  Cursor after_first = detail::skip_separators(first_end);
+  if (*after_first == '\0') {
+    detail::warn_token_too_large(ctx, target,
+                                 std::string_view(value, static_cast<size_t>(first_end - value)));
+  } else if (second_end != nullptr && is_operator_char(*after_first)) {
+    // The operator and the second operand were the tokens the expression
+    // read, as the scan from the operator finds them: only what follows
+    // them is left.
+    detail::warn_left_over(ctx, detail::skip_separators(second_end));
+  } else {
+    detail::warn_after_first_operand(ctx, after_first);
+  }
+}
 
 }  // namespace zem
