@@ -187,8 +187,9 @@ std::string_view plain_constant_text(char (&buffer)[kDigits], std::string_view t
     return is_value_text(digits, 16) ? hex_value_text(buffer, digits) : std::string_view();
   }
   size_t digits = 0;
-  while (digits < token.size() && digits <= 4 && is_digit(static_cast<unsigned char>(token[digits])))
+  while (digits < token.size() && digits <= 4 && is_digit(static_cast<unsigned char>(token[digits]))) {
     ++digits;
+  }
   if (digits == 0 || digits == token.size() || !ends_digits_plainly(token[digits]) ||
       !is_short_decimal(token.substr(0, digits))) {
     return std::string_view();
