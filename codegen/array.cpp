@@ -142,8 +142,4 @@ void load_string_operand(CompileContext& ctx, std::string_view token, std::strin
   }
 }
 
-void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
-  emit_load_number(ctx.out, reg, ctx.symbols.string_room(target.entry));
-}
-
 }  // namespace zem
