@@ -132,7 +132,6 @@ class Output {
   char* next_ = buffer_.data();
   char* end_ = next_;        // where buffer_'s room ends
   char* write_end_ = next_;  // the same for write(): see set_write_end
-
   bool failed_ = false;
   // The lines are counted in the buffer in one pass when a source line
   // begins, not write by write.

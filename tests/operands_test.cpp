@@ -262,9 +262,23 @@ TEST_F(OperandsFixture, ArrayIndexOperand) {
 
 // Both subscripts read in one pass are the ones read one at a time.
 TEST(OperandsSubscripts, BothAtOnceAsOneAtATime) {
-  const char* tokens[] = {"T[1,2]",   "T[5]", "T",     "T[I, J]", "T[#5]",    "T[`A`]",
-                          "T[`A`,3]", "T[]",  "T[,2]", "S$[3]",   "T[1,2,3]", "T[\"A\",B]"};
-  for (const char* token : tokens) {
+  // The last two: a subscript's text too long to be held without a string,
+  // and a list too long to be copied on the stack.
+  const std::string tokens[] = {"T[1,2]",
+                                "T[5]",
+                                "T",
+                                "T[I, J]",
+                                "T[#5]",
+                                "T[`A`]",
+                                "T[`A`,3]",
+                                "T[]",
+                                "T[,2]",
+                                "S$[3]",
+                                "T[1,2,3]",
+                                "T[\"A\",B]",
+                                "T[\"" + std::string(60, 'x') + "\",B]",
+                                "T[1," + std::string(70, 'Y') + "]"};
+  for (const std::string& token : tokens) {
     Output one_out;
     CompileContext one{one_out};
     const std::string first = array_index_operand(one, token, 0);
@@ -280,6 +294,12 @@ TEST(OperandsSubscripts, BothAtOnceAsOneAtATime) {
   const Subscripts subscripts = array_subscript_operands(ctx, "T[I, J]");
   EXPECT_EQ(subscripts.first.view(), "[_I]");
   EXPECT_EQ(subscripts.second.view(), "[_J]");
+  const Subscripts long_text = array_subscript_operands(ctx, "T[\"" + std::string(60, 'x') + "\",B]");
+  EXPECT_EQ(long_text.first.view(), "#_STR000\t;\"" + std::string(60, 'x') + "\"");
+  EXPECT_EQ(long_text.second.view(), "[_B]");
+  const Subscripts long_list = array_subscript_operands(ctx, "T[1," + std::string(70, 'Y') + "]");
+  EXPECT_EQ(long_list.first.view(), "#1");
+  EXPECT_EQ(long_list.second.view(), "[_" + std::string(70, 'Y') + "]");
 }
 
 TEST_F(OperandsFixture, RowSizeRegistersTheVariable) {
