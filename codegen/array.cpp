@@ -7,7 +7,7 @@ namespace zem {
 
 namespace {
 
-bool has_subscript(std::string_view token) { return token.find('[') != std::string_view::npos; }
+bool has_subscript(std::string_view token) { return subscript_bracket(token) != std::string_view::npos; }
 
 // "\tld\t<reg>,#<label>": the variable's address, its use noted.  Each
 // spelling of the label is its own write, so that its fixed part is
@@ -25,11 +25,14 @@ void load_variable_label(CompileContext& ctx, Register reg, std::string_view tok
 
 }  // namespace
 
-void access_array_element(CompileContext& ctx, std::string_view token, std::string_view reg) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] void access_array_element(CompileContext& ctx, std::string_view token,
+                                           std::string_view reg) {
   Output& out = ctx.out;
   const Subscripts subscripts = array_subscript_operands(ctx, token);
-  const std::string& first = subscripts.first;
-  const std::string& second = subscripts.second;
+  const std::string_view first = subscripts.first.view();
+  const std::string_view second = subscripts.second.view();
   std::string_view element;
   if (!second.empty() && !is_constant_zero(first)) {
     // hl = first * row size + the array's address
@@ -49,7 +52,7 @@ void access_array_element(CompileContext& ctx, std::string_view token, std::stri
       element = "[iy+l]";
     }
   } else {
-    const std::string& index = second.empty() ? first : second;
+    const std::string_view index = second.empty() ? first : second;
     load_variable_label(ctx, emit_detail::SizedName<2>{"iy"}, token, ArrayElement);
     if (is_constant_zero(index)) {
       element = "[iy]";
@@ -137,10 +140,6 @@ void load_string_operand(CompileContext& ctx, std::string_view token, std::strin
   } else {
     emit_load_operand(ctx, reg, token, kind);
   }
-}
-
-void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg) {
-  emit_load_number(ctx.out, reg, ctx.symbols.string_room(target.entry));
 }
 
 }  // namespace zem

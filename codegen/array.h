@@ -58,8 +58,12 @@ bool same_string(CompileContext& ctx, std::string_view a, std::string_view b);
 // as its operand text.
 void load_string_operand(CompileContext& ctx, std::string_view token, std::string_view reg);
 
-// Loads reg with the room of a string target (the bytes the string routines
-// may write there, its terminator included), so no store runs past it.
-void load_string_room(CompileContext& ctx, const AssignmentTarget& target, std::string_view reg);
+// Loads reg, a register of one byte written as a literal, with the room of
+// a string target (the bytes the string routines may write there, its
+// terminator included), so no store runs past it.  Inline, so that the
+// register's name is copied at its known size.
+inline void load_string_room(CompileContext& ctx, const AssignmentTarget& target, const char (&reg)[2]) {
+  emit_load_number(ctx.out, std::string_view(reg, 1), ctx.symbols.string_room(target.entry));
+}
 
 }  // namespace zem

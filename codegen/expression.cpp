@@ -110,7 +110,7 @@ void emit_divide(CompileContext& ctx, bool words, bool remainder) {
   emit_load_immediate(out, "h", "0");
   emit_load(out, "a", "b");
   emit_line(out, "\tdiv");
-  emit_load(out, "a", remainder ? "h" : "l");
+  emit_load(out, "a", remainder ? std::string_view("h") : std::string_view("l"));
   emit_load_immediate(out, "b", "0");
 }
 
@@ -211,8 +211,12 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
   }
   bool words = state == ValueType::Word;
   switch (op) {
-    case '+': emit_line(out, words ? "\tadd\tba,hl" : "\tadd\ta,b"); return state;
-    case '-': emit_line(out, words ? "\tsub\tba,hl" : "\tsub\ta,b"); return state;
+    case '+':
+      emit_line(out, words ? std::string_view("\tadd\tba,hl") : std::string_view("\tadd\ta,b"));
+      return state;
+    case '-':
+      emit_line(out, words ? std::string_view("\tsub\tba,hl") : std::string_view("\tsub\ta,b"));
+      return state;
     case '*':
       if (words) {
         call_runtime(ctx, "__mulword");
@@ -244,15 +248,21 @@ ValueResult emit_operator(CompileContext& ctx, const AssignmentTarget& target, c
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text) {
   Cursor cursor = text;
   std::string_view first = next_operand(cursor);
-  return compile_expression(ctx, target, first, cursor);
+  const char* second_end = nullptr;
+  return compile_expression(ctx, target, first, cursor, second_end);
 }
 
-ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, std::string_view first,
-                               const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target,
+                                                std::string_view first, const char* rest,
+                                                const char*& second_end) {
   Cursor cursor = rest;
+  second_end = nullptr;
   std::string_view op = next_operand(cursor);
   if (op.empty()) return load_single(ctx, first, classify_operand(first));
   std::string_view second = next_operand(cursor);
+  if (op.size() == 1 && !second.empty()) second_end = cursor;
   ValueType left = load_left_operand(ctx, first);
   ValueResult state = load_right_operand(ctx, second, left);
   if (state.failed()) return state;

@@ -14,9 +14,11 @@ namespace zem {
 // first operand.
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, const char* text);
 // The same with the first operand already read: `rest` is where
-// next_operand left the cursor after it.
+// next_operand left the cursor after it.  `second_end` is where it left
+// the cursor after the second operand, when one followed an operator of
+// one byte; null for anything else.
 ValueResult compile_expression(CompileContext& ctx, const AssignmentTarget& target, std::string_view first,
-                               const char* rest);
+                               const char* rest, const char*& second_end);
 
 // The two operands of an operator (or a comparison): the left one into a,
 // ba or ix, the right one into b, hl or iy, a byte beside a word widened

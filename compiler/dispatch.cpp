@@ -11,7 +11,7 @@
 #include "codegen/emit.h"
 #include "codegen/expression.h"
 #include "compiler/line_checks.h"
-#include "frontend/names.h"
+#include "frontend/labels.h"
 #include "frontend/operands.h"
 #include "frontend/scanner.h"
 
@@ -139,10 +139,11 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
   ValueResult value = ErrorCode::None;
   const FunctionRow* function = find_function(first);
   const char* right = cursor;
+  const char* second_end = nullptr;
   if (function) {
     value = function->handler(ctx, target, after_first);
   } else {
-    value = compile_expression(ctx, target, first, after_first);
+    value = compile_expression(ctx, target, first, after_first, second_end);
   }
   if (value.failed()) return value.error;
   ErrorCode stored = store_into_target(ctx, target, value.type);
@@ -150,7 +151,7 @@ ErrorCode compile_assignment(CompileContext& ctx, std::string_view token, const 
     if (function) {
       warn_text_after_function(ctx, after_first, function->operands);
     } else {
-      warn_after_expression(ctx, target, right, first);
+      warn_after_expression(ctx, target, right, first, second_end);
     }
   }
   return stored;
@@ -162,7 +163,9 @@ const StatementRow* find_statement(std::string_view word) { return kStatementInd
 
 const FunctionRow* find_function(std::string_view word) { return kFunctionIndex.find(word); }
 
-ErrorCode compile_line(CompileContext& ctx, const char* line) {
+// Flattened: the dispatch, the assignment and the check after a statement
+// are one body with the line's first word, run for every line.
+[[gnu::flatten]] ErrorCode compile_line(CompileContext& ctx, const char* line) {
   // A prepared line starts at its first word.
   Cursor cursor = token_end(line);
   const std::string_view word(line, static_cast<size_t>(cursor - line));
@@ -172,11 +175,8 @@ ErrorCode compile_line(CompileContext& ctx, const char* line) {
     // label's strings.
     const auto compile_label_line =
         [](CompileContext & ctx, std::string_view word, Cursor rest) __attribute__((noinline)) {
-      if (ctx.keeps_uses()) {
-        std::string_view text(word.data(), word.size() - 1);
-        ctx.uses.note_label_definition(label_name(text), text, ctx.line_number);
-      }
-      emit_line(ctx.out, label_name(word));
+      note_label_defined(ctx, std::string_view(word.data(), word.size() - 1));
+      ctx.out.write("_", word, "\n");  // the label's name, "_" and the word
       if (*rest) {
         ctx.warn("text after the label " + std::string(word) + " is ignored: " + rest +
                  " (a label line holds only the label)");

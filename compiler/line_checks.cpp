@@ -12,52 +12,34 @@
 
 namespace zem {
 
-namespace {
+namespace line_checks_detail {
 
-// Operands are separated by blanks, commas and parentheses: one lookup a
-// byte, since every check steps over them between all the operands.
-constexpr std::array<bool, 256> kSeparators = [] {
-  std::array<bool, 256> separators = kBlanks;
-  separators[','] = true;
-  separators['('] = true;
-  separators[')'] = true;
-  return separators;
-}();
-
-Cursor skip_separators(Cursor p) {
-  while (kSeparators[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
-
-// Past `count` operands: where the text after them begins.
-Cursor after_operands(Cursor cursor, int count) {
-  cursor = skip_separators(cursor);
-  for (int i = 0; i < count && *cursor; ++i) cursor = skip_separators(token_end(cursor));
-  return cursor;
-}
-
-void warn_left_over(CompileContext& ctx, Cursor left) {
-  if (*left) ctx.warn(std::string("text after the end of the statement is ignored: ") + left);
-}
-
-// Past the first `count` operands of the statement's text, from where the
-// handler's result says they end when it does.
-Cursor after_statement_operands(const char* rest, int count, StatementResult read) {
-  if (read.end == nullptr) return after_operands(rest, count);
-  // Each operand read was a token that began after the separators, as the
-  // scan finds them, and next_operand stops at the same byte as the scan or
-  // before separators the scan steps over.
-  return after_operands(read.end, count - read.operands_read);
+// The warning's text made in one string of the size it needs.
+void warn_text_ignored(CompileContext& ctx, std::string_view left) {
+  constexpr std::string_view kIgnored = "text after the end of the statement is ignored: ";
+  std::string message;
+  message.reserve(kIgnored.size() + left.size());
+  message.append(kIgnored).append(left);
+  ctx.warn(std::move(message));
 }
 
 // The condition's operands and form word, then a label after GOTO or GOSUB.
+// A handler that read the form word says so by four operands read (THEN)
+// or five (the label after GOTO or GOSUB).
 void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult read) {
-  Cursor form = after_statement_operands(rest, 3, read);
-  // Byte by byte: nothing after the line's NUL is read, and the rest of the
-  // line is not measured.
-  bool then = form[0] == 'T' && form[1] == 'H' && form[2] == 'E' && form[3] == 'N';
-  // Going on from the form word scans no operand twice.
-  Cursor left = after_operands(form, then ? 1 : 2);
+  bool then = false;
+  Cursor left = nullptr;
+  if (read.end != nullptr && read.operands_read > 3) {
+    then = read.operands_read == 4;
+    left = skip_separators(read.end);
+  } else {
+    Cursor form = after_statement_operands(rest, 3, read);
+    // Byte by byte: nothing after the line's NUL is read, and the rest of
+    // the line is not measured.
+    then = form[0] == 'T' && form[1] == 'H' && form[2] == 'E' && form[3] == 'N';
+    // Going on from the form word scans no operand twice.
+    left = after_operands(form, then ? 1 : 2);
+  }
   if (*left == '\0') return;
   if (then) {
     ctx.warn(std::string("text after THEN is ignored: ") + left + " (THEN ends its line; the block follows)");
@@ -69,27 +51,15 @@ void warn_after_condition(CompileContext& ctx, const char* rest, StatementResult
 // Text is left after the operands.  PRINT's semicolon belongs to its item:
 // without it the operands may end sooner, never later, so only text left
 // over is looked at again.
-[[gnu::noinline]] void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left) {
+void warn_text_left_over(CompileContext& ctx, const char* rest, int operands, Cursor left) {
   const size_t size = std::strlen(left);
   if (left[size - 1] != ';') {
-    warn_left_over(ctx, left);
+    warn_text_ignored(ctx, std::string_view(left, size));
     return;
   }
   std::string text(rest, static_cast<size_t>(left + size - 1 - rest));
   warn_left_over(ctx, after_operands(text.c_str(), operands));
 }
-
-}  // namespace
-
-// Most lines end with their operands: that way keeps no string and no frame.
-void warn_text_after_statement(CompileContext& ctx, const char* rest, int operands, StatementResult read) {
-  if (operands == kRestOfLine) return;
-  if (operands == kConditionLine) return warn_after_condition(ctx, rest, read);
-  Cursor left = after_statement_operands(rest, operands, read);
-  if (*left != '\0') warn_text_left_over(ctx, rest, operands, left);
-}
-
-namespace {
 
 // From where the expression's first operand ends: an operator and the
 // second operand, and nothing after them.
@@ -109,31 +79,26 @@ void warn_after_first_operand(CompileContext& ctx, Cursor cursor) {
   warn_left_over(ctx, after_operands(cursor + 1, 1));
 }
 
-// The value is this one token.
-void warn_token_too_large(CompileContext& ctx, const AssignmentTarget& target, std::string_view token) {
-  const VariableEntry& entry = ctx.symbols.variables()[static_cast<size_t>(target.entry)];
-  OperandKind kind = classify_operand(token);
-  if ((kind == ByteConstant || kind == WordConstant) && entry.kind == ByteVariable &&
-      target.kind != WordVariable) {
-    uint16_t number = constant_value(token);
-    if (number > 255) {
-      ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u",
-                    std::string(token).c_str(), std::string(target.token).c_str(), number & 0xffu));
-    }
-    return;
-  }
-  if (kind == StringLiteral && target.kind == StringVariable) {
-    bool sized = entry.kind == StringVariable || entry.kind == ArrayElement;
-    int room = (sized ? entry.row_size : kDefaultStringSize) - 1;
-    size_t length = expanded_length(literal_text(token));
-    if (static_cast<int>(length) > room) {
-      ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
-                    std::string(target.token).c_str(), room));
-    }
+void warn_constant_too_large(CompileContext& ctx, const AssignmentTarget& target, std::string_view token) {
+  uint16_t number = constant_value(token);
+  if (number > 255) {
+    ctx.warn(strf("%s does not fit in the byte %s (0 to 255): it is stored as %u", std::string(token).c_str(),
+                  std::string(target.token).c_str(), number & 0xffu));
   }
 }
 
-}  // namespace
+void warn_literal_too_long(CompileContext& ctx, const AssignmentTarget& target, std::string_view token,
+                           int room) {
+  size_t length = expanded_length(literal_text(token));
+  if (static_cast<int>(length) > room) {
+    ctx.warn(strf("the text has %zu characters, but %s holds %d: the rest is cut off", length,
+                  std::string(target.token).c_str(), room));
+  }
+}
+
+}  // namespace line_checks_detail
+
+using namespace line_checks_detail;
 
 void warn_text_after_value(CompileContext& ctx, const char* value, int function_operands) {
   if (function_operands >= 0) {
@@ -144,33 +109,11 @@ void warn_text_after_value(CompileContext& ctx, const char* value, int function_
   warn_after_first_operand(ctx, after_operands(value, 1));
 }
 
-void warn_text_after_function(CompileContext& ctx, const char* after_name, int function_operands) {
-  warn_left_over(ctx, after_operands(after_name, function_operands));
-}
-
 void warn_value_too_large(CompileContext& ctx, const AssignmentTarget& target, const char* value) {
   Cursor cursor = value;
   std::string_view token = next_operand(cursor);
   if (*skip_separators(cursor) != '\0') return;  // an expression: its value is known only when it runs
   warn_token_too_large(ctx, target, token);
-}
-
-void warn_after_expression(CompileContext& ctx, const AssignmentTarget& target, const char* value,
-                           std::string_view first) {
-  if (*value == ',' || *value == '(' || *value == ')') {
-    // The two checks would find the first operand in different places.
-    warn_text_after_value(ctx, value, -1);
-    warn_value_too_large(ctx, target, value);
-    return;
-  }
-  // Both checks begin with the first operand, where it was read.
-  Cursor first_end = first.data() + first.size();
-  Cursor after_first = skip_separators(first_end);
-  if (*after_first == '\0') {
-    warn_token_too_large(ctx, target, std::string_view(value, static_cast<size_t>(first_end - value)));
-  } else {
-    warn_after_first_operand(ctx, after_first);
-  }
 }
 
 }  // namespace zem

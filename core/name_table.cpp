@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/text.h"
+
 namespace zem {
 
 namespace {
@@ -79,7 +81,10 @@ inline size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
 
 void NameTable::remember(std::string_view name, uint32_t id) const {
   Key key;
-  if (!pack(name, key)) return;
+  if (pack(name, key)) remember(key, id);
+}
+
+void NameTable::remember(const Key& key, uint32_t id) const {
   // The name met last goes first; the one it displaces stays second.
   RecentPair& pair = recent_pair(key);
   if (pair.keys[0] == key) return;
@@ -107,7 +112,6 @@ uint32_t NameTable::intern_in_table(std::string_view name, bool& added) {
     places_.push_back(store(name));
     slots_[slot] = id + 1;
   }
-  remember(name, id);
   return id;
 }
 
@@ -128,7 +132,7 @@ uint32_t NameTable::store(std::string_view name) {
     std::memcpy(p, &long_size, kLongSizeBytes);
     p += kLongSizeBytes;
   }
-  if (!name.empty()) std::memcpy(p, name.data(), name.size());
+  copy_bytes(p, name.data(), name.size());
   block_used_ = need > kBlockSize ? kBlockSize : block_used_ + need;
   return place;
 }

@@ -25,6 +25,9 @@ class NameTable {
         added = false;
         return *id;
       }
+      const uint32_t id = intern_in_table(name, added);
+      remember(key, id);
+      return id;
     }
     return intern_in_table(name, added);
   }
@@ -35,6 +38,12 @@ class NameTable {
       if (const uint32_t* id = remembered(key)) return *id;
     }
     return find_in_table(name);
+  }
+  // The number of a name met lately, or null: no call and no search of the
+  // table, for the uses that are nearly always of a name met a line ago.
+  const uint32_t* find_recent(std::string_view name) const {
+    Key key;
+    return pack(name, key) ? remembered(key) : nullptr;
   }
   std::string_view name(uint32_t id) const { return name_at(places_[id]); }
   uint32_t size() const { return static_cast<uint32_t>(places_.size()); }
@@ -112,6 +121,7 @@ class NameTable {
     return nullptr;
   }
   void remember(std::string_view name, uint32_t id) const;
+  void remember(const Key& key, uint32_t id) const;
   uint32_t intern_in_table(std::string_view name, bool& added);
   uint32_t find_in_table(std::string_view name) const;
   [[gnu::always_inline]] static uint64_t hash(std::string_view name);

@@ -59,6 +59,17 @@ class NameUses {
     if (!added && (variables_[id].first.kind == kind || variables_[id].clash_reported)) return nullptr;
     return note_new_variable_use(id, added, token, kind, line);
   }
+  // Whether a use of that kind would note nothing: the name was met lately
+  // as this kind, or its clash was already returned.  Then `id` is its
+  // number.  Without a call, so that the common use costs a few compares.
+  bool knows_variable_use(std::string_view label_after_underscore, OperandKind kind, uint32_t& id) const {
+    const uint32_t* known = variable_names_.find_recent(label_after_underscore);
+    if (known == nullptr) return false;
+    const VariableUse& use = variables_[*known];
+    if (use.first.kind != kind && !use.clash_reported) return false;
+    id = *known;
+    return true;
+  }
   // A number the caller keeps with the variable of that number, such as its
   // entry in the variable table, so that a name met again is looked up
   // once; -1 until it is set.

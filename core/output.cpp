@@ -24,6 +24,21 @@ long count_line_ends(std::string_view text) {
   return count;
 }
 
+void Output::write_other_way(std::initializer_list<std::string_view> pieces) {
+  if (filter_) {
+    for (std::string_view piece : pieces) filter_lines(piece);
+    return;
+  }
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  make_room(size);
+  for (std::string_view piece : pieces) {
+    char* p = next_;
+    copy_piece(p, piece);
+    next_ = p;
+  }
+}
+
 void Output::write_verbatim(std::string_view bytes) {
   if (!filter_) {
     write(bytes);
@@ -54,7 +69,11 @@ void Output::make_room(size_t size) {
     flush_file();
     if (size <= buffer_.size()) return;
   }
-  buffer_.resize(std::max({used_ + size, buffer_.size() * 2, kFlushSize}));
+  const size_t used_bytes = used();
+  buffer_.resize(std::max({used_bytes + size, buffer_.size() * 2, kFlushSize}));
+  next_ = buffer_.data() + used_bytes;
+  end_ = buffer_.data() + buffer_.size();
+  set_write_end();
 }
 
 void Output::filter_lines(std::string_view bytes) {
@@ -86,10 +105,10 @@ void Output::flush() {
 }
 
 void Output::flush_file() {
-  if (!file_ || used_ == 0) return;
+  if (!file_ || used() == 0) return;
   if (mapping_) count_lines();
-  if (fwrite(buffer_.data(), 1, used_, file_) != used_) failed_ = true;
-  used_ = 0;
+  if (fwrite(buffer_.data(), 1, used(), file_) != used()) failed_ = true;
+  next_ = buffer_.data();
   counted_ = 0;
 }
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,35 +45,38 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   void write(std::string_view bytes) {
-    if (filter_) {
-      filter_lines(bytes);
+    if (!fits(bytes.size())) [[unlikely]] {
+      write_other_way({bytes});
       return;
     }
-    append(bytes);
+    char* p = next_;
+    copy_piece(p, bytes);
+    next_ = p;
   }
   // The pieces one after the other, with room made once.  Each piece is
   // copied on its own, not through a loop over them, so that a literal's
   // size is known where it is copied.
   template <typename... Pieces>
   void write(std::string_view first, std::string_view second, const Pieces&... rest) {
-    if (filter_) {
-      filter_lines(first);
-      filter_lines(second);
-      (filter_lines(std::string_view(rest)), ...);
+    const size_t size = first.size() + second.size() + (size_t{0} + ... + std::string_view(rest).size());
+    if (!fits(size)) [[unlikely]] {
+      write_other_way({first, second, std::string_view(rest)...});
       return;
     }
-    const size_t size = first.size() + second.size() + (size_t{0} + ... + std::string_view(rest).size());
-    char* p = room_for(size);
+    char* p = next_;
     copy_piece(p, first);
     copy_piece(p, second);
     (copy_piece(p, std::string_view(rest)), ...);
-    used_ += size;
+    next_ = p;
   }
   // Bytes that must reach the file as written (inline assembler, listing
   // comments): a filter first hands back what it holds.
   void write_verbatim(std::string_view bytes);
   // From now on every complete line passes through the filter.
-  void install_filter(std::unique_ptr<LineFilter> filter) { filter_ = std::move(filter); }
+  void install_filter(std::unique_ptr<LineFilter> filter) {
+    filter_ = std::move(filter);
+    set_write_end();
+  }
   // A line (without its end) a filter hands back, counted to that source line.
   void release(std::string_view line, long source_line);
   // Keeps which source line writes which lines from now on; without it
@@ -89,7 +94,7 @@ class Output {
   void flush();
   bool failed() const { return failed_; }
   // Everything written so far (memory mode only).
-  std::string text() const { return std::string(buffer_.data(), used_); }
+  std::string text() const { return std::string(buffer_.data(), used()); }
 
  private:
   static constexpr size_t kFlushSize = 1 << 16;
@@ -98,31 +103,41 @@ class Output {
     p += piece.size();
   }
   void append(std::string_view bytes) {
-    char* p = room_for(bytes.size());
+    if (bytes.size() > static_cast<size_t>(end_ - next_)) make_room(bytes.size());
+    char* p = next_;
     copy_piece(p, bytes);
-    used_ += bytes.size();
+    next_ = p;
   }
-  // Where that many more bytes go: a file's full buffer is written out
+  // A write that does not go straight into the buffer: through the filter,
+  // or after room is made.  Apart, as the last thing a write does, so that
+  // the common write keeps nothing across a call.
+  [[gnu::noinline]] void write_other_way(std::initializer_list<std::string_view> pieces);
+  // Whether a write of that many bytes goes straight into the buffer.
+  bool fits(size_t size) const { return static_cast<ptrdiff_t>(size) <= write_end_ - next_; }
+  // Room for that many more bytes: a file's full buffer is written out
   // first, memory's grows.
-  char* room_for(size_t size) {
-    if (size > buffer_.size() - used_) make_room(size);
-    return buffer_.data() + used_;
-  }
   void make_room(size_t size);
+  size_t used() const { return static_cast<size_t>(next_ - buffer_.data()); }
+  // The buffer is buffer_, its bytes not yet written those before next_.
+  // Under a filter no write goes straight into it: write_end_ is then its
+  // start, so that every write takes the way through the filter.
+  void set_write_end() { write_end_ = filter_ ? buffer_.data() : end_; }
   void filter_lines(std::string_view bytes);
   void put(std::string_view bytes, long source_line);
   void flush_file();
   FILE* file_;
-  // The bytes not yet written are the first used_ of buffer_, whose size
+  // The bytes not yet written are the first used() of buffer_, whose size
   // is the room: a file's is written out when full, not grown.
   std::string buffer_;
-  size_t used_ = 0;
+  char* next_ = buffer_.data();
+  char* end_ = next_;        // where buffer_'s room ends
+  char* write_end_ = next_;  // the same for write(): see set_write_end
   bool failed_ = false;
   // The lines are counted in the buffer in one pass when a source line
   // begins, not write by write.
   void count_lines() {
-    lines_ += count_line_ends(std::string_view(buffer_.data() + counted_, used_ - counted_));
-    counted_ = used_;
+    lines_ += count_line_ends(std::string_view(buffer_.data() + counted_, used() - counted_));
+    counted_ = used();
   }
   bool mapping_ = false;
   long lines_ = 0;  // complete lines in the buffer up to counted_, and before it

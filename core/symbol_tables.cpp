@@ -38,13 +38,6 @@ void SymbolTables::note_store(int index, int16_t bytes) {
   entry.stored = std::max(entry.stored, bytes);
 }
 
-int16_t SymbolTables::string_room(int index) {
-  const VariableEntry& entry = variables_[static_cast<size_t>(index)];
-  if (entry.kind == StringVariable || entry.kind == ArrayElement) return entry.row_size;
-  note_store(index, kDefaultStringSize);
-  return kDefaultStringSize;
-}
-
 TableEntry SymbolTables::add_string(std::string_view text, bool merge) {
   if (merge) {
     const uint32_t id = string_index_.find(text);

@@ -71,8 +71,14 @@ class SymbolTables {
   void note_store(int index, int16_t bytes);
   // The bytes a string stored into the entry may take, its terminator
   // included: the row size of a string or array, or the default string's
-  // size for a scalar, which then grows to hold it.
-  int16_t string_room(int index);
+  // size for a scalar, which then grows to hold it.  Inline: every string
+  // routine's call loads it.
+  int16_t string_room(int index) {
+    const VariableEntry& entry = variables_[static_cast<size_t>(index)];
+    if (entry.kind == StringVariable || entry.kind == ArrayElement) return entry.row_size;
+    note_store(index, kDefaultStringSize);
+    return kDefaultStringSize;
+  }
   // The entry of the literal's text (merging finds an equal text), or Out
   // of memory when the table is full.
   TableEntry add_string(std::string_view text, bool merge);

@@ -77,10 +77,20 @@ bool is_value_text(std::string_view digits, int base) {
 
 namespace {
 
-// Whether the constant's value is 256 or more: decimal digits that are the
-// value's own text are compared, not parsed.
+bool is_decimal_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+// Whether the constant's value is 256 or more: three or four decimal digits
+// that are the value's own text are weighed as they stand, not parsed.
 bool is_word_value(std::string_view token) {
-  if (is_value_text(token, 10)) return token.size() > 3 || (token.size() == 3 && token >= "256");
+  const char* p = token.data();
+  if (token.size() == 3 && p[0] != '0' && is_decimal_digit(p[0]) && is_decimal_digit(p[1]) &&
+      is_decimal_digit(p[2])) {
+    return (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0') >= 256;
+  }
+  if (token.size() == 4 && p[0] != '0' && is_decimal_digit(p[0]) && is_decimal_digit(p[1]) &&
+      is_decimal_digit(p[2]) && is_decimal_digit(p[3])) {
+    return true;
+  }
   return constant_value(token) >= 256;
 }
 
@@ -139,54 +149,52 @@ namespace operand_detail {
 
 namespace {
 
-// True for one to four decimal digits, the first no zero unless it is
-// alone: a value below 10000 written as to_chars writes it.
-bool is_short_decimal(std::string_view token) {
-  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
-  const char* p = token.data();
-  // Tested from the sizes met most, one digit and two.
-  switch (token.size()) {
-    case 1: return digit(p[0]);
-    case 2: return p[0] != '0' && digit(p[0]) && digit(p[1]);
-    case 3: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]);
-    case 4: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]);
-    default: return false;
-  }
+// "#0", the hex digits of a value's own text lowered, and "h".
+std::string_view hex_value_text(char (&buffer)[kDigits], std::string_view digits) {
+  char* p = buffer;
+  *p++ = '#';
+  *p++ = '0';
+  // Setting bit 5 lowers a hex letter and keeps a digit.
+  for (char c : digits) *p++ = static_cast<char>(c | 0x20);
+  *p++ = 'h';
+  return std::string_view(buffer, static_cast<size_t>(p - buffer));
 }
-
-// "#" and the one to four digits, copied as two overlapping pairs rather
-// than by a call for so few bytes.
-std::string_view copied_decimal_text(char (&buffer)[kDigits], std::string_view digits) {
-  const size_t size = digits.size();
-  buffer[0] = '#';
-  if (size == 1) {
-    buffer[1] = digits[0];
-  } else {
-    std::memcpy(buffer + 1, digits.data(), 2);
-    std::memcpy(buffer + size - 1, digits.data() + size - 2, 2);
-  }
-  return std::string_view(buffer, size + 1);
-}
-
-}  // namespace
-
-namespace {
 
 // A hex constant, or digits that are not the text of their own value.
 [[gnu::noinline]] std::string_view other_number_text(char (&buffer)[kDigits], std::string_view token) {
   const int base = token[0] == '$' ? 16 : 10;
+  if (base == 16 && is_value_text(token.substr(1), base)) return hex_value_text(buffer, token.substr(1));
   char* p = buffer;
   *p++ = '#';
   if (base == 16) *p++ = '0';
-  const std::string_view digits = base == 16 ? token.substr(1) : token;
-  if (base == 16 && is_value_text(digits, base)) {
-    // Setting bit 5 lowers a hex letter and keeps a digit.
-    for (char c : digits) *p++ = static_cast<char>(c | 0x20);
-  } else {
-    p = std::to_chars(p, buffer + sizeof buffer, constant_value(token), base).ptr;
-  }
+  p = std::to_chars(p, buffer + sizeof buffer, constant_value(token), base).ptr;
   if (base == 16) *p++ = 'h';
   return std::string_view(buffer, static_cast<size_t>(p - buffer));
+}
+
+// Whether the byte after a constant's digits leaves them its value and
+// needs no warning: it neither continues a name nor begins an operator.
+bool ends_digits_plainly(char c) {
+  return !is_name_char(static_cast<unsigned char>(c)) && c != '$' && c != '%' && !is_operator_char(c);
+}
+
+// The text of a constant that is a short decimal with such a byte after
+// it (the parenthesis of "LEFT$(S$, 3)"), or a hex value's own text
+// ($F005): neither is parsed, and neither warns.  Empty for the others.
+std::string_view plain_constant_text(char (&buffer)[kDigits], std::string_view token) {
+  if (token[0] == '$') {
+    const std::string_view digits = token.substr(1);
+    return is_value_text(digits, 16) ? hex_value_text(buffer, digits) : std::string_view();
+  }
+  size_t digits = 0;
+  while (digits < token.size() && digits <= 4 && is_digit(static_cast<unsigned char>(token[digits]))) {
+    ++digits;
+  }
+  if (digits == 0 || digits == token.size() || !ends_digits_plainly(token[digits]) ||
+      !is_short_decimal(token.substr(0, digits))) {
+    return std::string_view();
+  }
+  return copied_decimal_text(buffer, token.substr(0, digits));
 }
 
 }  // namespace
@@ -195,24 +203,14 @@ std::string_view number_text(char (&buffer)[kDigits], std::string_view token) {
   // Most constants are short decimal numbers written as their value is:
   // copied, not parsed again.
   if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  if (const std::string_view plain = plain_constant_text(buffer, token); !plain.empty()) return plain;
   return other_number_text(buffer, token);
 }
 
-namespace {
-
-// A constant other than a short decimal, warned about: apart, so that the
-// short decimal's path saves no registers for these calls.
-[[gnu::noinline]] std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx,
-                                                       std::string_view token) {
+std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
+  if (const std::string_view plain = plain_constant_text(buffer, token); !plain.empty()) return plain;
   warn_operator_without_blanks(ctx, token);
   return other_number_text(buffer, token);
-}
-
-}  // namespace
-
-std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
-  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
-  return other_constant_text(buffer, ctx, token);
 }
 
 LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token,
@@ -248,19 +246,10 @@ LiteralEntry literal_entry(char (&buffer)[kDigits], CompileContext& ctx, std::st
 
 namespace {
 
-constexpr std::array<bool, 256> make_operator_chars() {
-  std::array<bool, 256> chars{};
-  for (unsigned char c : std::string_view("+-*/%&|^<>=")) chars[c] = true;
-  return chars;
-}
-
-constexpr std::array<bool, 256> kOperatorChars = make_operator_chars();
-
-}  // namespace
-
-bool is_operator_char(char c) { return kOperatorChars[static_cast<unsigned char>(c)]; }
-
-namespace {
+using operand_detail::is_known_use;
+using operand_detail::is_underscored;
+using operand_detail::label_after_underscore;
+using operand_detail::operator_after_name;
 
 // The warning itself, out of the way of the check that almost always passes.
 [[gnu::noinline]] void warn_operator_at(CompileContext& ctx, std::string_view token, size_t i) {
@@ -275,10 +264,7 @@ namespace {
 // leading name characters end.
 void warn_operator_after_name(CompileContext& ctx, std::string_view token, size_t name_end) {
   if (!ctx.options.warnings) return;
-  size_t i = name_end;
-  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
-  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return;
-  warn_operator_at(ctx, token, i);
+  if (const size_t i = operator_after_name(token, name_end); i != 0) warn_operator_at(ctx, token, i);
 }
 
 }  // namespace
@@ -307,17 +293,15 @@ namespace {
 
 // The use of a variable whose label's name part is the token's first
 // name_size bytes; returns the variable's number in ctx.uses.
-[[gnu::always_inline]] inline uint32_t note_labelled_use(CompileContext& ctx, std::string_view token,
-                                                         size_t name_size, OperandKind kind) {
-  // A label that begins with an underscore is written by the compiler.
-  const bool underscored = name_size != 0 && token[0] == '_';
+[[gnu::noinline]] uint32_t note_labelled_use(CompileContext& ctx, std::string_view token, size_t name_size,
+                                             OperandKind kind) {
   // Most tokens are the name alone, with nothing after it to check.
-  if (!underscored && name_size < token.size()) warn_operator_after_name(ctx, token, name_size);
-  // Every label begins with one underscore, the prefix or the name's own.
-  const std::string_view after_underscore = underscored ? std::string_view(token.data() + 1, name_size - 1)
-                                                        : std::string_view(token.data(), name_size);
+  if (!is_underscored(token, name_size) && name_size < token.size()) {
+    warn_operator_after_name(ctx, token, name_size);
+  }
   uint32_t id = 0;
-  if (const KindClash* clash = ctx.uses.note_variable(after_underscore, token, kind, ctx.line_number, id)) {
+  if (const KindClash* clash = ctx.uses.note_variable(label_after_underscore(token, name_size), token, kind,
+                                                      ctx.line_number, id)) {
     warn_kind_clash(ctx, *clash, kind);
   }
   return id;
@@ -349,7 +333,10 @@ TableEntry enter_used_variable(CompileContext& ctx, std::string_view token, Oper
   if (!ctx.keeps_uses()) return enter_variable(ctx, parts, kind);
   // The use's record keeps the entry it found, so that a name met again
   // costs one lookup, not two.
-  const uint32_t use = note_labelled_use(ctx, token, parts.name.size(), kind);
+  uint32_t use = 0;
+  if (!is_known_use(ctx, token, parts.name.size(), kind, use)) {
+    use = note_labelled_use(ctx, token, parts.name.size(), kind);
+  }
   if (const int known = ctx.uses.variable_entry(use); known >= 0) return {ErrorCode::None, known};
   const TableEntry entry = enter_variable(ctx, parts, kind);
   if (!entry.failed()) ctx.uses.set_variable_entry(use, entry.index);
@@ -385,13 +372,37 @@ std::string_view next_subscript(Cursor& cursor) {
   return subscript == "]" ? std::string_view() : subscript;
 }
 
+// The token's subscript list (what follows its bracket) ended by a NUL in
+// a copy of its own, so that the scan stops where the token ends.  A list
+// of a few bytes, as nearly all are, is copied into `short_copy` on the
+// caller's stack, a longer one into `long_copy`.
+constexpr size_t kShortList = 64;
+Cursor subscript_list(std::string_view token, size_t bracket, char (&short_copy)[kShortList],
+                      std::string& long_copy) {
+  const std::string_view list = token.substr(bracket + 1);
+  if (list.size() < kShortList) {
+    copy_bytes(short_copy, list.data(), list.size());
+    short_copy[list.size()] = '\0';
+    return short_copy;
+  }
+  long_copy.assign(list);
+  return long_copy.c_str();
+}
+
+// The subscript's operand text, kept in `text`.
+void format_subscript(CompileContext& ctx, std::string_view subscript, OperandText& text) {
+  with_operand_text(ctx, subscript, classify_operand(subscript),
+                    [&](const auto&... pieces) { text.assign(pieces...); });
+}
+
 }  // namespace
 
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n) {
-  size_t bracket = token.find('[');
+  size_t bracket = subscript_bracket(token);
   if (bracket == std::string_view::npos) return std::string();
-  std::string list(token.substr(bracket + 1));
-  Cursor cursor = list.c_str();
+  char short_copy[kShortList];
+  std::string long_copy;
+  Cursor cursor = subscript_list(token, bracket, short_copy, long_copy);
   std::string_view subscript;
   for (int i = 0; i <= n; ++i) {
     subscript = next_subscript(cursor);
@@ -400,23 +411,27 @@ std::string array_index_operand(CompileContext& ctx, std::string_view token, int
   return format_operand(ctx, subscript);
 }
 
-Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token) {
+// Flattened: the scan of the list and both subscripts' texts are one body
+// rather than a call each.
+[[gnu::flatten]] Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token) {
   Subscripts operands;
-  size_t bracket = token.find('[');
+  size_t bracket = subscript_bracket(token);
   if (bracket == std::string_view::npos) return operands;
-  // The list is scanned in a copy that ends with it.
-  std::string list(token.substr(bracket + 1));
-  Cursor cursor = list.c_str();
+  char short_copy[kShortList];
+  std::string long_copy;
+  Cursor cursor = subscript_list(token, bracket, short_copy, long_copy);
   std::string_view first = next_subscript(cursor);
   if (first.empty()) return operands;
-  operands.first = format_operand(ctx, first);
+  format_subscript(ctx, first, operands.first);
   std::string_view second = next_subscript(cursor);
-  if (!second.empty()) operands.second = format_operand(ctx, second);
+  if (!second.empty()) format_subscript(ctx, second, operands.second);
   return operands;
 }
 
 int row_size(CompileContext& ctx, std::string_view token) {
-  TableEntry entry = ctx.symbols.add_variable(classify_operand(token), variable_label(token), 0, 0);
+  // The same entry as for the label variable_label(token) makes, found
+  // without making it.
+  TableEntry entry = enter_variable(ctx, variable_label_parts(token), classify_operand(token));
   if (entry.failed()) {
     // The variable table is full: no row size exists to be named.
     ctx.note_operand_error(entry.error);

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/context.h"
 #include "core/glyph_set.h"
 #include "core/symbol_tables.h"
+#include "core/text.h"
 #include "frontend/scanner.h"
 
 namespace zem {
@@ -84,8 +86,13 @@ inline VariableLabel variable_label_parts(std::string_view token) {
 
 // The text of a literal token between its quotes, escapes as written.
 std::string_view literal_text(std::string_view token);
-// The characters of the expression operators.
-bool is_operator_char(char c);
+// The characters of the expression operators, by byte.
+inline constexpr std::array<bool, 256> kOperatorChars = [] {
+  std::array<bool, 256> chars{};
+  for (unsigned char c : std::string_view("+-*/%&|^<>=")) chars[c] = true;
+  return chars;
+}();
+inline bool is_operator_char(char c) { return kOperatorChars[static_cast<unsigned char>(c)]; }
 
 // The variable's label, noting the use in ctx.uses; a name met before as
 // another kind is warned about once.
@@ -93,17 +100,51 @@ std::string use_variable(CompileContext& ctx, std::string_view token);
 // The same for a token of a known kind: an array named alone (PUT@, SETPATTERN).
 std::string use_variable(CompileContext& ctx, std::string_view token, OperandKind kind);
 namespace operand_detail {
-// The use noted, when uses are kept.  The label is told by the size of the
-// token's leading name characters, so that the call passes its arguments
-// in registers.
+// The use noted, when uses are kept and it is not known already.  The label
+// is told by the size of the token's leading name characters, so that the
+// call passes its arguments in registers.
 void note_kept_variable_use(CompileContext& ctx, std::string_view token, size_t name_size, OperandKind kind);
+
+// Where an operator right after the token's leading name characters (and
+// a $ or % after them) stands, or 0 when none does.
+inline size_t operator_after_name(std::string_view token, size_t name_end) {
+  size_t i = name_end;
+  if (i < token.size() && (token[i] == '$' || token[i] == '%')) ++i;
+  if (i == 0 || i >= token.size() || !is_operator_char(token[i])) return 0;
+  return i;
+}
+// A label that begins with an underscore is written by the compiler.
+inline bool is_underscored(std::string_view token, size_t name_size) {
+  return name_size != 0 && token[0] == '_';
+}
+// Every label begins with one underscore, the prefix or the name's own:
+// the label's name part after it.
+inline std::string_view label_after_underscore(std::string_view token, size_t name_size) {
+  return is_underscored(token, name_size) ? std::string_view(token.data() + 1, name_size - 1)
+                                          : std::string_view(token.data(), name_size);
+}
+// Whether the use needs nothing noted or warned: a name met lately as this
+// kind, with no operator after it to warn about.  Then `id` is its number.
+// Nearly every use is such, and takes no call.
+[[gnu::always_inline]] inline bool is_known_use(const CompileContext& ctx, std::string_view token,
+                                                size_t name_size, OperandKind kind, uint32_t& id) {
+  if (name_size < token.size() && ctx.options.warnings && !is_underscored(token, name_size) &&
+      operator_after_name(token, name_size) != 0) {
+    return false;
+  }
+  return ctx.uses.knows_variable_use(label_after_underscore(token, name_size), kind, id);
+}
 }  // namespace operand_detail
 // Notes the use of a variable operand of that kind as use_variable does;
 // `label` is variable_label_parts(token).
-// Inline: under -w the test is all there is to do, on nearly every operand.
+// Inline: under -w the test is all there is to do, and a name met lately
+// as the same kind needs no call, on nearly every operand.
 inline void note_variable_use(CompileContext& ctx, VariableLabel label, std::string_view token,
                               OperandKind kind) {
-  if (ctx.keeps_uses()) operand_detail::note_kept_variable_use(ctx, token, label.name.size(), kind);
+  if (!ctx.keeps_uses()) return;
+  uint32_t id = 0;
+  if (operand_detail::is_known_use(ctx, token, label.name.size(), kind, id)) return;
+  operand_detail::note_kept_variable_use(ctx, token, label.name.size(), kind);
 }
 // use_variable's use noted, then the variable's entry in ctx.symbols, found
 // or made without sizes.
@@ -120,10 +161,45 @@ namespace operand_detail {
 inline constexpr size_t kDigits = 16;
 // "#" and a constant's value in decimal, or "#0", the hex digits and "h".
 std::string_view number_text(char (&buffer)[kDigits], std::string_view token);
+// True for one to four decimal digits, the first no zero unless it is
+// alone: a value below 10000 written as to_chars writes it.
+inline bool is_short_decimal(std::string_view token) {
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  const char* p = token.data();
+  // Tested from the sizes met most, one digit and two.
+  switch (token.size()) {
+    case 1: return digit(p[0]);
+    case 2: return p[0] != '0' && digit(p[0]) && digit(p[1]);
+    case 3: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]);
+    case 4: return p[0] != '0' && digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]);
+    default: return false;
+  }
+}
+// "#" and the one to four digits, copied as two overlapping pairs rather
+// than by a call for so few bytes.
+inline std::string_view copied_decimal_text(char (&buffer)[kDigits], std::string_view digits) {
+  const size_t size = digits.size();
+  buffer[0] = '#';
+  if (size == 1) {
+    buffer[1] = digits[0];
+  } else {
+    std::memcpy(buffer + 1, digits.data(), 2);
+    std::memcpy(buffer + size - 1, digits.data() + size - 2, 2);
+  }
+  return std::string_view(buffer, size + 1);
+}
+// constant_text for the constants other than short decimals; apart, so that
+// the short decimal's path saves no registers for its calls.
+[[gnu::noinline]] std::string_view other_constant_text(char (&buffer)[kDigits], CompileContext& ctx,
+                                                       std::string_view token);
 // The same for a decimal or hex constant's token, warned about as
 // warn_operator_without_blanks does: digits that are all the token need
-// no warning, so they are read once.
-std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token);
+// no warning, so they are read once.  Inline: most constants are short
+// decimals, copied where the operand is written.
+inline std::string_view constant_text(char (&buffer)[kDigits], CompileContext& ctx, std::string_view token) {
+  if (token[0] != '$' && is_short_decimal(token)) return copied_decimal_text(buffer, token);
+  return other_constant_text(buffer, ctx, token);
+}
 // A literal's text between its quotes and its entry number in the string
 // table (entered now) in three digits or more, with "\t;\"" after it.
 struct LiteralEntry {
@@ -182,13 +258,50 @@ std::string format_operand(CompileContext& ctx, std::string_view token, OperandK
 // A string literal that GPRINTS draws, under -O: its entry in the string
 // table under the drawn text's label, which the glyph table may rewrite.
 std::string format_drawn_text(CompileContext& ctx, std::string_view token);
+// Where the token's subscript list opens, or npos.  The bracket follows a
+// name of a few bytes: a loop finds it sooner than a call of the library's
+// search.
+inline size_t subscript_bracket(std::string_view token) {
+  for (size_t i = 0; i < token.size(); ++i) {
+    if (token[i] == '[') return i;
+  }
+  return std::string_view::npos;
+}
+
 // The operand text of subscript n (0 or 1), or empty when there is none.
 std::string array_index_operand(CompileContext& ctx, std::string_view token, int n);
+// An operand's text kept where it is made: most are a few bytes, held
+// without a string; a longer one (a long literal's) is kept in one.
+class OperandText {
+ public:
+  template <typename... Pieces>
+  void assign(const Pieces&... pieces) {
+    size_ = (size_t{0} + ... + std::string_view(pieces).size());
+    if (size_ <= kShortBytes) {
+      char* p = short_;
+      ((copy_bytes(p, std::string_view(pieces).data(), std::string_view(pieces).size()),
+        p += std::string_view(pieces).size()),
+       ...);
+      return;
+    }
+    long_.clear();
+    (long_.append(std::string_view(pieces)), ...);
+  }
+  std::string_view view() const { return size_ <= kShortBytes ? std::string_view(short_, size_) : long_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  static constexpr size_t kShortBytes = 48;
+  char short_[kShortBytes];
+  size_t size_ = 0;
+  std::string long_;
+};
+
 // The operand texts of an array element's two subscripts, each empty when
 // there is none; the first is formatted first.
 struct Subscripts {
-  std::string first;
-  std::string second;
+  OperandText first;
+  OperandText second;
 };
 Subscripts array_subscript_operands(CompileContext& ctx, std::string_view token);
 // The decimal row size of the array or string variable, registering it with

@@ -98,17 +98,21 @@ ValueResult function_timer(CompileContext& ctx, const AssignmentTarget&, const c
 
 // INKEY(n): the service is chosen when compiling, by the number written;
 // a name reads as 0.
-ValueResult function_inkey(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] ValueResult function_inkey(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string_view n = next_operand(cursor);
   bool wait = parse_modulo_65536(n, 10) != 0;
-  return call_service_for_byte(ctx, wait ? "InKeyS" : "InKey");
+  return call_service_for_byte(ctx, wait ? std::string_view("InKeyS") : std::string_view("InKey"));
 }
 
 // RND(n): a random number from 0 to n-1; a byte for a byte n, a word for a
 // word n.  Strings and array elements are refused with nothing written.
-ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] ValueResult function_rnd(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string_view n = next_operand(cursor);

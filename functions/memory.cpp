@@ -11,7 +11,9 @@ namespace zem {
 
 // PEEK([page], address): the byte in a.  A constant address is read
 // directly, any other through hl.
-ValueResult function_peek(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] ValueResult function_peek(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = *rest != '\0' ? rest + 1 : rest;  // past the opening parenthesis
   std::string_view page = next_operand(cursor);
   std::string_view address = next_operand(cursor);

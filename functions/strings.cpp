@@ -128,7 +128,9 @@ ValueResult function_str(CompileContext& ctx, const AssignmentTarget& target, co
 }
 
 // N = LEN(s)
-ValueResult function_len(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] ValueResult function_len(CompileContext& ctx, const AssignmentTarget&, const char* rest) {
   Cursor cursor = rest;
   if (!open_argument_list(cursor)) return ErrorCode::SyntaxError;
   std::string_view s = next_operand(cursor);

@@ -51,10 +51,19 @@ constexpr Relation kRelations[] = {
     {">", true, "c", "nc", false, {false, false, true}},
 };
 
+// A relation's first two characters as one number, the second 0 when
+// there is only one: the operator of every condition is looked up.
+constexpr unsigned relation_code(std::string_view op) {
+  if (op.empty()) return 0;
+  return static_cast<unsigned char>(op[0]) |
+         (op.size() > 1 ? static_cast<unsigned>(static_cast<unsigned char>(op[1])) << 8 : 0u);
+}
+
 const Relation* find_relation(std::string_view op) {
-  std::string_view key = op.substr(0, 2);
+  if (op.empty()) return nullptr;
+  const unsigned code = relation_code(op);
   for (const Relation& relation : kRelations) {
-    if (relation.token == key) return &relation;
+    if (relation_code(relation.token) == code) return &relation;
   }
   return nullptr;
 }
@@ -127,14 +136,20 @@ struct IfLine {
   OperandKind left_kind = ByteVariable;
   OperandKind right_kind = ByteVariable;
   Cursor condition_end = nullptr;  // after the right operand, where the form word is looked for
+  Cursor form_end = nullptr;       // after the form word
+  Cursor label_end = nullptr;      // after the label, or the word after THEN
 
-  // The condition's three operands, for the check of the text after the line.
+  // The operands read, for the check of the text after the line: the
+  // condition's three and the form word, and after GOTO or GOSUB the label.
   StatementResult read_condition() const {
     // A right operand or relation that is empty fails the line; the left
     // one is empty only before a comma that starts the line, which the
     // check steps over.
     if (left.empty()) return ErrorCode::None;
-    return StatementResult::read_up_to(condition_end, 3);
+    if (form == IfForm::Then) return StatementResult::read_up_to(form_end, 4);
+    // An empty label is a separator the check steps over differently.
+    if (label.empty()) return StatementResult::read_up_to(condition_end, 3);
+    return StatementResult::read_up_to(label_end, 5);
   }
 };
 
@@ -184,7 +199,9 @@ ErrorCode read_if_line(const char* rest, IfLine& line) {
   line.condition_end = cursor;
   if (!find_form(cursor, line.form)) return ErrorCode::SyntaxError;
   next_operand(cursor);  // the form word itself
+  line.form_end = cursor;
   line.label = next_operand(cursor);
+  line.label_end = cursor;
   line.relation = find_relation(op);
   line.op = op;
   return line.relation == nullptr ? ErrorCode::SyntaxError : ErrorCode::None;
@@ -212,7 +229,8 @@ ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& fa
   if (line.form == IfForm::Then) {
     emit_jump(ctx.out, "jr", relation.jump_if_false, false_label);
   } else {
-    const std::string_view mnemonic = line.form == IfForm::Goto ? "jr" : "car";
+    const std::string_view mnemonic =
+        line.form == IfForm::Goto ? std::string_view("jr") : std::string_view("car");
     note_label_target(ctx, line.label);
     ctx.out.write("\t", mnemonic, "\t", relation.jump_if_true, ",_", line.label, "\n");
   }
@@ -222,7 +240,9 @@ ErrorCode compile_condition(CompileContext& ctx, const IfLine& line, int16_t& fa
 }  // namespace
 
 // IF left op right GOTO label | GOSUB label | THEN
-StatementResult compile_if(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_if(CompileContext& ctx, const char* rest) {
   IfLine line;
   ErrorCode read = read_if_line(rest, line);
   if (read != ErrorCode::None) return read;
@@ -241,7 +261,9 @@ StatementResult compile_if(CompileContext& ctx, const char* rest) {
 }
 
 // ELSEIF left op right THEN
-StatementResult compile_elseif(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_elseif(CompileContext& ctx, const char* rest) {
   if (ctx.if_depth < 1) return ErrorCode::ElseWithoutIf;
   close_branch(ctx);
   IfLine line;

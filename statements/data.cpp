@@ -109,9 +109,9 @@ void read_variable(CompileContext& ctx, std::string_view target, OperandKind kin
   ctx.uses.note_read_target(label, kind);
   if (int entry = word ? ctx.symbols.find_variable(label) : -1; entry >= 0) ctx.symbols.note_store(entry, 2);
   note_variable_use(ctx, variable_label_parts(target), target, kind);
-  const std::string_view reg = word ? "ba" : "a";
+  const std::string_view reg = word ? std::string_view("ba") : std::string_view("a");
   ctx.out.write("\tld\t", reg, ",[ix]\n\tld\t[", label, "],", reg,
-                word ? "\n\tadd\tix,#2\n" : "\n\tinc\tix\n");
+                word ? std::string_view("\n\tadd\tix,#2\n") : std::string_view("\n\tinc\tix\n"));
 }
 
 }  // namespace
@@ -133,7 +133,9 @@ StatementResult compile_dim(CompileContext& ctx, const char* rest) {
 }
 
 // DATA constant [, constant ...]
-StatementResult compile_data(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_data(CompileContext& ctx, const char* rest) {
   return compile_data_row(ctx, rest, kByteRow);
 }
 
@@ -143,7 +145,9 @@ StatementResult compile_data_word(CompileContext& ctx, const char* rest) {
 }
 
 // READ target [, target ...]
-StatementResult compile_read(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_read(CompileContext& ctx, const char* rest) {
   if (!enter_data_pointer(ctx)) return ErrorCode::OutOfMemory;
   Cursor cursor = rest;
   std::string_view target = next_operand(cursor);

@@ -110,7 +110,9 @@ StatementResult compile_setpattern(CompileContext& ctx, const char* rest) {
 }
 
 // PSET x, y
-StatementResult compile_pset(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_pset(CompileContext& ctx, const char* rest) {
   Point point;
   if (!read_point(rest, point)) return ErrorCode::IllegalFunctionCall;
   load_point(ctx, point);

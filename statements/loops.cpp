@@ -85,7 +85,9 @@ void emit_end_test(CompileContext& ctx, Bound end, bool word, int16_t exit) {
 }  // namespace
 
 // FOR var = start TO end
-StatementResult compile_for(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_for(CompileContext& ctx, const char* rest) {
   if (ctx.for_depth >= kMaxForDepth) return ErrorCode::NextWithoutFor;
   // The loop's two labels: its head, and its exit one above.
   int16_t head = ctx.labels.for_;
@@ -114,7 +116,7 @@ StatementResult compile_for(CompileContext& ctx, const char* rest) {
   if (!level.word) warn_byte_bound(ctx, variable, start, false);
   load_start(ctx, start, level.word);
   char head_digits[emit_detail::kLabelDigits];
-  out.write("\tld\t", level.variable, level.word ? ",ba\n" : ",a\n",
+  out.write("\tld\t", level.variable, level.word ? std::string_view(",ba\n") : std::string_view(",a\n"),
             emit_detail::label_digits(head_digits, head), "$:\n");
   if (next_operand(cursor) != "TO") return ErrorCode::SyntaxError;
   const Bound end = read_bound(cursor);
@@ -136,7 +138,7 @@ StatementResult compile_next(CompileContext& ctx, const char*) {
   if (ctx.for_depth < 1) return ErrorCode::NextWithoutFor;
   --ctx.for_depth;
   const ForLevel& level = ctx.for_stack[static_cast<size_t>(ctx.for_depth)];
-  const std::string_view counter = level.word ? "ba" : "a";
+  const std::string_view counter = level.word ? std::string_view("ba") : std::string_view("a");
   // The five lines in one piece: the two labels are the only numbers.
   char head_digits[emit_detail::kLabelDigits];
   char exit_digits[emit_detail::kLabelDigits];

@@ -11,7 +11,9 @@ namespace zem {
 
 // POKE [page], address, value: an empty page leaves ep alone.  hl gets the
 // address before the page changes.
-StatementResult compile_poke(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_poke(CompileContext& ctx, const char* rest) {
   Cursor cursor = rest;
   std::string_view page = next_operand(cursor);
   std::string_view address = next_operand(cursor);

@@ -66,7 +66,9 @@ void emit_cursor_newline(CompileContext& ctx) {
 }
 
 // PRINT [item] [;]  (one item: the whole rest of the line)
-StatementResult compile_print(CompileContext& ctx, const char* rest) {
+// Flattened: compiled for most lines, its loads and writes are one body
+// rather than a call each.
+[[gnu::flatten]] StatementResult compile_print(CompileContext& ctx, const char* rest) {
   // Measured once for the item's class and its text.
   const std::string_view item = rest;
   // The semicolon stays in the item; it ends no operand's class or text.

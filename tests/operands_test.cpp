@@ -141,8 +141,29 @@ TEST(OperandsFormat, ConstantsGluedToAnOperatorAreWarnedAbout) {
     const char* text;
     bool warned;
   } cases[] = {
-      {"12", "#12", false},      {"9999", "#9999", false}, {"1+2", "#1", true},     {"0+1", "#0", true},
-      {"1234+5", "#1234", true}, {"007-1", "#7", true},    {"#A+B", "#A+B", false}, {"`+`", "#'+'", false},
+      {"12", "#12", false},
+      {"9999", "#9999", false},
+      {"1+2", "#1", true},
+      {"0+1", "#0", true},
+      {"1234+5", "#1234", true},
+      {"007-1", "#7", true},
+      {"#A+B", "#A+B", false},
+      {"`+`", "#'+'", false},
+      // Digits with a byte after them that neither goes on with a name nor
+      // begins an operator keep their value and need no warning; a $ or %
+      // is looked past.
+      {"3)", "#3", false},
+      {"9999]", "#9999", false},
+      {"07)", "#7", false},
+      {"12345)", "#12345", false},
+      {"5$", "#5", false},
+      {"5$+1", "#5", true},
+      {"1%*2", "#1", true},
+      // A hex value's own digits, and hex digits with an operator after the
+      // dollar or among them.
+      {"$F005", "#0f005h", false},
+      {"$F+1", "#0fh", false},
+      {"$+1", "#01h", true},
   };
   for (const auto& c : cases) {
     Output output;
@@ -241,9 +262,23 @@ TEST_F(OperandsFixture, ArrayIndexOperand) {
 
 // Both subscripts read in one pass are the ones read one at a time.
 TEST(OperandsSubscripts, BothAtOnceAsOneAtATime) {
-  const char* tokens[] = {"T[1,2]",   "T[5]", "T",     "T[I, J]", "T[#5]",    "T[`A`]",
-                          "T[`A`,3]", "T[]",  "T[,2]", "S$[3]",   "T[1,2,3]", "T[\"A\",B]"};
-  for (const char* token : tokens) {
+  // The last two: a subscript's text too long to be held without a string,
+  // and a list too long to be copied on the stack.
+  const std::string tokens[] = {"T[1,2]",
+                                "T[5]",
+                                "T",
+                                "T[I, J]",
+                                "T[#5]",
+                                "T[`A`]",
+                                "T[`A`,3]",
+                                "T[]",
+                                "T[,2]",
+                                "S$[3]",
+                                "T[1,2,3]",
+                                "T[\"A\",B]",
+                                "T[\"" + std::string(60, 'x') + "\",B]",
+                                "T[1," + std::string(70, 'Y') + "]"};
+  for (const std::string& token : tokens) {
     Output one_out;
     CompileContext one{one_out};
     const std::string first = array_index_operand(one, token, 0);
@@ -251,14 +286,20 @@ TEST(OperandsSubscripts, BothAtOnceAsOneAtATime) {
     Output both_out;
     CompileContext both{both_out};
     const Subscripts subscripts = array_subscript_operands(both, token);
-    EXPECT_EQ(subscripts.first, first) << token;
-    EXPECT_EQ(subscripts.second, second) << token;
+    EXPECT_EQ(subscripts.first.view(), first) << token;
+    EXPECT_EQ(subscripts.second.view(), second) << token;
   }
   Output out;
   CompileContext ctx{out};
   const Subscripts subscripts = array_subscript_operands(ctx, "T[I, J]");
-  EXPECT_EQ(subscripts.first, "[_I]");
-  EXPECT_EQ(subscripts.second, "[_J]");
+  EXPECT_EQ(subscripts.first.view(), "[_I]");
+  EXPECT_EQ(subscripts.second.view(), "[_J]");
+  const Subscripts long_text = array_subscript_operands(ctx, "T[\"" + std::string(60, 'x') + "\",B]");
+  EXPECT_EQ(long_text.first.view(), "#_STR000\t;\"" + std::string(60, 'x') + "\"");
+  EXPECT_EQ(long_text.second.view(), "[_B]");
+  const Subscripts long_list = array_subscript_operands(ctx, "T[1," + std::string(70, 'Y') + "]");
+  EXPECT_EQ(long_list.first.view(), "#1");
+  EXPECT_EQ(long_list.second.view(), "[_" + std::string(70, 'Y') + "]");
 }
 
 TEST_F(OperandsFixture, RowSizeRegistersTheVariable) {
