@@ -863,8 +863,9 @@ CrossReferenceTable Assembler::cross_reference() const {
   size_t rows = 0;
   for (const SymbolEntry& entry : symbols_) rows += !entry.local && (entry.listed || entry.nameless) ? 1 : 0;
   table.rows.reserve(rows);
-  for (size_t id = 0; id < symbols_.size(); ++id) {
-    const SymbolEntry& entry = symbols_[id];
+  uint32_t id = 0;
+  for (auto entry_at = symbols_.begin(); entry_at != symbols_.end(); ++entry_at, ++id) {
+    const SymbolEntry& entry = *entry_at;
     if (entry.local || (!entry.listed && !entry.nameless)) continue;
     CrossReference row;
     row.name = entry.nameless ? std::string_view() : std::string_view(entry.name);

@@ -35,7 +35,7 @@ namespace kit::asm88 {
 
 struct CrossReference {
   std::string_view name;
-  const char* place = "";  // "code", "data", "absolute", "imported"
+  std::string_view place;  // "code", "data", "absolute", "imported"
   int64_t value = 0;       // offset in its section or the absolute value
   bool global = false;
   bool defined = false;
@@ -72,19 +72,22 @@ class Assembler : private SymbolNamer {
   object::ObjectFile take_object() { return std::move(object()); }
   uint32_t code_size() const { return object_.code.size; }
   uint32_t data_size() const { return object_.data.size; }
-  // Every statement with a listing line, in order.
+  // Every statement with a listing line, in order.  The bounds are held in
+  // locals: the visitor writes text, which may alias any member.
   template <typename Visit>
   void for_each_listed(const Visit& visit) const {
     const Value none;
-    size_t equ = 0;
-    for (size_t i = 0; i < statements_.size(); ++i) {
-      const Statement& statement = statements_[i];
-      if (!statement.listed) continue;
-      const size_t end = i + 1 < statements_.size() ? statements_[i + 1].emitted : emitted_.size();
-      const bool equ_line = statement.kind == StatementKind::Equ;
-      visit(ListedStatement{
-          statement, std::span<const uint8_t>(emitted_).subspan(statement.emitted, end - statement.emitted),
-          equ_line ? equ_values_[equ] : none});
+    const Value* equ = equ_values_.data();
+    const uint8_t* const bytes = emitted_.data();
+    const auto bytes_end = static_cast<uint32_t>(emitted_.size());
+    const Statement* const last = statements_.data() + statements_.size();
+    for (const Statement* statement = statements_.data(); statement != last; ++statement) {
+      if (!statement->listed) continue;
+      const uint32_t end = statement + 1 != last ? statement[1].emitted : bytes_end;
+      const bool equ_line = statement->kind == StatementKind::Equ;
+      visit(ListedStatement{*statement,
+                            std::span<const uint8_t>(bytes + statement->emitted, end - statement->emitted),
+                            equ_line ? *equ : none});
       if (equ_line) ++equ;
     }
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "kit/base/hex.h"
 
@@ -47,16 +48,17 @@ constexpr DigitPairs kPairs;
 // straight into the buffer: room() gives a place with kRoom bytes free.
 class Writer {
  public:
-  explicit Writer(const ReportSink& sink) : sink_(sink), buffer_(kPieceBytes + kRoom, '\0') {}
+  explicit Writer(const ReportSink& sink)
+      : sink_(sink), buffer_(kPieceBytes + kRoom, '\0'), at_(buffer_.data()), full_(at_ + kPieceBytes) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer() { flush(); }
 
   char* room() {
-    if (used_ + kRoom > buffer_.size()) flush();
-    return buffer_.data() + used_;
+    if (at_ > full_) flush();
+    return at_;
   }
-  void done(const char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
+  void done(char* end) { at_ = end; }
 
   void text(std::string_view text) {
     if (text.size() > kLongText) {
@@ -65,31 +67,43 @@ class Writer {
       return;
     }
     char* at = room();
-    std::copy(text.begin(), text.end(), at);
+    std::memcpy(at, text.data(), text.size());
     done(at + text.size());
   }
 
   void flush() {
-    if (used_ > 0) sink_(std::string_view(buffer_.data(), used_));
-    used_ = 0;
+    const auto used = static_cast<size_t>(at_ - buffer_.data());
+    if (used > 0) sink_(std::string_view(buffer_.data(), used));
+    at_ = buffer_.data();
   }
 
  private:
   const ReportSink& sink_;
   std::string buffer_;
-  size_t used_ = 0;
+  char* at_;          // the end of the text gathered
+  char* const full_;  // past it, the room may be less than kRoom
 };
 
-char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* put_byte(char* at, uint8_t byte) {
+  std::memcpy(at, &kPairs.hex[2 * size_t{byte}], 2);
+  return at + 2;
+}
+
+// Six hex digits, a byte at a time: places and offsets, the common case.
+inline char* put_offset(char* at, uint32_t value) {
+  put_byte(at, static_cast<uint8_t>(value >> 16));
+  put_byte(at + 2, static_cast<uint8_t>(value >> 8));
+  return put_byte(at + 4, static_cast<uint8_t>(value));
+}
 
 // At least `digits` hex digits (at most 16), upper case.
 char* put_hex(char* at, uint64_t value, int digits) {
-  if (digits == 6 && value < 0x1000000) {  // places and offsets: the common case, a byte at a time
-    std::memcpy(at, &kPairs.hex[2 * (value >> 16)], 2);
-    std::memcpy(at + 2, &kPairs.hex[2 * ((value >> 8) & 0xFF)], 2);
-    std::memcpy(at + 4, &kPairs.hex[2 * (value & 0xFF)], 2);
-    return at + 6;
-  }
+  if (digits == 6 && value < 0x1000000) return put_offset(at, static_cast<uint32_t>(value));
   char buffer[16];
   int length = 0;
   do {
@@ -100,16 +114,15 @@ char* put_hex(char* at, uint64_t value, int digits) {
   return std::copy(buffer + 16 - length, buffer + 16, at);
 }
 
-char* put_byte(char* at, uint8_t byte) {
-  std::memcpy(at, &kPairs.hex[2 * size_t{byte}], 2);
-  return at + 2;
-}
+// Blanks up to `column` bytes after `start`; none once past it.  The blanks
+// are written as one block (the room of a line holds it) and the end is
+// moved past those wanted.
+constexpr size_t kMostPadding = 32;
+constexpr char kPadding[kMostPadding + 1] = "                                ";
 
-// Blanks up to `column` bytes after `start`; none once past it.
-char* pad_to(char* at, const char* start, size_t column) {
-  const char* end = start + column;
-  while (at < end) *at++ = ' ';
-  return at;
+char* pad_to(char* at, char* start, size_t column) {
+  std::memcpy(at, kPadding, kMostPadding);
+  return std::max(at, start + column);
 }
 
 char section_letter(SectionKind kind) { return kind == SectionKind::Code ? 'C' : 'D'; }
@@ -117,35 +130,69 @@ char section_letter(SectionKind kind) { return kind == SectionKind::Code ? 'C' :
 char* put_place(char* at, const Statement& statement, uint32_t offset) {
   *at++ = section_letter(statement.placed_in());
   *at++ = ' ';
-  return put_hex(at, statement.address + offset, 6);
+  const uint32_t place = statement.address + offset;
+  return place < 0x1000000 ? put_offset(at, static_cast<uint32_t>(place)) : put_hex(at, place, 6);
 }
 
+// The bytes [from, from + 8) as "XX XX ...", written over blanks: each byte
+// goes with the blank after it, and the end is the last byte's.
 char* put_byte_run(char* at, std::span<const uint8_t> bytes, size_t from) {
   const size_t end = std::min(bytes.size(), from + kBytesPerLine);
+  if (end <= from) return at;
   for (size_t i = from; i < end; ++i) {
-    if (i != from) *at++ = ' ';
     at = put_byte(at, bytes[i]);
+    *at++ = ' ';
   }
-  return at;
+  return at - 1;
 }
 
-// The line number right-aligned in six columns, then two blanks.
-char* put_line_number(char* at, int line) {
-  if (line >= 0 && line < 1000000) {
-    std::fill_n(at, 8, ' ');
-    char* digits = at + 6;
+// The listing's line numbers, right-aligned in six columns and followed by
+// two blanks.  Listed lines mostly follow each other, so the last number's
+// text is kept and counted up in place.
+class LineNumberColumn {
+ public:
+  char* put(char* at, int line) {
+    if (line == next_ && next_ > 0) {
+      count_up();
+    } else if (line >= 0 && line < kLimit) {
+      format(line);
+    } else {
+      next_ = 0;
+      char* end = std::to_chars(at, at + 16, line).ptr;
+      *end++ = ' ';
+      *end++ = ' ';
+      return end;
+    }
+    next_ = line + 1 < kLimit ? line + 1 : 0;
+    std::memcpy(at, text_.data(), text_.size());
+    return at + text_.size();
+  }
+
+ private:
+  static constexpr int kLimit = 1000000;  // six digits
+
+  void format(int line) {
+    text_.fill(' ');
+    char* digits = text_.data() + 6;
     while (line >= 10) {
       digits -= 2;
       std::memcpy(digits, &kPairs.decimal[static_cast<size_t>(2 * (line % 100))], 2);
       line /= 100;
     }
-    if (line > 0 || digits == at + 6) *--digits = static_cast<char>('0' + line);
-    return at + 8;
+    if (line > 0 || digits == text_.data() + 6) *--digits = static_cast<char>('0' + line);
   }
-  const auto result = std::to_chars(at, at + 16, line);
-  std::memcpy(result.ptr, "  ", 2);
-  return result.ptr + 2;
-}
+
+  // The number before is below the limit, so some digit in the six columns
+  // is no 9 (or a blank before them).
+  void count_up() {
+    char* digit = text_.data() + 5;
+    while (*digit == '9') *digit-- = '0';
+    *digit = *digit == ' ' ? '1' : static_cast<char>(*digit + 1);
+  }
+
+  std::array<char, 8> text_{};
+  int next_ = 0;  // the line whose number follows the text kept; 0 for none
+};
 
 // The middle column: bytes, reserved room or an equ's value.  Only the name
 // of an imported value can be long: it goes to `out` as a piece of its own,
@@ -183,20 +230,34 @@ constexpr size_t kContentsWidth = 28;
 constexpr char kBlanks[] = "                                      ";
 static_assert(sizeof kBlanks - 1 == kPlaceWidth + kContentsWidth);
 
-void write_listing_line(Writer& out, const SourceText& source, const Assembler& assembler,
-                        const ListedStatement& listed) {
+// A line's text of at most kLongText bytes, copied 16 bytes at a time: the
+// room takes the last block's spill, and the source is read no further
+// than `readable_end`.
+char* put_line_text(char* at, std::string_view text, const char* readable_end) {
+  constexpr size_t kBlock = 16;
+  const size_t blocks = (text.size() + kBlock - 1) / kBlock;
+  if (static_cast<size_t>(readable_end - text.data()) < blocks * kBlock) return put(at, text);
+  for (size_t block = 0; block < blocks; ++block) {
+    std::memcpy(at + block * kBlock, text.data() + block * kBlock, kBlock);
+  }
+  return at + text.size();
+}
+
+// One statement's listing line, and the lines its bytes continue on.
+void write_listing_line(Writer& out, LineNumberColumn& numbers, const SourceText& source,
+                        const SourceLine& line, const Assembler& assembler, const ListedStatement& listed) {
   const Statement& statement = listed.statement;
-  const SourceLine& line = source.lines[statement.line];
-  char* const start = put_line_number(out.room(), line.where.line);
+  char* const start = numbers.put(out.room(), line.where.line);
   std::memcpy(start, kBlanks, kPlaceWidth + kContentsWidth);
   if (statement.placed) put_place(start, statement, 0);
   if (char* end = put_contents(out, start + kPlaceWidth, assembler, listed)) {
     out.done(std::max(end, start + kPlaceWidth + kContentsWidth));
   }
-  const std::string_view text = source.line_text(line);
+  // The span of the text is one the source reader made: within the text.
+  const std::string_view text(source.text.data() + line.begin, line.length);
   char* at = nullptr;
   if (text.size() <= kLongText) {
-    at = put(out.room(), text);
+    at = put_line_text(out.room(), text, source.text.data() + source.text.size());
   } else {
     out.text(text);
     at = out.room();
@@ -216,15 +277,18 @@ void write_listing_line(Writer& out, const SourceText& source, const Assembler& 
 void write_listing(Writer& out, const SourceText& source, const Assembler& assembler) {
   out.text("\nListing (C code, D data; offsets in the section; r: completed by the linker)\n");
   int file = -1;
+  LineNumberColumn numbers;
+  // The lines are held in a local: the text written may alias any member.
+  const SourceLine* const lines = source.lines.data();
   assembler.for_each_listed([&](const ListedStatement& listed) {
-    const int line_file = source.lines[listed.statement.line].where.file;
-    if (line_file != file) {
-      file = line_file;
+    const SourceLine& line = lines[listed.statement.line];
+    if (line.where.file != file) {
+      file = line.where.file;
       out.text("--- ");
       out.text(source.files[static_cast<size_t>(file)]);
       out.text("\n");
     }
-    write_listing_line(out, source, assembler, listed);
+    write_listing_line(out, numbers, source, line, assembler, listed);
   });
 }
 
@@ -243,7 +307,7 @@ std::string_view file_of(const SourceText& source, Location where) {
 // "file(line)" and blanks up to `width` columns, for a file name of at most
 // kLongText bytes.
 char* put_where(char* at, std::string_view file, Location where, size_t width) {
-  const char* start = at;
+  char* const start = at;
   at = put(at, file);
   *at++ = '(';
   at = std::to_chars(at, at + 16, where.line).ptr;
@@ -262,41 +326,80 @@ void write_where(Writer& out, const SourceText& source, Location where, size_t w
   out.done(put_where(out.room(), "", where, width > file.size() ? width - file.size() : 0));
 }
 
-void write_cross_reference(Writer& out, const SourceText& source, const CrossReferenceTable& table) {
-  // By name, the first eight bytes compared as one number.
-  struct Key {
-    uint64_t prefix;
-    const CrossReference* row;
-  };
-  std::vector<Key> keys;
-  keys.reserve(table.rows.size());
-  for (const CrossReference& row : table.rows) {
-    uint64_t prefix = 0;
-    for (size_t i = 0; i < 8; ++i) {
-      prefix = prefix << 8 | (i < row.name.size() ? static_cast<unsigned char>(row.name[i]) : 0u);
-    }
-    keys.push_back({prefix, &row});
+// The first eight bytes of a name as one number, the first byte highest
+// (a shorter name is padded with zeros, which no name holds): numbers
+// compare as the names' beginnings do.
+uint64_t name_prefix(std::string_view name) {
+  std::array<unsigned char, 8> bytes{};
+  std::memcpy(bytes.data(), name.data(), std::min(name.size(), bytes.size()));
+  uint64_t prefix = 0;
+  for (const unsigned char byte : bytes) prefix = prefix << 8 | byte;
+  return prefix;
+}
+
+struct NameKey {
+  uint64_t prefix;
+  const CrossReference* row;
+};
+
+// The keys by prefix, a byte at a time from the lowest, each pass keeping
+// the order of the one before: keys of one prefix stay in the table's
+// order.  A byte that all keys share takes no pass.
+void sort_by_prefix(std::vector<NameKey>& keys) {
+  constexpr size_t kBytes = 8;
+  std::array<std::array<uint32_t, 256>, kBytes> counts{};
+  for (const NameKey& key : keys) {
+    for (size_t byte = 0; byte < kBytes; ++byte) ++counts[byte][(key.prefix >> (8 * byte)) & 0xFF];
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.row->name < b.row->name;
-  });
+  std::vector<NameKey> sorted(keys.size());
+  for (size_t byte = 0; byte < kBytes; ++byte) {
+    std::array<uint32_t, 256>& starts = counts[byte];
+    if (starts[(keys.front().prefix >> (8 * byte)) & 0xFF] == keys.size()) continue;
+    uint32_t next = 0;
+    for (uint32_t& start : starts) next += std::exchange(start, next);
+    for (const NameKey& key : keys) sorted[starts[(key.prefix >> (8 * byte)) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+}
+
+// The table's rows by name; rows of one name in the table's order.
+std::vector<NameKey> rows_by_name(const CrossReferenceTable& table) {
+  std::vector<NameKey> keys;
+  keys.reserve(table.rows.size());
+  for (const CrossReference& row : table.rows) keys.push_back({name_prefix(row.name), &row});
+  if (keys.empty()) return keys;
+  sort_by_prefix(keys);
+  // Names that share their first eight bytes, by the rest.
+  for (auto run = keys.begin(); run != keys.end();) {
+    const auto end =
+        std::find_if(run + 1, keys.end(), [&](const NameKey& key) { return key.prefix != run->prefix; });
+    if (end - run > 1) {
+      std::stable_sort(run, end,
+                       [](const NameKey& a, const NameKey& b) { return a.row->name < b.row->name; });
+    }
+    run = end;
+  }
+  return keys;
+}
+
+void write_cross_reference(Writer& out, const SourceText& source, const CrossReferenceTable& table) {
   out.text("\nCross reference\n");
   write_padded(out, "name", 24);
   write_padded(out, "place", 10);
   write_padded(out, "value", 10);
   write_padded(out, "defined", 20);
   out.text("used\n");
-  for (const Key& key : keys) {
+  for (const NameKey& key : rows_by_name(table)) {
     const CrossReference& row = *key.row;
     if (row.name.size() > kLongText) out.text(row.name);
     char* at = out.room();
     if (row.name.size() <= kLongText) at = pad_to(put(at, row.name), at, 23);
-    const char* start = at;
+    char* const start = at;
     *at++ = ' ';
     at = put(at, row.place);
     if (row.global) at = put(at, " g");
     at = pad_to(at, start, 11);
-    if (std::string_view(row.place) != "imported") at = put_hex(at, static_cast<uint32_t>(row.value), 6);
+    if (row.place != "imported") at = put_hex(at, static_cast<uint32_t>(row.value), 6);
     at = pad_to(at, start, 21);
     const std::string_view defined_in = row.defined ? file_of(source, row.where) : "";
     if (!row.defined) {
