@@ -874,11 +874,12 @@ CrossReferenceTable Assembler::cross_reference() const {
     row.where = entry.where;
     row.value = entry.value.offset;
     if (entry.kind == SymbolEntry::Kind::Import) {
-      row.place = "imported";
+      row.place = CrossReference::Place::Imported;
     } else if (entry.value.base == Value::Base::Section) {
-      row.place = entry.value.section == SectionKind::Code ? "code" : "data";
+      row.place = entry.value.section == SectionKind::Code ? CrossReference::Place::Code
+                                                           : CrossReference::Place::Data;
     } else {
-      row.place = "absolute";
+      row.place = CrossReference::Place::Absolute;
     }
     row_of[id] = static_cast<uint32_t>(table.rows.size());
     table.rows.push_back(row);

@@ -34,9 +34,10 @@
 namespace kit::asm88 {
 
 struct CrossReference {
+  enum class Place : uint8_t { Code, Data, Absolute, Imported };
   std::string_view name;
-  std::string_view place;  // "code", "data", "absolute", "imported"
-  int64_t value = 0;       // offset in its section or the absolute value
+  Place place = Place::Imported;
+  int64_t value = 0;  // offset in its section or the absolute value
   bool global = false;
   bool defined = false;
   Location where;                    // the definition, or the first `external` line
@@ -49,11 +50,12 @@ struct CrossReferenceTable {
 };
 
 // One line of the listing: its statement, the bytes it emitted (relocated
-// fields hold zero until linked) and, for an equ, the value it gave.
+// fields hold zero until linked) and, for an equ, the value it gave (null
+// for other lines).
 struct ListedStatement {
   const Statement& statement;
   std::span<const uint8_t> bytes;
-  const Value& equ_value;
+  const Value* equ_value;
 };
 
 class Assembler : private SymbolNamer {
@@ -76,7 +78,6 @@ class Assembler : private SymbolNamer {
   // locals: the visitor writes text, which may alias any member.
   template <typename Visit>
   void for_each_listed(const Visit& visit) const {
-    const Value none;
     const Value* equ = equ_values_.data();
     const uint8_t* const bytes = emitted_.data();
     const auto bytes_end = static_cast<uint32_t>(emitted_.size());
@@ -87,7 +88,7 @@ class Assembler : private SymbolNamer {
       const bool equ_line = statement->kind == StatementKind::Equ;
       visit(ListedStatement{*statement,
                             std::span<const uint8_t>(bytes + statement->emitted, end - statement->emitted),
-                            equ_line ? *equ : none});
+                            equ_line ? equ : nullptr});
       if (equ_line) ++equ;
     }
   }
