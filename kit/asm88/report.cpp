@@ -78,9 +78,7 @@ class Writer {
       sink_(text);
       return;
     }
-    char* at = room();
-    std::memcpy(at, text.data(), text.size());
-    done(at + text.size());
+    done(std::copy(text.begin(), text.end(), room()));
   }
 
   void flush() {
@@ -96,10 +94,8 @@ class Writer {
   char* const full_;  // past it, the room may be less than kRoom
 };
 
-char* put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
+// (An empty text may have no data at all: std::copy takes it, memcpy may not.)
+char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
 // Six hex digits of a value below 2^24, and a blank after them that the
 // caller writes over or wants: places and offsets, the common case.
@@ -409,7 +405,7 @@ void write_where(Writer& out, const PlaceStarts& starts, Location where, size_t 
 // compare as the names' beginnings do.
 uint64_t name_prefix(std::string_view name) {
   std::array<unsigned char, 8> bytes{};
-  std::memcpy(bytes.data(), name.data(), std::min(name.size(), bytes.size()));
+  std::copy_n(name.begin(), std::min(name.size(), bytes.size()), bytes.begin());
   uint64_t prefix = 0;
   for (const unsigned char byte : bytes) prefix = prefix << 8 | byte;
   return prefix;
