@@ -860,9 +860,9 @@ void Assembler::build_symbols() {
 CrossReferenceTable Assembler::cross_reference() const {
   CrossReferenceTable table;
   std::vector<uint32_t> row_of(symbols_.size(), UINT32_MAX);
-  size_t rows = 0;
-  for (const SymbolEntry& entry : symbols_) rows += !entry.local && (entry.listed || entry.nameless) ? 1 : 0;
-  table.rows.reserve(rows);
+  // Room for a row of every symbol: what local labels leave unused is
+  // never touched.
+  table.rows.reserve(symbols_.size());
   uint32_t id = 0;
   for (auto entry_at = symbols_.begin(); entry_at != symbols_.end(); ++entry_at, ++id) {
     const SymbolEntry& entry = *entry_at;
