@@ -50,12 +50,13 @@ struct CrossReferenceTable {
 };
 
 // One line of the listing: its statement, the bytes it emitted (relocated
-// fields hold zero until linked) and, for an equ, the value it gave (null
-// for other lines).
+// fields hold zero until linked) and the values the equ lines gave, from
+// this line on: an equ line's own is the first (only an equ line reads
+// them; after the last equ they are past the end).
 struct ListedStatement {
   const Statement& statement;
   std::span<const uint8_t> bytes;
-  const Value* equ_value;
+  const Value* equ_values;
 };
 
 class Assembler : private SymbolNamer {
@@ -86,10 +87,9 @@ class Assembler : private SymbolNamer {
       if (!statement->listed) continue;
       const uint32_t end = statement + 1 != last ? statement[1].emitted : bytes_end;
       const bool equ_line = statement->kind == StatementKind::Equ;
-      visit(ListedStatement{*statement,
-                            std::span<const uint8_t>(bytes + statement->emitted, end - statement->emitted),
-                            equ_line ? equ : nullptr});
-      if (equ_line) ++equ;
+      visit(ListedStatement{
+          *statement, std::span<const uint8_t>(bytes + statement->emitted, end - statement->emitted), equ});
+      equ += equ_line ? 1 : 0;  // a step on every line, without a branch
     }
   }
   CrossReferenceTable cross_reference() const;

@@ -179,13 +179,15 @@ char* put_byte_run(char* at, std::span<const uint8_t> bytes, size_t from) {
 
 // The listing's line numbers, right-aligned in six columns and followed by
 // two blanks.  Listed lines mostly follow each other, so the last number's
-// text is kept as one word, and the next is one more in its units digit
-// unless that digit is a 9.
+// text is kept as one word, and the next is one more in its units digit,
+// or in its tens with the units from 9 to 0; a carry further is formatted.
 class LineNumberColumn {
  public:
   char* put(char* at, int line) {
-    if (line == next_ && units_digit() != '9') {
+    if (line == next_ && digit(kUnitsShift) != '9') {
       text_ += kUnit;
+    } else if (line == next_ && digit(kTensShift) >= '0' && digit(kTensShift) < '9') {
+      text_ += kTen - 9 * kUnit;  // the units from 9 to 0, one more ten
     } else if (line >= 0 && line < kLimit) {
       format(line);
     } else {
@@ -202,14 +204,18 @@ class LineNumberColumn {
 
  private:
   static constexpr int kLimit = 1000000;  // six digits
-  // The units digit, the sixth character, as memcpy lays the word out.
-  static constexpr int kUnitsShift = std::endian::native == std::endian::little ? 40 : 16;
+  // The units and tens digits, the sixth and fifth characters, as memcpy
+  // lays the word out.
+  static constexpr bool kLittle = std::endian::native == std::endian::little;
+  static constexpr int kUnitsShift = kLittle ? 40 : 16;
+  static constexpr int kTensShift = kLittle ? 32 : 24;
   static constexpr uint64_t kUnit = uint64_t{1} << kUnitsShift;
+  static constexpr uint64_t kTen = uint64_t{1} << kTensShift;
   // A text whose units digit is a 9 is never counted up: the first line,
   // and one after a number wider than the column, are formatted.
   static constexpr uint64_t kNoText = uint64_t{'9'} << kUnitsShift;
 
-  char units_digit() const { return static_cast<char>(text_ >> kUnitsShift & 0xFF); }
+  char digit(int shift) const { return static_cast<char>(text_ >> shift & 0xFF); }
 
   void format(int line) {
     char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -242,7 +248,7 @@ char* put_contents(Writer& out, char* at, const Assembler& assembler, const List
     return statement.relocated ? put(at, " r") : at;
   }
   at = put(at, "= ");
-  const Value& value = *listed.equ_value;
+  const Value& value = *listed.equ_values;
   if (value.base == Value::Base::Section) {
     *at++ = section_letter(value.section);
     *at++ = ' ';

@@ -100,13 +100,15 @@ std::vector<std::string> listing_lines(const std::string& report) {
   return lines;
 }
 
-// Runs of lines after `#line` markers: each listed line's number, counted
-// up from its marker, must be formatted afresh wherever its units digit
-// carries, the column grows past six digits, or the numbers jump.
+// Runs of lines after `#line` markers: each listed line's number is
+// counted up from its marker, in its units or its tens, and formatted
+// afresh where a carry goes further, the column grows past six digits, or
+// the numbers jump.
 TEST(Asm88Report, LineNumbersCountUpAcrossEveryCarry) {
   const std::vector<std::vector<std::pair<int, int>>> cases = {
       {{1, 12}},
-      {{95, 10}, {9995, 10}},
+      {{15, 10}, {95, 10}, {9995, 10}},
+      {{999985, 20}},
       {{99995, 10}},
       {{999995, 10}, {7, 3}},
       {{999999, 1}, {999999, 2}, {5, 1}},
