@@ -32,11 +32,11 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // twelve bits, each followed by blanks to four characters (stored as one
 // word: the blanks land where blanks belong or where the next digits go),
 // and the decimal digits of 0 to 99.
-struct DigitPairs {
+struct DigitTables {
   std::array<char, 1024> hex_blank{};
   std::array<char, 4 * 4096> triple_blank{};
   std::array<char, 200> decimal{};
-  constexpr DigitPairs() {
+  constexpr DigitTables() {
     for (size_t i = 0; i < 256; ++i) {
       hex_blank[4 * i] = kHexDigits[i >> 4];
       hex_blank[4 * i + 1] = kHexDigits[i & 15];
@@ -54,7 +54,7 @@ struct DigitPairs {
     }
   }
 };
-constexpr DigitPairs kPairs;
+constexpr DigitTables kDigits;
 
 // The report's text, handed to the sink in pieces.  A line is formatted
 // straight into the buffer: room() gives a place with kRoom bytes free.
@@ -94,14 +94,15 @@ class Writer {
   char* const full_;  // past it, the room may be less than kRoom
 };
 
-// (An empty text may have no data at all: std::copy takes it, memcpy may not.)
+// Copies `text`: an empty one may have no data at all, which std::copy
+// takes and memcpy may not.
 char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
 // Six hex digits of a value below 2^24, and a blank after them that the
 // caller writes over or wants: places and offsets, the common case.
 inline char* put_offset(char* at, uint32_t value) {
-  std::memcpy(at, &kPairs.triple_blank[4 * size_t{value >> 12}], 4);
-  std::memcpy(at + 3, &kPairs.triple_blank[4 * size_t{value & 0xFFF}], 4);
+  std::memcpy(at, &kDigits.triple_blank[4 * size_t{value >> 12}], 4);
+  std::memcpy(at + 3, &kDigits.triple_blank[4 * size_t{value & 0xFFF}], 4);
   return at + 6;
 }
 
@@ -122,7 +123,7 @@ char* put_hex(char* at, uint64_t value, int digits) {
 // The two decimal digits of 0 to 99 as they lie in memory.
 uint64_t decimal_pair(uint32_t value) {
   uint16_t pair = 0;
-  std::memcpy(&pair, &kPairs.decimal[2 * size_t{value}], 2);
+  std::memcpy(&pair, &kDigits.decimal[2 * size_t{value}], 2);
   return pair;
 }
 
@@ -173,7 +174,7 @@ char* put_place(char* at, const Statement& statement, uint32_t offset) {
 char* put_byte_run(char* at, std::span<const uint8_t> bytes, size_t from) {
   const size_t end = std::min(bytes.size(), from + kBytesPerLine);
   if (end <= from) return at;
-  for (size_t i = from; i < end; ++i, at += 3) std::memcpy(at, &kPairs.hex_blank[4 * size_t{bytes[i]}], 4);
+  for (size_t i = from; i < end; ++i, at += 3) std::memcpy(at, &kDigits.hex_blank[4 * size_t{bytes[i]}], 4);
   return at - 1;
 }
 
@@ -222,7 +223,7 @@ class LineNumberColumn {
     char* digits = text + 6;
     while (line >= 10) {
       digits -= 2;
-      std::memcpy(digits, &kPairs.decimal[static_cast<size_t>(2 * (line % 100))], 2);
+      std::memcpy(digits, &kDigits.decimal[static_cast<size_t>(2 * (line % 100))], 2);
       line /= 100;
     }
     if (line > 0 || digits == text + 6) *--digits = static_cast<char>('0' + line);
