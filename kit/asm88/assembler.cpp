@@ -860,11 +860,12 @@ void Assembler::build_symbols() {
 CrossReferenceTable Assembler::cross_reference() const {
   CrossReferenceTable table;
   std::vector<uint32_t> row_of(symbols_.size(), UINT32_MAX);
-  size_t rows = 0;
-  for (const SymbolEntry& entry : symbols_) rows += !entry.local && (entry.listed || entry.nameless) ? 1 : 0;
-  table.rows.reserve(rows);
-  for (size_t id = 0; id < symbols_.size(); ++id) {
-    const SymbolEntry& entry = symbols_[id];
+  // Room for a row of every symbol: what local labels leave unused is
+  // never touched.
+  table.rows.reserve(symbols_.size());
+  uint32_t id = 0;
+  for (auto entry_at = symbols_.begin(); entry_at != symbols_.end(); ++entry_at, ++id) {
+    const SymbolEntry& entry = *entry_at;
     if (entry.local || (!entry.listed && !entry.nameless)) continue;
     CrossReference row;
     row.name = entry.nameless ? std::string_view() : std::string_view(entry.name);
@@ -873,11 +874,12 @@ CrossReferenceTable Assembler::cross_reference() const {
     row.where = entry.where;
     row.value = entry.value.offset;
     if (entry.kind == SymbolEntry::Kind::Import) {
-      row.place = "imported";
+      row.place = CrossReference::Place::Imported;
     } else if (entry.value.base == Value::Base::Section) {
-      row.place = entry.value.section == SectionKind::Code ? "code" : "data";
+      row.place = entry.value.section == SectionKind::Code ? CrossReference::Place::Code
+                                                           : CrossReference::Place::Data;
     } else {
-      row.place = "absolute";
+      row.place = CrossReference::Place::Absolute;
     }
     row_of[id] = static_cast<uint32_t>(table.rows.size());
     table.rows.push_back(row);

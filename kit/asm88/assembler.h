@@ -34,9 +34,10 @@
 namespace kit::asm88 {
 
 struct CrossReference {
+  enum class Place : uint8_t { Code, Data, Absolute, Imported };
   std::string_view name;
-  const char* place = "";  // "code", "data", "absolute", "imported"
-  int64_t value = 0;       // offset in its section or the absolute value
+  Place place = Place::Imported;
+  int64_t value = 0;  // offset in its section or the absolute value
   bool global = false;
   bool defined = false;
   Location where;                    // the definition, or the first `external` line
@@ -49,11 +50,13 @@ struct CrossReferenceTable {
 };
 
 // One line of the listing: its statement, the bytes it emitted (relocated
-// fields hold zero until linked) and, for an equ, the value it gave.
+// fields hold zero until linked) and the values the equ lines gave, from
+// this line on: an equ line's own is the first (only an equ line reads
+// them; after the last equ they are past the end).
 struct ListedStatement {
   const Statement& statement;
   std::span<const uint8_t> bytes;
-  const Value& equ_value;
+  const Value* equ_values;
 };
 
 class Assembler : private SymbolNamer {
@@ -72,20 +75,21 @@ class Assembler : private SymbolNamer {
   object::ObjectFile take_object() { return std::move(object()); }
   uint32_t code_size() const { return object_.code.size; }
   uint32_t data_size() const { return object_.data.size; }
-  // Every statement with a listing line, in order.
+  // Every statement with a listing line, in order.  The bounds are held in
+  // locals: the visitor writes text, which may alias any member.
   template <typename Visit>
   void for_each_listed(const Visit& visit) const {
-    const Value none;
-    size_t equ = 0;
-    for (size_t i = 0; i < statements_.size(); ++i) {
-      const Statement& statement = statements_[i];
-      if (!statement.listed) continue;
-      const size_t end = i + 1 < statements_.size() ? statements_[i + 1].emitted : emitted_.size();
-      const bool equ_line = statement.kind == StatementKind::Equ;
+    const Value* equ = equ_values_.data();
+    const uint8_t* const bytes = emitted_.data();
+    const auto bytes_end = static_cast<uint32_t>(emitted_.size());
+    const Statement* const last = statements_.data() + statements_.size();
+    for (const Statement* statement = statements_.data(); statement != last; ++statement) {
+      if (!statement->listed) continue;
+      const uint32_t end = statement + 1 != last ? statement[1].emitted : bytes_end;
+      const bool equ_line = statement->kind == StatementKind::Equ;
       visit(ListedStatement{
-          statement, std::span<const uint8_t>(emitted_).subspan(statement.emitted, end - statement.emitted),
-          equ_line ? equ_values_[equ] : none});
-      if (equ_line) ++equ;
+          *statement, std::span<const uint8_t>(bytes + statement->emitted, end - statement->emitted), equ});
+      equ += equ_line ? 1 : 0;  // a step on every line, without a branch
     }
   }
   CrossReferenceTable cross_reference() const;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "kit/base/hex.h"
 
@@ -26,14 +28,25 @@ constexpr size_t kLongText = 128;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Two characters at a time: the hex digits of a byte, the decimal digits of 0 to 99.
-struct DigitPairs {
-  std::array<char, 512> hex{};
+// Digits from tables, several at a time: the hex digits of a byte and of
+// twelve bits, each followed by blanks to four characters (stored as one
+// word: the blanks land where blanks belong or where the next digits go),
+// and the decimal digits of 0 to 99.
+struct DigitTables {
+  std::array<char, 1024> hex_blank{};
+  std::array<char, 4 * 4096> triple_blank{};
   std::array<char, 200> decimal{};
-  constexpr DigitPairs() {
+  constexpr DigitTables() {
     for (size_t i = 0; i < 256; ++i) {
-      hex[2 * i] = kHexDigits[i >> 4];
-      hex[2 * i + 1] = kHexDigits[i & 15];
+      hex_blank[4 * i] = kHexDigits[i >> 4];
+      hex_blank[4 * i + 1] = kHexDigits[i & 15];
+      hex_blank[4 * i + 2] = hex_blank[4 * i + 3] = ' ';
+    }
+    for (size_t i = 0; i < 4096; ++i) {
+      triple_blank[4 * i] = kHexDigits[i >> 8];
+      triple_blank[4 * i + 1] = kHexDigits[(i >> 4) & 15];
+      triple_blank[4 * i + 2] = kHexDigits[i & 15];
+      triple_blank[4 * i + 3] = ' ';
     }
     for (size_t i = 0; i < 100; ++i) {
       decimal[2 * i] = static_cast<char>('0' + i / 10);
@@ -41,22 +54,23 @@ struct DigitPairs {
     }
   }
 };
-constexpr DigitPairs kPairs;
+constexpr DigitTables kDigits;
 
 // The report's text, handed to the sink in pieces.  A line is formatted
 // straight into the buffer: room() gives a place with kRoom bytes free.
 class Writer {
  public:
-  explicit Writer(const ReportSink& sink) : sink_(sink), buffer_(kPieceBytes + kRoom, '\0') {}
+  explicit Writer(const ReportSink& sink)
+      : sink_(sink), buffer_(kPieceBytes + kRoom, '\0'), at_(buffer_.data()), full_(at_ + kPieceBytes) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer() { flush(); }
 
   char* room() {
-    if (used_ + kRoom > buffer_.size()) flush();
-    return buffer_.data() + used_;
+    if (at_ > full_) flush();
+    return at_;
   }
-  void done(const char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
+  void done(char* end) { at_ = end; }
 
   void text(std::string_view text) {
     if (text.size() > kLongText) {
@@ -64,32 +78,38 @@ class Writer {
       sink_(text);
       return;
     }
-    char* at = room();
-    std::copy(text.begin(), text.end(), at);
-    done(at + text.size());
+    done(std::copy(text.begin(), text.end(), room()));
   }
 
   void flush() {
-    if (used_ > 0) sink_(std::string_view(buffer_.data(), used_));
-    used_ = 0;
+    const auto used = static_cast<size_t>(at_ - buffer_.data());
+    if (used > 0) sink_(std::string_view(buffer_.data(), used));
+    at_ = buffer_.data();
   }
 
  private:
   const ReportSink& sink_;
   std::string buffer_;
-  size_t used_ = 0;
+  char* at_;          // the end of the text gathered
+  char* const full_;  // past it, the room may be less than kRoom
 };
 
+// Copies `text`: an empty one may have no data at all, which std::copy
+// takes and memcpy may not.
 char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
-// At least `digits` hex digits (at most 16), upper case.
+// Six hex digits of a value below 2^24, and a blank after them that the
+// caller writes over or wants: places and offsets, the common case.
+inline char* put_offset(char* at, uint32_t value) {
+  std::memcpy(at, &kDigits.triple_blank[4 * size_t{value >> 12}], 4);
+  std::memcpy(at + 3, &kDigits.triple_blank[4 * size_t{value & 0xFFF}], 4);
+  return at + 6;
+}
+
+// At least `digits` hex digits (at most 16), upper case; six of them as
+// put_offset writes them.
 char* put_hex(char* at, uint64_t value, int digits) {
-  if (digits == 6 && value < 0x1000000) {  // places and offsets: the common case, a byte at a time
-    std::memcpy(at, &kPairs.hex[2 * (value >> 16)], 2);
-    std::memcpy(at + 2, &kPairs.hex[2 * ((value >> 8) & 0xFF)], 2);
-    std::memcpy(at + 4, &kPairs.hex[2 * (value & 0xFF)], 2);
-    return at + 6;
-  }
+  if (digits == 6 && value < 0x1000000) return put_offset(at, static_cast<uint32_t>(value));
   char buffer[16];
   int length = 0;
   do {
@@ -100,16 +120,44 @@ char* put_hex(char* at, uint64_t value, int digits) {
   return std::copy(buffer + 16 - length, buffer + 16, at);
 }
 
-char* put_byte(char* at, uint8_t byte) {
-  std::memcpy(at, &kPairs.hex[2 * size_t{byte}], 2);
-  return at + 2;
+// The two decimal digits of 0 to 99 as they lie in memory.
+uint64_t decimal_pair(uint32_t value) {
+  uint16_t pair = 0;
+  std::memcpy(&pair, &kDigits.decimal[2 * size_t{value}], 2);
+  return pair;
 }
 
-// Blanks up to `column` bytes after `start`; none once past it.
-char* pad_to(char* at, const char* start, size_t column) {
-  const char* end = start + column;
-  while (at < end) *at++ = ' ';
-  return at;
+// A line number in decimal.  One from 1 to 10^8 - 1 (every line the source
+// reader gives) is made as eight digits in one word, two at a time, and
+// moved past its leading zeros; eight bytes are written.  Others, and
+// every number where the first character is not the lowest byte, go
+// through to_chars.
+char* put_line(char* at, int line) {
+  constexpr int kEightDigits = 100000000;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (line > 0 && line < kEightDigits) {
+      const auto value = static_cast<uint32_t>(line);
+      const uint32_t high = value / 10000, low = value % 10000;
+      uint64_t digits = decimal_pair(high / 100) | decimal_pair(high % 100) << 16 |
+                        decimal_pair(low / 100) << 32 | decimal_pair(low % 100) << 48;
+      const int zeros = std::countr_zero(digits ^ 0x3030303030303030) / 8;  // the leading '0's
+      digits >>= 8 * zeros;
+      std::memcpy(at, &digits, sizeof digits);
+      return at + 8 - zeros;
+    }
+  }
+  return std::to_chars(at, at + 16, line).ptr;
+}
+
+// Blanks up to `column` bytes after `start`; none once past it.  The blanks
+// are written as one block (the room of a line holds it) and the end is
+// moved past those wanted.
+constexpr size_t kMostPadding = 32;
+constexpr char kPadding[kMostPadding + 1] = "                                ";
+
+char* pad_to(char* at, char* start, size_t column) {
+  std::memcpy(at, kPadding, kMostPadding);
+  return std::max(at, start + column);
 }
 
 char section_letter(SectionKind kind) { return kind == SectionKind::Code ? 'C' : 'D'; }
@@ -117,35 +165,74 @@ char section_letter(SectionKind kind) { return kind == SectionKind::Code ? 'C' :
 char* put_place(char* at, const Statement& statement, uint32_t offset) {
   *at++ = section_letter(statement.placed_in());
   *at++ = ' ';
-  return put_hex(at, statement.address + offset, 6);
+  const uint32_t place = statement.address + offset;
+  return place < 0x1000000 ? put_offset(at, static_cast<uint32_t>(place)) : put_hex(at, place, 6);
 }
 
+// The bytes [from, from + 8) as "XX XX ...", written over blanks: each byte
+// goes with the blanks after it, and the end is the last byte's.
 char* put_byte_run(char* at, std::span<const uint8_t> bytes, size_t from) {
   const size_t end = std::min(bytes.size(), from + kBytesPerLine);
-  for (size_t i = from; i < end; ++i) {
-    if (i != from) *at++ = ' ';
-    at = put_byte(at, bytes[i]);
-  }
-  return at;
+  if (end <= from) return at;
+  for (size_t i = from; i < end; ++i, at += 3) std::memcpy(at, &kDigits.hex_blank[4 * size_t{bytes[i]}], 4);
+  return at - 1;
 }
 
-// The line number right-aligned in six columns, then two blanks.
-char* put_line_number(char* at, int line) {
-  if (line >= 0 && line < 1000000) {
-    std::fill_n(at, 8, ' ');
-    char* digits = at + 6;
+// The listing's line numbers, right-aligned in six columns and followed by
+// two blanks.  Listed lines mostly follow each other, so the last number's
+// text is kept as one word, and the next is one more in its units digit,
+// or in its tens with the units from 9 to 0; a carry further is formatted.
+class LineNumberColumn {
+ public:
+  char* put(char* at, int line) {
+    if (line == next_ && digit(kUnitsShift) != '9') {
+      text_ += kUnit;
+    } else if (line == next_ && digit(kTensShift) >= '0' && digit(kTensShift) < '9') {
+      text_ += kTen - 9 * kUnit;  // the units from 9 to 0, one more ten
+    } else if (line >= 0 && line < kLimit) {
+      format(line);
+    } else {
+      text_ = kNoText;
+      char* end = std::to_chars(at, at + 16, line).ptr;
+      *end++ = ' ';
+      *end++ = ' ';
+      return end;
+    }
+    next_ = line + 1;
+    std::memcpy(at, &text_, sizeof text_);
+    return at + sizeof text_;
+  }
+
+ private:
+  static constexpr int kLimit = 1000000;  // six digits
+  // The units and tens digits, the sixth and fifth characters, as memcpy
+  // lays the word out.
+  static constexpr bool kLittle = std::endian::native == std::endian::little;
+  static constexpr int kUnitsShift = kLittle ? 40 : 16;
+  static constexpr int kTensShift = kLittle ? 32 : 24;
+  static constexpr uint64_t kUnit = uint64_t{1} << kUnitsShift;
+  static constexpr uint64_t kTen = uint64_t{1} << kTensShift;
+  // A text whose units digit is a 9 is never counted up: the first line,
+  // and one after a number wider than the column, are formatted.
+  static constexpr uint64_t kNoText = uint64_t{'9'} << kUnitsShift;
+
+  char digit(int shift) const { return static_cast<char>(text_ >> shift & 0xFF); }
+
+  void format(int line) {
+    char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    char* digits = text + 6;
     while (line >= 10) {
       digits -= 2;
-      std::memcpy(digits, &kPairs.decimal[static_cast<size_t>(2 * (line % 100))], 2);
+      std::memcpy(digits, &kDigits.decimal[static_cast<size_t>(2 * (line % 100))], 2);
       line /= 100;
     }
-    if (line > 0 || digits == at + 6) *--digits = static_cast<char>('0' + line);
-    return at + 8;
+    if (line > 0 || digits == text + 6) *--digits = static_cast<char>('0' + line);
+    std::memcpy(&text_, text, sizeof text_);
   }
-  const auto result = std::to_chars(at, at + 16, line);
-  std::memcpy(result.ptr, "  ", 2);
-  return result.ptr + 2;
-}
+
+  uint64_t text_ = kNoText;
+  int next_ = 0;  // the line whose number is one more than the text's
+};
 
 // The middle column: bytes, reserved room or an equ's value.  Only the name
 // of an imported value can be long: it goes to `out` as a piece of its own,
@@ -162,7 +249,7 @@ char* put_contents(Writer& out, char* at, const Assembler& assembler, const List
     return statement.relocated ? put(at, " r") : at;
   }
   at = put(at, "= ");
-  const Value& value = listed.equ_value;
+  const Value& value = *listed.equ_values;
   if (value.base == Value::Base::Section) {
     *at++ = section_letter(value.section);
     *at++ = ' ';
@@ -183,21 +270,40 @@ constexpr size_t kContentsWidth = 28;
 constexpr char kBlanks[] = "                                      ";
 static_assert(sizeof kBlanks - 1 == kPlaceWidth + kContentsWidth);
 
-void write_listing_line(Writer& out, const SourceText& source, const Assembler& assembler,
+// A line's text of at most kLongText bytes, copied 16 bytes at a time: the
+// room takes the last block's spill, and the source is read no further
+// than `readable_end`.  Most lines take one block.
+char* put_line_text(char* at, std::string_view text, const char* readable_end) {
+  constexpr size_t kBlock = 16;
+  const auto readable = static_cast<size_t>(readable_end - text.data());
+  if (text.size() <= kBlock && readable >= kBlock) {
+    std::memcpy(at, text.data(), kBlock);
+    return at + text.size();
+  }
+  const size_t blocks = (text.size() + kBlock - 1) / kBlock;
+  if (readable < blocks * kBlock) return put(at, text);
+  for (size_t block = 0; block < blocks; ++block) {
+    std::memcpy(at + block * kBlock, text.data() + block * kBlock, kBlock);
+  }
+  return at + text.size();
+}
+
+// One statement's listing line, and the lines its bytes continue on.  The
+// room of the line's start holds the text as well, unless the contents
+// went to `out` as a piece of their own.
+void write_listing_line(Writer& out, LineNumberColumn& numbers, std::string_view text,
+                        const char* readable_end, int line_number, const Assembler& assembler,
                         const ListedStatement& listed) {
   const Statement& statement = listed.statement;
-  const SourceLine& line = source.lines[statement.line];
-  char* const start = put_line_number(out.room(), line.where.line);
+  char* const start = numbers.put(out.room(), line_number);
   std::memcpy(start, kBlanks, kPlaceWidth + kContentsWidth);
   if (statement.placed) put_place(start, statement, 0);
-  if (char* end = put_contents(out, start + kPlaceWidth, assembler, listed)) {
-    out.done(std::max(end, start + kPlaceWidth + kContentsWidth));
-  }
-  const std::string_view text = source.line_text(line);
-  char* at = nullptr;
+  char* at = put_contents(out, start + kPlaceWidth, assembler, listed);
+  at = at ? std::max(at, start + kPlaceWidth + kContentsWidth) : out.room();
   if (text.size() <= kLongText) {
-    at = put(out.room(), text);
+    at = put_line_text(at, text, readable_end);
   } else {
+    out.done(at);
     out.text(text);
     at = out.room();
   }
@@ -216,15 +322,22 @@ void write_listing_line(Writer& out, const SourceText& source, const Assembler& 
 void write_listing(Writer& out, const SourceText& source, const Assembler& assembler) {
   out.text("\nListing (C code, D data; offsets in the section; r: completed by the linker)\n");
   int file = -1;
+  LineNumberColumn numbers;
+  // The source is held in locals: the text written may alias any member.
+  // The lines' spans are the source reader's, within the text.
+  const SourceLine* const lines = source.lines.data();
+  const char* const text = source.text.data();
+  const char* const text_end = text + source.text.size();
   assembler.for_each_listed([&](const ListedStatement& listed) {
-    const int line_file = source.lines[listed.statement.line].where.file;
-    if (line_file != file) {
-      file = line_file;
+    const SourceLine& line = lines[listed.statement.line];
+    if (line.where.file != file) {
+      file = line.where.file;
       out.text("--- ");
       out.text(source.files[static_cast<size_t>(file)]);
       out.text("\n");
     }
-    write_listing_line(out, source, assembler, listed);
+    write_listing_line(out, numbers, std::string_view(text + line.begin, line.length), text_end,
+                       line.where.line, assembler, listed);
   });
 }
 
@@ -234,84 +347,177 @@ void write_padded(Writer& out, std::string_view text, size_t width) {
   if (text.size() < width) out.text(std::string_view("                        ", width - text.size()));
 }
 
-// The file of a place, as the diagnostics name it.
-std::string_view file_of(const SourceText& source, Location where) {
-  const bool known = where.file >= 0 && static_cast<size_t>(where.file) < source.files.size();
-  return known ? std::string_view(source.files[static_cast<size_t>(where.file)]) : "?";
-}
+// Where a place begins, "file(", for every file of the source and "?("
+// for a place in none, as the diagnostics name them.  Each is kept with
+// room after it, so that it is copied in 16-byte blocks.
+class PlaceStarts {
+ public:
+  explicit PlaceStarts(const std::vector<std::string>& files) {
+    starts_.reserve(files.size() + 1);
+    for (const std::string& file : files) add(file);
+    add("?");
+  }
 
-// "file(line)" and blanks up to `width` columns, for a file name of at most
+  std::string_view of(Location where) const {
+    const bool known = where.file >= 0 && static_cast<size_t>(where.file) + 1 < starts_.size();
+    const std::string& start = starts_[known ? static_cast<size_t>(where.file) : starts_.size() - 1];
+    return std::string_view(start.data(), start.size() - kBlock);
+  }
+
+  // The start, copied a block at a time: one of at most kLongText bytes.
+  static char* put(char* at, std::string_view start) {
+    for (size_t done = 0; done < start.size(); done += kBlock) {
+      std::memcpy(at + done, start.data() + done, kBlock);
+    }
+    return at + start.size();
+  }
+
+ private:
+  static constexpr size_t kBlock = 16;
+
+  void add(std::string_view file) {
+    std::string start(file);
+    start += '(';
+    start.append(kBlock, ' ');
+    starts_.push_back(std::move(start));
+  }
+
+  std::vector<std::string> starts_;
+};
+
+// "file(line)" and blanks up to `width` columns, for a start of at most
 // kLongText bytes.
-char* put_where(char* at, std::string_view file, Location where, size_t width) {
-  const char* start = at;
-  at = put(at, file);
-  *at++ = '(';
-  at = std::to_chars(at, at + 16, where.line).ptr;
+inline char* put_where(char* at, std::string_view start, int line, size_t width) {
+  char* const first = at;
+  at = PlaceStarts::put(at, start);
+  at = put_line(at, line);
   *at++ = ')';
-  return pad_to(at, start, width);
+  return pad_to(at, first, width);
 }
 
-// The same, written to `out` whatever the file name's length.
-void write_where(Writer& out, const SourceText& source, Location where, size_t width) {
-  const std::string_view file = file_of(source, where);
-  if (file.size() <= kLongText) {
-    out.done(put_where(out.room(), file, where, width));
+// The same, written to `out` whatever the start's length; a long one goes
+// as a piece of its own, and what follows it is not padded.
+void write_where(Writer& out, const PlaceStarts& starts, Location where, size_t width) {
+  const std::string_view start = starts.of(where);
+  if (start.size() <= kLongText) {
+    out.done(put_where(out.room(), start, where.line, width));
     return;
   }
-  out.text(file);
-  out.done(put_where(out.room(), "", where, width > file.size() ? width - file.size() : 0));
+  out.text(start);
+  out.done(put_where(out.room(), "", where.line, 0));
+}
+
+// The first eight bytes of a name as one number, the first byte highest
+// (a shorter name is padded with zeros, which no name holds): numbers
+// compare as the names' beginnings do.
+uint64_t name_prefix(std::string_view name) {
+  std::array<unsigned char, 8> bytes{};
+  std::copy_n(name.begin(), std::min(name.size(), bytes.size()), bytes.begin());
+  uint64_t prefix = 0;
+  for (const unsigned char byte : bytes) prefix = prefix << 8 | byte;
+  return prefix;
+}
+
+struct NameKey {
+  uint64_t prefix;
+  const CrossReference* row;
+};
+
+// The keys by prefix, a byte at a time from the lowest, each pass keeping
+// the order of the one before: keys of one prefix stay in the table's
+// order.  A byte that all keys share takes no pass.
+void sort_by_prefix(std::vector<NameKey>& keys) {
+  constexpr size_t kBytes = 8;
+  std::array<std::array<uint32_t, 256>, kBytes> counts{};
+  for (const NameKey& key : keys) {
+    for (size_t byte = 0; byte < kBytes; ++byte) ++counts[byte][(key.prefix >> (8 * byte)) & 0xFF];
+  }
+  std::vector<NameKey> sorted(keys.size());
+  for (size_t byte = 0; byte < kBytes; ++byte) {
+    std::array<uint32_t, 256>& starts = counts[byte];
+    if (starts[(keys.front().prefix >> (8 * byte)) & 0xFF] == keys.size()) continue;
+    uint32_t next = 0;
+    for (uint32_t& start : starts) next += std::exchange(start, next);
+    for (const NameKey& key : keys) sorted[starts[(key.prefix >> (8 * byte)) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+}
+
+// The table's rows by name; rows of one name in the table's order.
+std::vector<NameKey> rows_by_name(const CrossReferenceTable& table) {
+  std::vector<NameKey> keys;
+  keys.reserve(table.rows.size());
+  for (const CrossReference& row : table.rows) keys.push_back({name_prefix(row.name), &row});
+  if (keys.empty()) return keys;
+  sort_by_prefix(keys);
+  // Names that share their first eight bytes, by the rest.
+  for (auto run = keys.begin(); run != keys.end();) {
+    const auto end =
+        std::find_if(run + 1, keys.end(), [&](const NameKey& key) { return key.prefix != run->prefix; });
+    if (end - run > 1) {
+      std::stable_sort(run, end,
+                       [](const NameKey& a, const NameKey& b) { return a.row->name < b.row->name; });
+    }
+    run = end;
+  }
+  return keys;
+}
+
+// The words of the place column, each padded with blanks to eight
+// characters so that one eight-byte copy writes any of them.
+struct PlaceWord {
+  const char* padded;
+  size_t length;
+};
+constexpr std::array<PlaceWord, 4> kPlaceWords = {{
+    {"code    ", 4},  // CrossReference::Place::Code
+    {"data    ", 4},  // Data
+    {"absolute", 8},  // Absolute
+    {"imported", 8},  // Imported
+}};
+
+char* put_place_word(char* at, CrossReference::Place place) {
+  const PlaceWord& word = kPlaceWords[static_cast<size_t>(place)];
+  std::memcpy(at, word.padded, 8);
+  return at + word.length;
 }
 
 void write_cross_reference(Writer& out, const SourceText& source, const CrossReferenceTable& table) {
-  // By name, the first eight bytes compared as one number.
-  struct Key {
-    uint64_t prefix;
-    const CrossReference* row;
-  };
-  std::vector<Key> keys;
-  keys.reserve(table.rows.size());
-  for (const CrossReference& row : table.rows) {
-    uint64_t prefix = 0;
-    for (size_t i = 0; i < 8; ++i) {
-      prefix = prefix << 8 | (i < row.name.size() ? static_cast<unsigned char>(row.name[i]) : 0u);
-    }
-    keys.push_back({prefix, &row});
-  }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.row->name < b.row->name;
-  });
   out.text("\nCross reference\n");
   write_padded(out, "name", 24);
   write_padded(out, "place", 10);
   write_padded(out, "value", 10);
   write_padded(out, "defined", 20);
   out.text("used\n");
-  for (const Key& key : keys) {
+  const PlaceStarts starts(source.files);
+  for (const NameKey& key : rows_by_name(table)) {
     const CrossReference& row = *key.row;
     if (row.name.size() > kLongText) out.text(row.name);
     char* at = out.room();
     if (row.name.size() <= kLongText) at = pad_to(put(at, row.name), at, 23);
-    const char* start = at;
+    char* const start = at;
     *at++ = ' ';
-    at = put(at, row.place);
+    at = put_place_word(at, row.place);
     if (row.global) at = put(at, " g");
     at = pad_to(at, start, 11);
-    if (std::string_view(row.place) != "imported") at = put_hex(at, static_cast<uint32_t>(row.value), 6);
+    if (row.place != CrossReference::Place::Imported) {
+      const auto value = static_cast<uint32_t>(row.value);
+      at = value < 0x1000000 ? put_offset(at, value) : put_hex(at, value, 6);
+    }
     at = pad_to(at, start, 21);
-    const std::string_view defined_in = row.defined ? file_of(source, row.where) : "";
     if (!row.defined) {
       at = pad_to(at, at, 20);
-    } else if (defined_in.size() <= kLongText) {
-      at = put_where(at, defined_in, row.where, 20);
+    } else if (const std::string_view defined_in = starts.of(row.where); defined_in.size() <= kLongText) {
+      at = put_where(at, defined_in, row.where.line, 20);
     } else {
       out.done(at);
-      write_where(out, source, row.where, 20);
+      write_where(out, starts, row.where, 20);
       at = out.room();
     }
     for (uint32_t use = 0; use < row.uses; ++use) {
       if (use > 0) *at++ = ' ';
       out.done(at);
-      write_where(out, source, table.places[row.first_use + use], 0);
+      write_where(out, starts, table.places[row.first_use + use], 0);
       at = out.room();
     }
     *at++ = '\n';

@@ -377,13 +377,23 @@ OutputStream::~OutputStream() {
 }
 
 void OutputStream::write(std::string_view text) {
-  buffer_.append(text);
   size_ += text.size();
+  // A piece of a whole chunk or more, with nothing waiting before it, goes
+  // out as it is: a writer that gathers its own pieces is not copied twice.
+  if (buffer_.empty() && text.size() >= kChunkBytes) {
+    write_through(text);
+    return;
+  }
+  buffer_.append(text);
   if (buffer_.size() >= kChunkBytes) flush();
 }
 
+void OutputStream::write_through(std::string_view text) {
+  if (fd_ >= 0 && write_error_ == 0 && !write_all(fd_, text.data(), text.size())) write_error_ = errno;
+}
+
 void OutputStream::flush() {
-  if (fd_ >= 0 && write_error_ == 0 && !write_all(fd_, buffer_.data(), buffer_.size())) write_error_ = errno;
+  write_through(buffer_);
   buffer_.clear();
 }
 

@@ -129,6 +129,7 @@ class OutputStream {
 
  private:
   void flush();
+  void write_through(std::string_view text);  // to the file, unless an error came first
 
   std::string path_;
   std::string temporary_;  // empty for a device or FIFO

@@ -1,6 +1,7 @@
 // The line-at-a-time reader and the output written as it is made, checked
 // against the whole-file reader and plain string splitting.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,62 @@ TEST(OutputStream, TheFileAppearsWholeOnlyWhenCommitted) {
   }
   EXPECT_EQ(chain_test::read_text(path), expected);
   EXPECT_EQ(chain_test::folder_entries(folder), std::vector<std::string>{"out"});
+}
+
+// A piece of a whole buffer or more goes out as it is when nothing waits
+// before it, and after what waits otherwise: the bytes keep their order
+// around every buffer boundary.
+TEST(OutputStream, LargePiecesKeepTheirPlaceAmongSmallOnes) {
+  constexpr size_t kChunk = size_t{64} << 10;
+  const std::vector<std::vector<size_t>> cases = {
+      {kChunk},
+      {kChunk + 1, 3, 200000},
+      {10, kChunk, 10},
+      {kChunk - 1, 1, kChunk, kChunk - 1},
+      {1, 2, 3, 5 * kChunk, 4, kChunk - 4, kChunk},
+  };
+  const fs::path folder = chain_test::fresh_scratch_folder();
+  const std::string path = (folder / "out").string();
+  for (const std::vector<size_t>& sizes : cases) {
+    std::string expected;
+    OutputStream out(path);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const std::string piece(sizes[i], static_cast<char>('a' + i));
+      out.write(piece);
+      expected += piece;
+    }
+    std::string error;
+    ASSERT_TRUE(out.commit(error)) << error;
+    EXPECT_EQ(chain_test::read_text(path), expected) << sizes.size() << " pieces";
+  }
+}
+
+// A piece written straight that the file cannot take (past the file size
+// limit) fails the commit as a buffered one does, and leaves no file.
+TEST(OutputStream, ALargePieceThatCannotBeWrittenFailsTheCommit) {
+  constexpr size_t kChunk = size_t{64} << 10;
+  const fs::path folder = chain_test::fresh_scratch_folder();
+  const std::string path = (folder / "out").string();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 2 * kChunk;
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  bool committed = true;
+  {
+    OutputStream out(path);
+    out.write("before");
+    out.write(std::string(kChunk, 'w'));      // with what waits, a buffer's worth: within the limit
+    out.write(std::string(3 * kChunk, 'x'));  // straight to the file: past the limit
+    committed = out.commit(error);
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(error, "cannot write " + path + ": File too large");
+  EXPECT_TRUE(chain_test::folder_entries(folder).empty());
 }
 
 TEST(OutputStream, AnOutputNotCommittedLeavesNothingBehind) {
