@@ -111,8 +111,8 @@ def build_sim_speed(source, build):
 def link_rows(build, rounds):
     bin_dir = os.path.join(build, "kit", "bin")
     ld65 = link_chain.ensure_cc65()
-    ours_1000, theirs_1000, _ = link_chain.measure_chain(1000, "last-first", bin_dir, rounds, ld65)
-    ours_4000, _, _ = link_chain.measure_chain(4000, "last-first", bin_dir, rounds, False)
+    ours_1000, theirs_1000, _, _ = link_chain.measure_chain(1000, "last-first", bin_dir, rounds, ld65)
+    ours_4000, _, _, _ = link_chain.measure_chain(4000, "last-first", bin_dir, rounds, False)
     rows = []
     if ld65:
         rows.append(("link88 / ld65, 1000-member chain", ours_1000 / theirs_1000, "<= 2",

@@ -151,7 +151,7 @@ def sha256(path):
         return hashlib.sha256(source.read()).hexdigest()
 
 
-def measure_chain(size, order, bin_dir, rounds, with_ld65, with_callgrind):
+def measure_chain(size, order, bin_dir, rounds, with_ld65, with_callgrind=False):
     """Median seconds of link88 and ld65 (None without it), link88's image digest and
     its instruction count (None without callgrind)."""
     work = tempfile.mkdtemp(prefix="link_chain.")
